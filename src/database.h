@@ -1,0 +1,92 @@
+#ifndef DATABASE_H
+#define DATABASE_H
+
+#include "dbtable.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+class QSqlTableModel;
+
+// The one gateway to Zvedoc.db: opening with structure repair, query helpers,
+// the Variables table, backup and restore. One object per process.
+class Database
+{
+public:
+    struct DistinctValue
+    {
+        QString value;
+        int count = 0;
+    };
+
+    // Creates the process-wide object (with the full opening sequence) once.
+    static bool init();
+    static Database *instance();
+
+    // Folders and settings files
+    static void initPaths();
+    static QString dataPath();
+    static QString settingsPath();
+    static QSettings *userSettings();
+    static QSettings *dataSettings();
+    static QString databaseFilePath();
+    // Writes both settings files and frees them; the next request reads the folders anew.
+    static void releaseSettings();
+
+    // Structure
+    static QString checkDbStructure(const QString &databasePath);
+    static QString createTable(QSqlDatabase &connection, const DBTable &table);
+    static QString createColumn(QSqlDatabase &connection, const DBTable &table, const QString &columnName);
+    static bool checkColumnType(QSqlDatabase &connection, const QString &tableName,
+                                const QString &columnName, const QString &type);
+    static QString changeColumnType(QSqlDatabase &connection, const QString &tableName);
+    static QString createDb(const QString &databasePath);
+    static void createDb_Ui(const QString &databasePath);
+    static void dropViews(QSqlDatabase &connection);
+    static void updateViews();
+    static QString createTableSql(const DBTable &table);
+    static const QMap<QString, DBTable> &tables();
+
+    // Services
+    static QSqlQuery *query(const QString &sql);
+    static bool exec(QSqlQuery &query);
+    static QString variable(const QString &name);
+    static bool setVariable(const QString &name, const QString &value);
+    static QString mainTable();
+    static QString mainPrimaryKeyName();
+    static QStringList additionalTables();
+    static QString columnList(const QString &tableName, bool all);
+    static QSqlTableModel *tableModel(const QString &tableName);
+    static QStringList distinctValues(const QString &tableName, const QString &columnName,
+                                      int limit, bool alphabetical);
+    static bool backup(const QString &targetPath, QString *errorText = nullptr);
+    static bool restore(const QString &sourcePath, QString *errorText = nullptr);
+    static void checkLastStartedVersion();
+    static void close();
+    static void release();
+
+private:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void initTables();
+    void openDefaultConnection();
+    bool reopenDefaultConnection(QString *errorText);
+    void clearModelCache();
+
+    QMap<QString, DBTable> _tables;
+    QString _mainPrimaryKeyName;
+    QMap<QString, QSqlTableModel *> _models;
+
+    static Database *_instance;
+};
+
+bool fileExists(const QString &path);
+
+#endif // DATABASE_H

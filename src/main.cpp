@@ -1,0 +1,107 @@
+#include "core/logging.h"
+#include "core/producttypeinfo.h"
+#include "core/singleinstance.h"
+#include "core/spellchecker.h"
+#include "database.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QSplashScreen>
+#include <QSysInfo>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+// "MS Shell Dlg 2" is a Windows alias; elsewhere the nearest sans font serves.
+QFont applicationFont()
+{
+    QFont font;
+    font.fromString(QStringLiteral("MS Shell Dlg 2,8.25,-1,5,50,0,0,0,0,0"));
+    if (!QFontDatabase().families().contains(QStringLiteral("MS Shell Dlg 2")))
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    return font;
+}
+
+void addTimesNewRomanWhenMissing()
+{
+    if (QFontDatabase().families().contains(QStringLiteral("Times New Roman")))
+        return;
+    qDebug() << "Need to add Times New Roman font family from resources";
+    for (const char *file : {":/fonts/times.ttf", ":/fonts/timesi.ttf", ":/fonts/timesbd.ttf", ":/fonts/timesbi.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // The embedded files are Liberation Serif: let the template's family name find them.
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+}
+
+QString versionLine()
+{
+    return ProductTypeInfo::appName() + QStringLiteral(" ") + ProductTypeInfo::versionString()
+           + QStringLiteral(" build ") + QString::number(ProductTypeInfo::logBuild) + QStringLiteral(" ")
+           + QSysInfo::buildCpuArchitecture() + QStringLiteral(" running on ")
+           + QSysInfo::currentCpuArchitecture();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    ProductTypeInfo::setCurrentType(ProductTypeInfo::Spo);
+    if (ProductTypeInfo::currentType() == ProductTypeInfo::Undefined) {
+        qDebug() << "UndefinedProductType! Program aborted.";
+        return -1;
+    }
+
+    QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("vudadavaza.ru"));
+    QCoreApplication::setApplicationName(ProductTypeInfo::appName());
+
+    QApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/default.png")));
+
+    QTranslator qtTranslator;
+    qtTranslator.load(QStringLiteral("qt_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    app.installTranslator(&qtTranslator);
+
+    QApplication::setFont(applicationFont());
+    addTimesNewRomanWhenMissing();
+
+    SingleInstance instance;
+    if (!instance.tryLock()) {
+        QMessageBox box;
+        box.setText(QStringLiteral("Приложение уже запущено на этом компьютере!\n"
+                                   "Одновременный запуск нескольких копий приложения запрещён."));
+        box.exec();
+        return 1;
+    }
+
+    truncateDebugLog();
+    qInstallMessageHandler(messageHandler);
+    qDebug() << versionLine();
+    qDebug() << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
+
+    QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));
+    splash.show();
+    app.processEvents();
+    splash.showMessage(QStringLiteral("Загрузка..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::black);
+
+    Database::init();
+    qDebug() << "SpellChecker::init(): " << SpellChecker::init();
+
+    QMainWindow mainWindow;
+    mainWindow.setWindowTitle(ProductTypeInfo::titleWithVersion());
+    mainWindow.resize(1024, 700);
+    mainWindow.show();
+
+    QTimer::singleShot(3000, &splash, &QSplashScreen::close);
+    QTimer::singleShot(3000, &mainWindow, &QMainWindow::show);
+
+    const int result = app.exec();
+    Database::release();
+    return result;
+}

@@ -1,0 +1,123 @@
+#include "modalanswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+ModalAnswerer::ModalAnswerer(QObject *parent)
+    : QObject(parent)
+{
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::expectBox(const QString &titlePart, const QString &textPart,
+                              QDialogButtonBox::StandardButton button)
+{
+    expectations.append({Box, titlePart, textPart, button, QString()});
+}
+
+void ModalAnswerer::expectBoxButton(const QString &titlePart, const QString &textPart, const QString &buttonText)
+{
+    expectations.append({BoxByText, titlePart, textPart, QDialogButtonBox::NoButton, buttonText});
+}
+
+void ModalAnswerer::expectFileDialog(const QString &path)
+{
+    expectations.append({FileDialog, QString(), QString(), QDialogButtonBox::NoButton, path});
+}
+
+void ModalAnswerer::expectAnyAndReject()
+{
+    expectations.append({RejectAny, QString(), QString(), QDialogButtonBox::NoButton, QString()});
+}
+
+bool ModalAnswerer::allAnswered() const
+{
+    return expectations.isEmpty();
+}
+
+int ModalAnswerer::pending() const
+{
+    return expectations.size();
+}
+
+const QList<ModalAnswerer::Seen> &ModalAnswerer::seen() const
+{
+    return seenBoxes;
+}
+
+QStringList ModalAnswerer::unexpected() const
+{
+    return unexpectedWidgets;
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (!expectations.isEmpty() && answer(modal, expectations.first())) {
+        expectations.removeFirst();
+        return;
+    }
+    if (modal != lastUnexpected) {
+        lastUnexpected = modal;
+        QString text;
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            text = box->text();
+        unexpectedWidgets << QStringLiteral("%1 '%2': %3")
+                                 .arg(QString::fromLatin1(modal->metaObject()->className()),
+                                      modal->windowTitle(), text);
+    }
+}
+
+bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
+{
+    if (expectation.kind == RejectAny) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            seenBoxes.append({modal->windowTitle(), QString()});
+            dialog->reject();
+            return true;
+        }
+        return false;
+    }
+    if (expectation.kind == FileDialog) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return false;
+        seenBoxes.append({dialog->windowTitle(), expectation.value});
+        if (expectation.value.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(expectation.value);
+            if (auto *edit = dialog->findChild<QLineEdit *>())
+                edit->setText(expectation.value);
+            dialog->accept();
+        }
+        return true;
+    }
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box)
+        return false;
+    if (!box->windowTitle().contains(expectation.titlePart) || !box->text().contains(expectation.textPart))
+        return false;
+    QAbstractButton *target = nullptr;
+    const QList<QAbstractButton *> buttons = box->buttons();
+    for (QAbstractButton *candidate : buttons) {
+        if (expectation.kind == BoxByText ? candidate->text() == expectation.value
+                                          : int(box->standardButton(candidate)) == int(expectation.button))
+            target = candidate;
+    }
+    if (!target)
+        return false;
+    seenBoxes.append({box->windowTitle(), box->text()});
+    target->click();
+    return true;
+}

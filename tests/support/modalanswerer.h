@@ -1,0 +1,66 @@
+#ifndef MODALANSWERER_H
+#define MODALANSWERER_H
+
+#include <QDialogButtonBox>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// Answers modal message boxes and file dialogs from a timer while the code
+// under test runs its own nested event loop. Expectations are answered in order.
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+    };
+
+    explicit ModalAnswerer(QObject *parent = nullptr);
+    ~ModalAnswerer() override;
+
+    // A QMessageBox whose title contains titlePart and text contains textPart
+    // (either may be empty): press the button with that role.
+    void expectBox(const QString &titlePart, const QString &textPart,
+                   QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
+    // A QMessageBox: press the button whose text is buttonText.
+    void expectBoxButton(const QString &titlePart, const QString &textPart, const QString &buttonText);
+    // A QFileDialog: type the path and accept; an empty path rejects it.
+    void expectFileDialog(const QString &path);
+    // Any modal widget: reject it.
+    void expectAnyAndReject();
+
+    bool allAnswered() const;
+    int pending() const;
+    const QList<Seen> &seen() const;
+    // Messages for modal widgets that matched no expectation.
+    QStringList unexpected() const;
+
+private slots:
+    void poll();
+
+private:
+    enum Kind { Box, BoxByText, FileDialog, RejectAny };
+    struct Expectation
+    {
+        Kind kind;
+        QString titlePart;
+        QString textPart;
+        QDialogButtonBox::StandardButton button;
+        QString value;
+    };
+
+    bool answer(QWidget *modal, const Expectation &expectation);
+
+    QTimer timer;
+    QList<Expectation> expectations;
+    QList<Seen> seenBoxes;
+    QStringList unexpectedWidgets;
+    QWidget *lastUnexpected = nullptr;
+};
+
+#endif // MODALANSWERER_H

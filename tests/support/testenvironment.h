@@ -1,0 +1,47 @@
+#ifndef TESTENVIRONMENT_H
+#define TESTENVIRONMENT_H
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// Gives a test process its own settings, data, home and temp folders, never the user's.
+// Construct it before QApplication (ZV_TEST_MAIN does), so Qt reads the variables.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    static TestEnvironment *instance();
+
+    QString root() const;
+    QString settingsPath() const;   // <root>/cfg/VuDadavaza
+    QString dataPath() const;       // current data folder
+    QString systemPath() const;     // stands in for /etc/xdg/VuDadavaza
+
+    // Points dataPath at a new empty folder and frees the open database, so the
+    // next Database::init() starts on a fresh file.
+    QString useFreshDataFolder();
+    // Writes dataPath into the user settings file, as the preferences would.
+    void setDataPath(const QString &path);
+
+    // Environment for a child process run of the program, with its own folders.
+    static QProcessEnvironment childEnvironment(const QString &root, const QString &dataPath);
+
+private:
+    QTemporaryDir dir;
+    QString currentDataPath;
+    int freshCount = 0;
+};
+
+#define ZV_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char **argv)                                \
+    {                                                              \
+        TestEnvironment environment;                               \
+        QApplication app(argc, argv);                              \
+        QCoreApplication::setOrganizationName("VuDadavaza");       \
+        QCoreApplication::setApplicationName("Zvedoc");            \
+        TestObject tc;                                             \
+        return QTest::qExec(&tc, argc, argv);                      \
+    }
+
+#endif // TESTENVIRONMENT_H

@@ -1,0 +1,148 @@
+// Runs the real program in child processes on a display of the test's own.
+#include "testenvironment.h"
+#include "virtualdisplay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void firstStartWritesTheLogAndTheDatabase();
+    void secondInstanceIsRefusedAndLeavesTheLog();
+    void startWorksAfterTheFirstInstanceWasKilled();
+
+private:
+    QProcessEnvironment environment() const;
+    QByteArray readLog() const;
+    bool waitForLogLine(const QByteArray &part, int timeoutMs = 20000) const;
+    void startProgram(QProcess &process);
+
+    QTemporaryDir root;
+    VirtualDisplay display;
+    QProcess first;
+};
+
+void TestStartup::initTestCase()
+{
+    if (!VirtualDisplay::toolsAvailable())
+        QSKIP("Xvfb and xdotool are needed to answer the program's own message boxes");
+    QVERIFY(display.start());
+    QDir().mkpath(root.path() + "/data/dict");
+    for (const char *file : {"ru_RU.aff", "ru_RU.dic"})
+        QFile::copy(QString("/usr/share/hunspell/") + file, root.path() + "/data/dict/" + file);
+}
+
+void TestStartup::cleanup()
+{
+    if (first.state() != QProcess::NotRunning) {
+        first.kill();
+        first.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment TestStartup::environment() const
+{
+    QProcessEnvironment env = TestEnvironment::childEnvironment(root.path(), root.path() + "/data");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.display());
+    return env;
+}
+
+QByteArray TestStartup::readLog() const
+{
+    QFile log(root.path() + "/cfg/VuDadavaza/debug.txt");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+bool TestStartup::waitForLogLine(const QByteArray &part, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (readLog().contains(part))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void TestStartup::startProgram(QProcess &process)
+{
+    process.setProcessEnvironment(environment());
+    process.setProgram(ZV_PROGRAM_PATH);
+    process.start();
+    QVERIFY(process.waitForStarted(5000));
+}
+
+void TestStartup::firstStartWritesTheLogAndTheDatabase()
+{
+    startProgram(first);
+    QVERIFY2(waitForLogLine("SpellChecker::init()"), readLog().constData());
+
+    const QList<QByteArray> lines = readLog().split('\n');
+    const QByteArray versionLine = "\"Zvedoc 0.8.0 build 1216 " + QSysInfo::buildCpuArchitecture().toLatin1()
+                                   + " running on " + QSysInfo::currentCpuArchitecture().toLatin1() + "\"";
+    QCOMPARE(lines.value(0), versionLine);
+    QCOMPARE(lines.value(1), QByteArray("AvailablePrinters: ()"));
+
+    int previous = 1;
+    for (const QByteArray &expected : {QByteArray("Tables inited"), QByteArray("Database checked"),
+                                       QByteArray("Views updated"), QByteArray("SpellChecker::init():  true")}) {
+        int found = -1;
+        for (int i = previous + 1; i < lines.size() && found < 0; ++i)
+            if (lines[i].contains(expected))
+                found = i;
+        QVERIFY2(found > previous, expected.constData());
+        previous = found;
+    }
+    QVERIFY(QFile::exists(root.path() + "/data/Zvedoc.db"));
+    QVERIFY(display.screenshot(root.path() + "/first-start.png"));
+}
+
+void TestStartup::secondInstanceIsRefusedAndLeavesTheLog()
+{
+    startProgram(first);
+    QVERIFY(waitForLogLine("SpellChecker::init()"));
+    const QByteArray logBefore = readLog();
+
+    QProcess second;
+    startProgram(second);
+    QVERIFY(display.pressKeyInWindowOf(second.processId(), "Return"));
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(readLog(), logBefore);
+    QCOMPARE(first.state(), QProcess::Running);
+}
+
+void TestStartup::startWorksAfterTheFirstInstanceWasKilled()
+{
+    startProgram(first);
+    QVERIFY(waitForLogLine("SpellChecker::init()"));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(5000));
+
+    QFile::remove(root.path() + "/cfg/VuDadavaza/debug.txt");
+    QProcess next;
+    startProgram(next);
+    const bool started = waitForLogLine("Views updated");
+    next.kill();
+    next.waitForFinished(5000);
+    QVERIFY2(started, readLog().constData());
+}
+
+ZV_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
