@@ -78,11 +78,15 @@ private:
     void initTables();
     void openDefaultConnection();
     bool reopenDefaultConnection(QString *errorText);
+    bool swapInRestoredFile(const QString &staged, const QString &sourcePath, QString *errorText);
     void clearModelCache();
+    static void runPatchScript();
 
     QMap<QString, DBTable> _tables;
     QString _mainPrimaryKeyName;
     QMap<QString, QSqlTableModel *> _models;
+    // Models handed out before a restore: their holders may still use them.
+    QList<QSqlTableModel *> _retiredModels;
 
     static Database *_instance;
 };

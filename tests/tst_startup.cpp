@@ -51,6 +51,7 @@ void TestStartup::cleanup()
         first.kill();
         first.waitForFinished(5000);
     }
+    QFile::remove(root.path() + "/cfg/VuDadavaza/debug.txt");
 }
 
 QProcessEnvironment TestStartup::environment() const

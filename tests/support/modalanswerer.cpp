@@ -99,7 +99,7 @@ bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
             dialog->selectFile(expectation.value);
             if (auto *edit = dialog->findChild<QLineEdit *>())
                 edit->setText(expectation.value);
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         }
         return true;
     }

@@ -1,0 +1,35 @@
+#ifndef DATABASE_CONNECTION_H
+#define DATABASE_CONNECTION_H
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A connection of its own on a database file, closed and removed when the object goes.
+// An existing connection of that name is reused.
+class NamedConnection
+{
+public:
+    NamedConnection(const QString &connectionName, const QString &databasePath,
+                    const QString &options = QString());
+    ~NamedConnection();
+
+    bool open();
+    QSqlDatabase &db();
+    // The error of the last failed open, trimmed.
+    QString errorText() const;
+
+private:
+    NamedConnection(const NamedConnection &) = delete;
+    NamedConnection &operator=(const NamedConnection &) = delete;
+
+    QString name;
+    QSqlDatabase database;
+};
+
+// The Qt driver of every connection to the database file.
+QString sqliteDriverName();
+
+// True when the connection can take statements.
+bool driverIsReady(const QSqlDatabase &connection);
+
+#endif // DATABASE_CONNECTION_H

@@ -1,0 +1,436 @@
+// Opening a database file that does not match the schema: repair, replacement, exit paths.
+// The paths that end the program run in a child process: this executable started again
+// with ZV_REPAIR_CHILD set to the button it shall press.
+#include "database.h"
+#include "modalanswerer.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList capturedLog;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    capturedLog << text;
+    previousHandler(type, context, text);
+}
+
+// Runs SQL on a file of its own connection, as an older program or another tool would have left it.
+class RawFile
+{
+public:
+    explicit RawFile(const QString &path)
+    {
+        db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~RawFile()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("raw");
+    }
+    QString run(const QString &sql)
+    {
+        QSqlQuery query(db);
+        return query.exec(sql) ? QString() : query.lastError().text() + ": " + sql;
+    }
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QList<QVariantList> result;
+        QSqlQuery query(db);
+        query.exec(sql);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i);
+            result << row;
+        }
+        return result;
+    }
+
+private:
+    QSqlDatabase db;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QStringList backupsIn(const QString &folder)
+{
+    return QDir(folder).entryList({"*.bak"}, QDir::Files, QDir::Name);
+}
+
+// ---- child side ----
+
+ModalAnswerer *childAnswerer = nullptr;
+
+void printSeenBoxes()
+{
+    for (const ModalAnswerer::Seen &seen : childAnswerer->seen())
+        std::printf("BOX %s|%s\n", seen.title.toUtf8().constData(), seen.text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// A file size limit makes every copy of a larger file fail, as a full disk would.
+void limitFileSize()
+{
+    const qint64 limit = qEnvironmentVariableIntValue("ZV_FILE_LIMIT");
+    if (limit <= 0)
+        return;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit bounds{rlim_t(limit), rlim_t(limit)};
+    setrlimit(RLIMIT_FSIZE, &bounds);
+}
+
+int runChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    limitFileSize();
+    const auto button = qgetenv("ZV_REPAIR_CHILD") == "Ok" ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
+    // Kept alive past main: the report is printed at exit, also when the program ends itself.
+    childAnswerer = new ModalAnswerer;
+    childAnswerer->expectBox("Внимание!", QString(), button);
+    childAnswerer->expectBox("Внимание!", QString(), QDialogButtonBox::Ok);
+    std::atexit(printSeenBoxes);
+    Database::init();
+    Database::release();
+    return 3;
+}
+
+}
+
+class TestDatabaseRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void soundFileIsLeftAlone();
+    void wrongColumnTypeRebuildsTheTableKeepingRows();
+    void missingColumnIsAddedWithNulls();
+    void missingKeyColumnRebuildsTheTable();
+    void emptyFileGetsAllTablesInRegistryOrder();
+    void existingBackupOfTheSameMinuteIsKept();
+    void notADatabaseOkKeepsTheBackup();
+    void notADatabaseCancelExitsAndTouchesNothing();
+    void withoutSafetyCopyTheFileIsRenamedAside();
+    void newFileThatCannotBeCreatedEndsTheProgram();
+
+private:
+    struct ChildRun
+    {
+        int exitCode = -100;
+        QString output;
+    };
+    ChildRun runChild(const QString &dataPath, const QString &button, qint64 fileLimit = 0);
+    QString freshFileFromSchema();
+    QStringList logLinesContaining(const QString &part) const;
+
+    QString dataPath;
+    int childCount = 0;
+    // A box in this process would wait for ever: refusing it ends the process at once.
+    std::unique_ptr<ModalAnswerer> unexpectedBox;
+};
+
+void TestDatabaseRepair::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+void TestDatabaseRepair::init()
+{
+    dataPath = TestEnvironment::instance()->useFreshDataFolder();
+    capturedLog.clear();
+    unexpectedBox.reset(new ModalAnswerer);
+    unexpectedBox->expectAnyAndReject();
+}
+
+void TestDatabaseRepair::cleanup()
+{
+    Database::release();
+}
+
+QStringList TestDatabaseRepair::logLinesContaining(const QString &part) const
+{
+    QStringList lines;
+    for (const QString &line : capturedLog)
+        if (line.contains(part))
+            lines << line.section('\t', 1);
+    return lines;
+}
+
+// A file with every registered table, made by the program itself and then altered by the test.
+QString TestDatabaseRepair::freshFileFromSchema()
+{
+    const QString path = Database::databaseFilePath();
+    const QString error = Database::createDb(path);
+    if (!error.isEmpty())
+        qWarning() << error;
+    return path;
+}
+
+TestDatabaseRepair::ChildRun TestDatabaseRepair::runChild(const QString &childDataPath, const QString &button,
+                                                          qint64 fileLimit)
+{
+    const QString root = TestEnvironment::instance()->root() + QString("/child%1").arg(++childCount);
+    QProcessEnvironment env = TestEnvironment::childEnvironment(root, childDataPath);
+    env.insert("ZV_REPAIR_CHILD", button);
+    if (fileLimit > 0)
+        env.insert("ZV_FILE_LIMIT", QString::number(fileLimit));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    ChildRun run;
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -100;
+    run.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    return run;
+}
+
+void TestDatabaseRepair::soundFileIsLeftAlone()
+{
+    QVERIFY(Database::init());
+    Database::release();
+    capturedLog.clear();
+
+    QVERIFY(Database::init());
+    QVERIFY(logLinesContaining("does not exist").isEmpty());
+    QVERIFY(logLinesContaining("wrong type").isEmpty());
+    QCOMPARE(logLinesContaining("Tables inited"), QStringList("Tables inited"));
+    QCOMPARE(logLinesContaining("Database checked"), QStringList("Database checked"));
+    QCOMPARE(logLinesContaining("Views updated"), QStringList("Views updated"));
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
+void TestDatabaseRepair::wrongColumnTypeRebuildsTheTableKeepingRows()
+{
+    const QString path = freshFileFromSchema();
+    {
+        RawFile raw(path);
+        QCOMPARE(raw.run("DROP TABLE PracticeDetails"), QString());
+        QCOMPARE(raw.run("CREATE TABLE PracticeDetails (pracId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER "
+                         "NOT NULL, practiceName TEXT, practiceCount INTEGER, practiceRate TEXT)"),
+                 QString());
+        QCOMPARE(raw.run("INSERT INTO PracticeDetails VALUES (3, 7, 'Учебная', '36,5', 'отлично')"), QString());
+        QCOMPARE(raw.run("INSERT INTO PracticeDetails VALUES (9, 7, 'Производственная', 72, NULL)"), QString());
+    }
+    QVERIFY(Database::init());
+    Database::release();
+
+    QCOMPARE(logLinesContaining("wrong type"),
+             QStringList("Column 'practiceCount' in table 'PracticeDetails' has wrong type"));
+    RawFile raw(path);
+    QCOMPARE(raw.rows("SELECT type FROM pragma_table_info('PracticeDetails') WHERE name = 'practiceCount'"),
+             QList<QVariantList>({{"INTRGER"}}));
+    QCOMPARE(raw.rows("SELECT pracId, spoId, practiceName, practiceCount, typeof(practiceCount), "
+                      "typeof(practiceRate) FROM PracticeDetails ORDER BY pracId"),
+             QList<QVariantList>({{3, 7, "Учебная", "36,5", "text", "text"},
+                                  {9, 7, "Производственная", 72, "integer", "null"}}));
+    QVERIFY(raw.rows("SELECT name FROM sqlite_master WHERE name LIKE 'tmp_table_%'").isEmpty());
+    QVERIFY(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'PracticeDetails'")
+                .value(0).value(0).toString().startsWith("CREATE TABLE 'PracticeDetails' ('pracId' INTEGER PRIMARY KEY"));
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
+void TestDatabaseRepair::missingColumnIsAddedWithNulls()
+{
+    const QString path = freshFileFromSchema();
+    {
+        RawFile raw(path);
+        QCOMPARE(raw.run("DROP TABLE CourseworkDetails"), QString());
+        QCOMPARE(raw.run("CREATE TABLE 'CourseworkDetails' ('cwId' INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE NOT "
+                         "NULL, 'spoId' INTEGER NOT NULL, 'cwName' TEXT )"),
+                 QString());
+        QCOMPARE(raw.run("INSERT INTO CourseworkDetails VALUES (1, 4, 'Курсовая работа')"), QString());
+    }
+    QVERIFY(Database::init());
+    QCOMPARE(logLinesContaining("does not exist"),
+             QStringList("Column 'cwRate' in table 'CourseworkDetails' does not exist"));
+    QVERIFY(logLinesContaining("wrong type").isEmpty());
+    std::unique_ptr<QSqlQuery> query(Database::query("SELECT cwId, spoId, cwName, cwRate FROM CourseworkDetails"));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(2).toString(), QString("Курсовая работа"));
+    QVERIFY(query->value(3).isNull());
+    QVERIFY(!query->next());
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
+// ALTER TABLE cannot add a NOT NULL key column; the table is rebuilt and its rows get ids.
+void TestDatabaseRepair::missingKeyColumnRebuildsTheTable()
+{
+    const QString path = freshFileFromSchema();
+    {
+        RawFile raw(path);
+        QCOMPARE(raw.run("DROP TABLE ModuleDetails"), QString());
+        QCOMPARE(raw.run("CREATE TABLE ModuleDetails (spoId INTEGER NOT NULL, moduleName TEXT, moduleCount "
+                         "INTEGER, moduleCountAudit INTEGER, moduleRate TEXT, moduleExamCount INTEGER)"),
+                 QString());
+        QCOMPARE(raw.run("INSERT INTO ModuleDetails VALUES (4, 'ПМ.01', 150, 120, 'отлично', 6)"), QString());
+        QCOMPARE(raw.run("INSERT INTO ModuleDetails VALUES (4, 'ПМ.02', 90, 70, 'хорошо', NULL)"), QString());
+    }
+    QVERIFY(Database::init());
+    QCOMPARE(logLinesContaining("does not exist"),
+             QStringList("Column 'moduleId' in table 'ModuleDetails' does not exist"));
+    std::unique_ptr<QSqlQuery> query(Database::query("SELECT moduleId, moduleName, moduleExamCount FROM "
+                                                     "ModuleDetails ORDER BY moduleId"));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(1).toString(), QString("ПМ.01"));
+    QCOMPARE(query->value(2).toInt(), 6);
+    const int firstId = query->value(0).toInt();
+    QVERIFY(query->next());
+    QCOMPARE(query->value(1).toString(), QString("ПМ.02"));
+    QVERIFY(query->value(0).toInt() > firstId);
+    delete Database::query("INSERT INTO ModuleDetails (spoId, moduleName) VALUES (4, 'ПМ.03')");
+    std::unique_ptr<QSqlQuery> count(Database::query("SELECT COUNT(DISTINCT moduleId) FROM ModuleDetails"));
+    QVERIFY(count->next());
+    QCOMPARE(count->value(0).toInt(), 3);
+}
+
+void TestDatabaseRepair::emptyFileGetsAllTablesInRegistryOrder()
+{
+    writeFile(Database::databaseFilePath(), QByteArray());
+    QVERIFY(Database::init());
+    QStringList created;
+    for (const QString &line : logLinesContaining("does not exist"))
+        created << line.section('\'', 1, 1);
+    QCOMPARE(created, Database::tables().keys());
+    QCOMPARE(Database::tables().size(), 12);
+    std::unique_ptr<QSqlQuery> query(Database::query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name NOT LIKE 'sqlite_%'"));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(0).toInt(), 12);
+    QVERIFY(backupsIn(dataPath).isEmpty());
+    QVERIFY(logLinesContaining("Safety copy").isEmpty());
+}
+
+// The safety copy takes a name of its own and never removes a .bak that was already there.
+void TestDatabaseRepair::existingBackupOfTheSameMinuteIsKept()
+{
+    QVERIFY(Database::init());
+    Database::release();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList precious;
+    for (const QDateTime &minute : {now, now.addSecs(60)}) {
+        precious << "Zvedoc" + minute.toString("_hh-mm_dd-MM-yyyy") + ".bak";
+        writeFile(dataPath + "/" + precious.last(), "copy the user made");
+    }
+    {
+        RawFile raw(Database::databaseFilePath());
+        QCOMPARE(raw.run("DROP TABLE Bosses"), QString());
+        QCOMPARE(raw.run("CREATE TABLE Bosses (bossId INTEGER PRIMARY KEY, bossFio VARCHAR)"), QString());
+    }
+    QVERIFY(Database::init());
+    QCOMPARE(logLinesContaining("wrong type"), QStringList("Column 'bossFio' in table 'Bosses' has wrong type"));
+    QCOMPARE(backupsIn(dataPath), precious);
+    for (const QString &name : precious)
+        QCOMPARE(readAll(dataPath + "/" + name), QByteArray("copy the user made"));
+}
+
+void TestDatabaseRepair::notADatabaseOkKeepsTheBackup()
+{
+    const QByteArray garbage = QByteArray("This is not an SQLite file at all.\n").repeated(40);
+    writeFile(Database::databaseFilePath(), garbage);
+    const ChildRun run = runChild(dataPath, "Ok");
+    QVERIFY2(run.exitCode == 3, qPrintable(run.output));
+
+    const QStringList backups = backupsIn(dataPath);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+    QVERIFY2(run.output.contains("BOX Внимание!|Неверный формат базы данных. Исправить не удалось.\nОшибка: "),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(".\nБэкап сохранён:\n" + dataPath + "/" + backups.first()
+                                 + "\nБудет создана пустая база данных верного формата взамен текущей"),
+             qPrintable(run.output));
+
+    QVERIFY(Database::init());
+    std::unique_ptr<QSqlQuery> query(Database::query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name NOT LIKE 'sqlite_%'"));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(0).toInt(), 12);
+}
+
+void TestDatabaseRepair::notADatabaseCancelExitsAndTouchesNothing()
+{
+    const QByteArray garbage = QByteArray("Not a database, but the user's only copy.\n").repeated(40);
+    writeFile(Database::databaseFilePath(), garbage);
+    const ChildRun run = runChild(dataPath, "Cancel");
+    QVERIFY2(run.exitCode == 255, qPrintable(run.output));
+    QVERIFY(run.output.contains("Неверный формат базы данных"));
+    QCOMPARE(readAll(Database::databaseFilePath()), garbage);
+    const QStringList backups = backupsIn(dataPath);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+}
+
+// A copy that cannot be written (here: a file size limit) must not cost the original.
+void TestDatabaseRepair::withoutSafetyCopyTheFileIsRenamedAside()
+{
+    const QByteArray garbage = QByteArray(256 * 1024, 'z');
+    writeFile(Database::databaseFilePath(), garbage);
+    const ChildRun run = runChild(dataPath, "Ok", 160 * 1024);
+    QVERIFY2(run.exitCode == 3, qPrintable(run.output));
+    QVERIFY2(run.output.contains("Safety copy"), qPrintable(run.output));
+    const QStringList backups = backupsIn(dataPath);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+    QVERIFY(run.output.contains("Бэкап сохранён:\n" + dataPath + "/" + backups.first()));
+    QVERIFY(readAll(Database::databaseFilePath()).startsWith("SQLite format 3"));
+}
+
+void TestDatabaseRepair::newFileThatCannotBeCreatedEndsTheProgram()
+{
+    const QString blocker = TestEnvironment::instance()->root() + "/not-a-folder";
+    writeFile(blocker, "a file where the data folder should be");
+    const ChildRun run = runChild(blocker + "/data", "Ok");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|Не удалось создать новую базу данных\nCant opeb db: "),
+             qPrintable(run.output));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("ZV_REPAIR_CHILD"))
+        return runChild(argc, argv);
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    TestDatabaseRepair test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_database_repair.moc"

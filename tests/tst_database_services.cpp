@@ -1,0 +1,534 @@
+// Database services: Variables, registry questions, shared models, distinct values,
+// backup and restore, the exclusive lock and the update notice.
+#include "database.h"
+#include "modalanswerer.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// Another program opening the file: prints what SQLite answers.
+int runLockProbe(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+    db.setDatabaseName(qEnvironmentVariable("ZV_LOCK_PROBE"));
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    db.open();
+    QSqlQuery query(db);
+    if (query.exec("SELECT COUNT(*) FROM SpoDocuments") && query.next())
+        std::printf("READ %d\n", query.value(0).toInt());
+    else
+        std::printf("ERROR %s\n", query.lastError().databaseText().toUtf8().constData());
+    return 0;
+}
+
+QString scalar(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        return "ERROR " + query.lastError().databaseText();
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString scalar(const QString &sql)
+{
+    return scalar(QSqlDatabase::database(), sql);
+}
+
+// Reads one value from a database file on a connection of its own.
+QString scalarInFile(const QString &path, const QString &sql)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "file");
+        db.setDatabaseName(path);
+        db.open();
+        result = scalar(db, sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("file");
+    return result;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// While it lives, no file of this process may grow beyond the limit.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit bounds{limit, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &bounds);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+}
+
+class TestDatabaseServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void variableNeverStoredIsEmpty();
+    void setVariableTwiceKeepsOneRow();
+    void variableRoundTrip_data();
+    void variableRoundTrip();
+    void variableKeyIsMatchedWithLike_data();
+    void variableKeyIsMatchedWithLike();
+    void registryQuestions();
+    void columnList_data();
+    void columnList();
+    void distinctValues_data();
+    void distinctValues();
+    void tableModelIsSharedAndNotSelected();
+    void fileIsLockedForOthers();
+
+    void backupWritesAWholeCopy();
+    void backupReplacesAnOlderCopy();
+    void failedBackupKeepsThePreviousCopy();
+    void backupRefusesTheLiveFile_data();
+    void backupRefusesTheLiveFile();
+    void restoreBringsBackTheCopyAndKeepsTheLiveFile();
+    void restoreRefusesBadSources_data();
+    void restoreRefusesBadSources();
+    void restoreThatCannotCopyKeepsTheLiveDatabase();
+
+    void updateNoticeOnceAfterNewVersion();
+    void releaseWritesTheSettings();
+
+private:
+    QStringList dataFolderFiles() const;
+    QString dataPath;
+};
+
+void TestDatabaseServices::init()
+{
+    dataPath = TestEnvironment::instance()->useFreshDataFolder();
+    QVERIFY(Database::init());
+}
+
+void TestDatabaseServices::cleanup()
+{
+    Database::release();
+}
+
+// The journal that SQLite keeps beside a file in exclusive mode is left out.
+QStringList TestDatabaseServices::dataFolderFiles() const
+{
+    QStringList files = QDir(dataPath).entryList(QDir::Files, QDir::Name);
+    files.removeAll("Zvedoc.db-journal");
+    return files;
+}
+
+void TestDatabaseServices::variableNeverStoredIsEmpty()
+{
+    const QString value = Database::variable("RegionCode");
+    QVERIFY(value.isEmpty());
+}
+
+void TestDatabaseServices::setVariableTwiceKeepsOneRow()
+{
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QVERIFY(Database::setVariable("City", "Орёл"));
+    QCOMPARE(Database::variable("City"), QString("Орёл"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Variables"), QString("1"));
+}
+
+void TestDatabaseServices::variableRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("apostrophes") << "OrgName_1" << "ГБПОУ 'Колледж им. О'Нила'";
+    QTest::newRow("statement in the value") << "OrgName_1" << "x'); DELETE FROM Variables; --";
+    QTest::newRow("quotes and backslash") << "Boss_2" << "\"Иванов\" \\ И.И.";
+    QTest::newRow("apostrophe in the key") << "Boss'1" << "Петров";
+    QTest::newRow("empty value") << "Date" << "";
+}
+
+void TestDatabaseServices::variableRoundTrip()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QVERIFY(Database::setVariable("RegionCode", "71"));
+    QVERIFY(Database::setVariable(name, value));
+    QCOMPARE(Database::variable(name), value);
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QCOMPARE(Database::variable("RegionCode"), QString("71"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Variables"), QString("3"));
+}
+
+void TestDatabaseServices::variableKeyIsMatchedWithLike_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("same key") << "OrgName_1" << "Колледж";
+    QTest::newRow("Latin case ignored") << "orgname_1" << "Колледж";
+    QTest::newRow("underscore is any one character") << "OrgName11" << "";
+    QTest::newRow("statement in the key") << "x' OR '1'='1" << "";
+    QTest::newRow("other key") << "City" << "Тула";
+}
+
+void TestDatabaseServices::variableKeyIsMatchedWithLike()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QVERIFY(Database::setVariable("OrgName_1", "Колледж"));
+    QCOMPARE(Database::variable(key), expected);
+}
+
+void TestDatabaseServices::registryQuestions()
+{
+    QCOMPARE(Database::mainTable(), QString("SpoDocuments"));
+    QCOMPARE(Database::mainPrimaryKeyName(), QString("spoId"));
+    QCOMPARE(Database::additionalTables(),
+             QStringList({"AttestationDetails", "CourseworkDetails", "DisciplineDetails", "PracticeDetails",
+                          "ProductionPracticeDetails", "SpoFrdo", "StudyPracticeDetails"}));
+}
+
+void TestDatabaseServices::columnList_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("module, copied only") << "ModuleDetails" << false
+        << "moduleName, moduleCount, moduleCountAudit, moduleRate, moduleExamCount";
+    QTest::newRow("module, all") << "ModuleDetails" << true
+        << "moduleId, spoId, moduleName, moduleCount, moduleCountAudit, moduleRate, moduleExamCount";
+    QTest::newRow("variables, copied only") << "Variables" << false << "Name, Value";
+    QTest::newRow("not registered") << "ViewSpoDetails" << true << "";
+}
+
+void TestDatabaseServices::columnList()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, all);
+    QFETCH(QString, expected);
+    QCOMPARE(Database::columnList(table, all), expected);
+}
+
+void TestDatabaseServices::distinctValues_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("alphabetical");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList mixed{"b", "a", "B", "b"};
+    QTest::newRow("by use") << mixed << 0 << false << QStringList({"b", "B", "a"});
+    QTest::newRow("alphabetical, ties keep code order") << mixed << 0 << true << QStringList({"a", "B", "b"});
+    QTest::newRow("most used first") << QStringList({"к", "м", "м", "л", "л", "л"}) << 0 << false
+                                     << QStringList({"л", "м", "к"});
+    QTest::newRow("trimmed, blanks skipped") << QStringList({" Тула ", "Тула", "", "   ", "Орёл"}) << 0 << true
+                                            << QStringList({"Орёл", "Тула"});
+    QStringList many;
+    QStringList firstTen;
+    for (int i = 0; i < 25; ++i)
+        many << QString("Значение %1").arg(i, 2, 10, QChar('0'));
+    firstTen = many.mid(0, 10);
+    QTest::newRow("limit 10 of 25") << many << 10 << true << firstTen;
+    QTest::newRow("limit 0 gives all") << many << 0 << true << many;
+    QTest::newRow("empty table") << QStringList() << 5 << false << QStringList();
+}
+
+void TestDatabaseServices::distinctValues()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, limit);
+    QFETCH(bool, alphabetical);
+    QFETCH(QStringList, expected);
+    for (const QString &value : stored) {
+        QSqlQuery insert;
+        insert.prepare("INSERT INTO Bosses (bossFio) VALUES (?)");
+        insert.addBindValue(value);
+        QVERIFY(Database::exec(insert));
+    }
+    delete Database::query("INSERT INTO Bosses (bossFio) VALUES (NULL)");
+    QCOMPARE(Database::distinctValues("Bosses", "bossFio", limit, alphabetical), expected);
+}
+
+void TestDatabaseServices::tableModelIsSharedAndNotSelected()
+{
+    delete Database::query("INSERT INTO Bosses (bossFio) VALUES ('Иванов И.И.')");
+    QSqlTableModel *model = Database::tableModel("Bosses");
+    QVERIFY(model);
+    QCOMPARE(Database::tableModel("Bosses"), model);
+    QVERIFY(Database::tableModel("ModuleDetails") != model);
+    QCOMPARE(model->tableName(), QString("Bosses"));
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(model->select());
+    QCOMPARE(model->rowCount(), 1);
+}
+
+void TestDatabaseServices::fileIsLockedForOthers()
+{
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(Database::databaseFilePath());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    QVERIFY(other.open());
+    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM Variables"), QString("ERROR database is locked"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZV_LOCK_PROBE", Database::databaseFilePath());
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QString("ERROR database is locked"));
+
+    Database::release();
+    QCOMPARE(scalarInFile(Database::databaseFilePath(), "SELECT value FROM Variables"), QString("Тула"));
+}
+
+void TestDatabaseServices::backupWritesAWholeCopy()
+{
+    QVERIFY(Database::setVariable("OrgName_1", "Колледж"));
+    const QString target = dataPath + "/Zvedoc-backup-2026-01-15";
+    QString error;
+    QVERIFY2(Database::backup(target, &error), qPrintable(error));
+    QCOMPARE(scalarInFile(target, "PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(scalarInFile(target, "SELECT value FROM Variables WHERE name = 'OrgName_1'"), QString("Колледж"));
+    QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc-backup-2026-01-15", "Zvedoc.db"}));
+    QCOMPARE(Database::variable("OrgName_1"), QString("Колледж"));
+}
+
+void TestDatabaseServices::backupReplacesAnOlderCopy()
+{
+    const QString target = dataPath + "/copy.db";
+    writeFile(target, "an older copy");
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QVERIFY(Database::backup(target));
+    QCOMPARE(scalarInFile(target, "SELECT value FROM Variables WHERE name = 'City'"), QString("Тула"));
+    QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", "copy.db"}));
+}
+
+void TestDatabaseServices::failedBackupKeepsThePreviousCopy()
+{
+    const QString target = dataPath + "/copy.db";
+    writeFile(target, "the previous copy");
+    QString blob(200000, QChar('z'));
+    QVERIFY(Database::setVariable("Blob", blob));
+    bool ok = true;
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ok = Database::backup(target, &error);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith("Не удалось записать резервную копию"), qPrintable(error));
+    QCOMPARE(readAll(target), QByteArray("the previous copy"));
+    QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", "copy.db"}));
+    QCOMPARE(Database::variable("Blob"), blob);
+
+    QString missingFolderError;
+    QVERIFY(!Database::backup(dataPath + "/no/such/folder/copy.db", &missingFolderError));
+    QVERIFY(!missingFolderError.isEmpty());
+}
+
+void TestDatabaseServices::backupRefusesTheLiveFile_data()
+{
+    QTest::addColumn<bool>("roundabout");
+    QTest::newRow("same path") << false;
+    QTest::newRow("other spelling") << true;
+}
+
+void TestDatabaseServices::backupRefusesTheLiveFile()
+{
+    QFETCH(bool, roundabout);
+    const QString target = roundabout ? dataPath + "/./../" + QFileInfo(dataPath).fileName() + "/Zvedoc.db"
+                                      : Database::databaseFilePath();
+    QVERIFY(Database::setVariable("City", "Тула"));
+    QString error;
+    QVERIFY(!Database::backup(target, &error));
+    QVERIFY2(error.contains("рабочей базы данных"), qPrintable(error));
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db"}));
+}
+
+void TestDatabaseServices::restoreBringsBackTheCopyAndKeepsTheLiveFile()
+{
+    QVERIFY(Database::setVariable("City", "Тула"));
+    const QString copy = TestEnvironment::instance()->root() + "/restore-source.db";
+    QVERIFY(Database::backup(copy));
+    QVERIFY(Database::setVariable("City", "Орёл"));
+    QSqlTableModel *before = Database::tableModel("Variables");
+
+    QString error;
+    QVERIFY2(Database::restore(copy, &error), qPrintable(error));
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QVERIFY(Database::tableModel("Variables") != before);
+    QVERIFY(before->select());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QString("6"));
+
+    const QStringList kept = QDir(dataPath).entryList({"Zvedoc_*.bak"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(scalarInFile(dataPath + "/" + kept.first(), "SELECT value FROM Variables WHERE name = 'City'"),
+             QString("Орёл"));
+    QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", kept.first()}));
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(Database::databaseFilePath());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    QVERIFY(other.open());
+    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM Variables"), QString("ERROR database is locked"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+}
+
+void TestDatabaseServices::restoreRefusesBadSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("errorStart");
+    QTest::newRow("missing") << "missing" << "Файл '%1' не найден";
+    QTest::newRow("the live file") << "live" << "Нельзя восстановить базу данных из её собственного файла '%1'";
+    QTest::newRow("text file") << "text" << "Файл '%1' повреждён или не является базой данных";
+    QTest::newRow("damaged database") << "damaged" << "Файл '%1' повреждён или не является базой данных";
+    QTest::newRow("empty file") << "empty" << "Файл '%1' не является базой данных документов";
+    QTest::newRow("other database") << "other" << "Файл '%1' не является базой данных документов";
+}
+
+void TestDatabaseServices::restoreRefusesBadSources()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, errorStart);
+    const QString root = TestEnvironment::instance()->root();
+    QString source = root + "/source-" + kind + ".db";
+    QFile::remove(source);
+    if (kind == "live") {
+        source = dataPath + "/../" + QFileInfo(dataPath).fileName() + "/Zvedoc.db";
+    } else if (kind == "text") {
+        writeFile(source, QByteArray("Это не база данных.\n").repeated(100));
+    } else if (kind == "empty") {
+        writeFile(source, QByteArray());
+    } else if (kind == "other") {
+        QCOMPARE(scalarInFile(source, "CREATE TABLE Something (x)"), QString());
+    } else if (kind == "damaged") {
+        QVERIFY(Database::setVariable("Blob", QString(20000, QChar('z'))));
+        QVERIFY(Database::backup(source));
+        QByteArray bytes = readAll(source);
+        for (int i = 4096; i < bytes.size(); i += 7)
+            bytes[i] = char(0xA5);
+        writeFile(source, bytes);
+    }
+    QVERIFY(Database::setVariable("City", "Тула"));
+    const QStringList filesBefore = dataFolderFiles();
+
+    QString error;
+    QVERIFY(!Database::restore(source, &error));
+    QCOMPARE(error, errorStart.arg(source));
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QVERIFY(Database::setVariable("City", "Орёл"));
+    QCOMPARE(dataFolderFiles(), filesBefore);
+}
+
+void TestDatabaseServices::restoreThatCannotCopyKeepsTheLiveDatabase()
+{
+    QVERIFY(Database::setVariable("Blob", QString(200000, QChar('z'))));
+    const QString source = TestEnvironment::instance()->root() + "/large-source.db";
+    QFile::remove(source);
+    QVERIFY(Database::backup(source));
+    QVERIFY(Database::setVariable("City", "Тула"));
+    const QStringList filesBefore = dataFolderFiles();
+
+    bool ok = true;
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ok = Database::restore(source, &error);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(error, QString("Не удалось скопировать '%1' в '%2'").arg(source, Database::databaseFilePath()));
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QVERIFY(Database::setVariable("City", "Орёл"));
+    QCOMPARE(dataFolderFiles(), filesBefore);
+}
+
+void TestDatabaseServices::updateNoticeOnceAfterNewVersion()
+{
+    QSettings *settings = Database::userSettings();
+    settings->setValue("Zvedoc/last_started_version", "0.7.9");
+    ModalAnswerer answerer;
+    answerer.expectBox("Внимание!", "Похоже, что вы установили новую версию программы");
+    Database::checkLastStartedVersion();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer.seen().first().text.endsWith(
+        "Инструменты - Настройки программы -  Расположение файлов и нажать на кнопку "
+        "'Восстановит шаблоны по умолчанию'"));
+    QCOMPARE(settings->value("Zvedoc/last_started_version").toString(), QString("0.8.0"));
+
+    answerer.expectAnyAndReject();
+    Database::checkLastStartedVersion();
+    QCOMPARE(answerer.pending(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
+}
+
+void TestDatabaseServices::releaseWritesTheSettings()
+{
+    Database::userSettings()->setValue("Zvedoc/showBanner", false);
+    Database::dataSettings()->setValue("HideZeroInDate", true);
+    const QString userFile = Database::userSettings()->fileName();
+    const QString dataFile = Database::dataSettings()->fileName();
+    Database::release();
+    QCOMPARE(QSettings(userFile, QSettings::IniFormat).value("Zvedoc/showBanner").toString(), QString("false"));
+    QCOMPARE(QSettings(dataFile, QSettings::IniFormat).value("HideZeroInDate").toString(), QString("true"));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("ZV_LOCK_PROBE"))
+        return runLockProbe(argc, argv);
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    TestDatabaseServices test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_database_services.moc"
