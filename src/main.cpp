@@ -3,10 +3,12 @@
 #include "core/singleinstance.h"
 #include "core/spellchecker.h"
 #include "database.h"
+#include "print/reportlist.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -56,6 +58,7 @@ int main(int argc, char *argv[])
         qDebug() << "UndefinedProductType! Program aborted.";
         return -1;
     }
+    ReportList::init();
 
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vudadavaza.ru"));
@@ -95,8 +98,13 @@ int main(int argc, char *argv[])
 
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(ProductTypeInfo::titleWithVersion());
+    auto *titleLabel = new QLabel(ProductTypeInfo::titleWithVersion(), &mainWindow);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    mainWindow.setCentralWidget(titleLabel);
     mainWindow.resize(1024, 700);
     mainWindow.show();
+    // The splash stays over the main window until its timer closes it, also without a window manager.
+    splash.raise();
 
     QTimer::singleShot(3000, &splash, &QSplashScreen::close);
     QTimer::singleShot(3000, &mainWindow, &QMainWindow::show);

@@ -1,0 +1,27 @@
+#include "dateparsing.h"
+
+QDate parseDate(const QString &text)
+{
+    bool isNumber = false;
+    const int serial = text.toInt(&isNumber);
+    if (isNumber) {
+        // Spreadsheet serial day numbers: 2 is 1900-01-01.
+        return QDate(1900, 1, 1).addDays(qint64(serial) - 2);
+    }
+    static const char *const formats[] = {"yyyy.MM.dd", "dd.MM.yyyy", "dd/MM/yyyy",
+                                          "yyyy-MM-dd", "dd-MM-yyyy", "yyyy/MM/dd"};
+    for (const char *format : formats) {
+        const QDate date = QDate::fromString(text, QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return QDate();
+}
+
+QDate variantToDate(const QVariant &value)
+{
+    const QDate date = value.toDate();
+    if (date.isValid())
+        return date;
+    return parseDate(value.toString());
+}
