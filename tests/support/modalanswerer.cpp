@@ -61,10 +61,11 @@ QStringList ModalAnswerer::unexpected() const
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    if (!modal || !modal->isVisible() || modal == lastAnswered)
         return;
     if (!expectations.isEmpty() && answer(modal, expectations.first())) {
         expectations.removeFirst();
+        lastAnswered = modal;
         return;
     }
     if (modal != lastUnexpected) {
@@ -83,7 +84,7 @@ bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
     if (expectation.kind == RejectAny) {
         if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             seenBoxes.append({modal->windowTitle(), QString()});
-            dialog->reject();
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             return true;
         }
         return false;
@@ -94,12 +95,12 @@ bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
             return false;
         seenBoxes.append({dialog->windowTitle(), expectation.value});
         if (expectation.value.isEmpty()) {
-            dialog->reject();
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         } else {
             dialog->selectFile(expectation.value);
             if (auto *edit = dialog->findChild<QLineEdit *>())
                 edit->setText(expectation.value);
-            static_cast<QDialog *>(dialog)->accept();
+            QMetaObject::invokeMethod(static_cast<QDialog *>(dialog), &QDialog::accept, Qt::QueuedConnection);
         }
         return true;
     }
@@ -118,6 +119,7 @@ bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
     if (!target)
         return false;
     seenBoxes.append({box->windowTitle(), box->text()});
-    target->click();
+    // Queued, so a box that opens from this click finds the poll timer free again.
+    QMetaObject::invokeMethod(target, &QAbstractButton::click, Qt::QueuedConnection);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -61,6 +62,7 @@ private:
     QList<Seen> seenBoxes;
     QStringList unexpectedWidgets;
     QWidget *lastUnexpected = nullptr;
+    QPointer<QWidget> lastAnswered;  // its queued answer may not have run yet
 };
 
 #endif // MODALANSWERER_H

@@ -1,0 +1,146 @@
+#include "abstractfield.h"
+
+#include "reportpage.h"
+
+#include <QDataStream>
+#include <QFontInfo>
+#include <QJsonObject>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRectF>
+
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+const QString windowsDefaultFontMarker = QStringLiteral("MS Shell Dlg 2,");
+constexpr int wordWrapFlag = 0x1000;
+}
+
+double truncateToHundredths(double value)
+{
+    const double hundredths = std::trunc(value * 100.0 + std::copysign(1e-6, value));
+    if (hundredths == 0.0 || !std::isfinite(hundredths))
+        return 0.0;
+    return hundredths / 100.0;
+}
+
+AbstractField::AbstractField(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AbstractField::~AbstractField() = default;
+
+void AbstractField::write(QDataStream &out) const
+{
+    out << x << y << width << height << qint32(wrap) << wordWrap << font << alignFlags;
+}
+
+void AbstractField::read(QDataStream &in)
+{
+    qint32 wrapValue = 0;
+    in >> x >> y >> width >> height >> wrapValue >> wordWrap >> font >> alignFlags;
+    wrap = wrapValue;
+}
+
+void AbstractField::readJson(const QJsonObject &json)
+{
+    x = json.value(QStringLiteral("x")).toDouble();
+    y = json.value(QStringLiteral("y")).toDouble();
+    width = json.value(QStringLiteral("width")).toDouble();
+    height = json.value(QStringLiteral("height")).toDouble();
+    wrap = json.value(QStringLiteral("wrap")).toInt();
+    wordWrap = json.value(QStringLiteral("wordWrap")).toBool();
+    alignFlags = quint16(json.value(QStringLiteral("alignFlags")).toInt());
+    font = fontFromDescription(json.value(QStringLiteral("font")).toString());
+    if (json.contains(QStringLiteral("zOnEmpty")))
+        zOnEmpty = json.value(QStringLiteral("zOnEmpty")).toBool();
+}
+
+void AbstractField::writeJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("x"), truncateToHundredths(x));
+    json.insert(QStringLiteral("y"), truncateToHundredths(y));
+    json.insert(QStringLiteral("width"), truncateToHundredths(width));
+    json.insert(QStringLiteral("height"), truncateToHundredths(height));
+    json.insert(QStringLiteral("wrap"), wrap);
+    json.insert(QStringLiteral("wordWrap"), wordWrap);
+    json.insert(QStringLiteral("alignFlags"), int(alignFlags));
+    if (!isDefaultFont(font))
+        json.insert(QStringLiteral("font"), font.toString());
+    if (zOnEmpty)
+        json.insert(QStringLiteral("zOnEmpty"), true);
+}
+
+QFont AbstractField::fieldFont() const
+{
+    if (page && font == QFont())
+        return page->defaultFont();
+    return font;
+}
+
+int AbstractField::alignment(int flags) const
+{
+    int result = flags ? flags : int(alignFlags);
+    if (wordWrap)
+        result |= wordWrapFlag;
+    else
+        result &= ~wordWrapFlag;
+    return result;
+}
+
+bool AbstractField::isPrinterDevice(const QPainter *painter)
+{
+    const QPaintDevice *device = painter ? painter->device() : nullptr;
+    return device && QString::fromLatin1(typeid(*device).name()).contains(QLatin1String("QPrinter"));
+}
+
+// Templates made on Windows name its dialog font; this system's own default
+// font text means the same.
+bool AbstractField::isDefaultFontDescription(const QString &description)
+{
+    return description.isEmpty() || description.contains(windowsDefaultFontMarker)
+           || description == QFont().toString();
+}
+
+QFont AbstractField::fontFromDescription(const QString &description)
+{
+    QFont result;
+    if (!isDefaultFontDescription(description))
+        result.fromString(description);
+    return result;
+}
+
+bool AbstractField::isDefaultFont(const QFont &font)
+{
+    return font == QFont() || font.toString().contains(windowsDefaultFontMarker);
+}
+
+QRectF AbstractField::deviceRect(double dotsPerMm, double yOffset) const
+{
+    return QRectF(x * dotsPerMm, y * dotsPerMm - yOffset, width * dotsPerMm, height * dotsPerMm);
+}
+
+double AbstractField::resolvedDotsPerMm(double dotsPerMm) const
+{
+    if (dotsPerMm < 0.0 && page)
+        return page->dotsPerMm();
+    return dotsPerMm;
+}
+
+QString AbstractField::shownText(const QString &text) const
+{
+    if (page && page->dataMode())
+        return page->replaceVariables(text);
+    return text;
+}
+
+QFont AbstractField::deviceFont(double dotsPerMm) const
+{
+    QFont result = fieldFont();
+    const double pointSize = QFontInfo(result).pointSizeF();
+    result.setPixelSize(qMax(1, int(pointSize * dotsPerMm * 25.399931 / 72.0)));
+    result.setHintingPreference(QFont::PreferNoHinting);
+    return result;
+}

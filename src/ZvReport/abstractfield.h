@@ -1,0 +1,72 @@
+#ifndef ABSTRACTFIELD_H
+#define ABSTRACTFIELD_H
+
+#include <QFont>
+#include <QObject>
+#include <QtGlobal>
+
+class QDataStream;
+class QJsonObject;
+class QPainter;
+class ReportPage;
+
+// Template files keep reals truncated towards zero to two decimals. The tiny
+// epsilon keeps values typed with two decimals (0.29, 2.01) as they were.
+double truncateToHundredths(double value);
+
+// One field of a page template. Positions and sizes are millimetres from the
+// top-left corner of the paper; painting converts them with dots per millimetre.
+class AbstractField : public QObject
+{
+    Q_OBJECT
+public:
+    enum FieldType { TextType = 1, TableType = 2, QrType = 3 };
+
+    explicit AbstractField(QObject *parent = nullptr);
+    ~AbstractField() override;
+
+    virtual int type() const = 0;
+    virtual void prepare() = 0;
+    // dotsPerMm < 0 takes the page's; yOffset (device units) selects the sheet.
+    virtual void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) = 0;
+    virtual void write(QDataStream &out) const;
+    virtual void read(QDataStream &in);
+    virtual void readJson(const QJsonObject &json);
+    virtual void writeJson(QJsonObject &json) const;
+
+    // The page's default font when the field keeps the toolkit's default font.
+    QFont fieldFont() const;
+    // flags, or alignFlags when flags is 0, with the word-wrap bit set by wordWrap.
+    int alignment(int flags = 0) const;
+    static bool isPrinterDevice(const QPainter *painter);
+
+    // The template marks "use the page's default font" with no font at all.
+    static bool isDefaultFontDescription(const QString &description);
+    static QFont fontFromDescription(const QString &description);
+    static bool isDefaultFont(const QFont &font);
+
+    double x = 0.0;
+    double y = 0.0;
+    double width = 20.0;
+    double height = 6.0;
+    int wrap = 0;
+    QFont font;
+    quint16 alignFlags = 0;
+    ReportPage *page = nullptr;
+    bool wordWrap = false;
+    bool zOnEmpty = false;
+    bool prepared = false;
+
+signals:
+    void fieldChanged();
+
+protected:
+    // Field rectangle in device units, and the text shown (variables only in data mode).
+    QRectF deviceRect(double dotsPerMm, double yOffset) const;
+    double resolvedDotsPerMm(double dotsPerMm) const;
+    QString shownText(const QString &text) const;
+    // Pixel size of the field font at this resolution, as the text and table fields use it.
+    QFont deviceFont(double dotsPerMm) const;
+};
+
+#endif // ABSTRACTFIELD_H

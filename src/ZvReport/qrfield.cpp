@@ -1,0 +1,89 @@
+#include "qrfield.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <qrcodegen.hpp>
+
+#include <exception>
+
+void QrStyle::draw(const qrcodegen::QrCode &code, QPainter *painter, const QRectF &rect) const
+{
+    const double side = rect.height() > 0.0 && rect.width() / rect.height() > 1.0 ? rect.height() : rect.width();
+    drawSquare(code, painter, rect.x(), rect.y(), int(side));
+}
+
+void QrStyle::drawSquare(const qrcodegen::QrCode &code, QPainter *painter, double x, double y, int size) const
+{
+    painter->save();
+    const int n = code.getSize();
+    const double module = double(size) / (2 * border + n);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(moduleBrush);
+    painter->setClipRect(QRectF(x, y, size, size), Qt::ReplaceClip);
+    painter->fillRect(QRectF(x, y, size, size), background);
+    for (int r = -border; r < n + border; ++r) {
+        for (int c = -border; c < n + border; ++c) {
+            if (code.getModule(c, r))
+                painter->drawRect(QRectF(x + (border + c) * module, y + (border + r) * module, module, module));
+        }
+    }
+    painter->restore();
+}
+
+QrField::QrField(QObject *parent)
+    : AbstractField(parent)
+{
+}
+
+int QrField::type() const
+{
+    return QrType;
+}
+
+void QrField::prepare()
+{
+    prepared = true;
+}
+
+void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
+{
+    const double s = resolvedDotsPerMm(dotsPerMm);
+    const QRectF rect = deviceRect(s, yOffset);
+    if (rect.bottom() <= 0.0)
+        return;
+    const QByteArray text = shownText(id).toUtf8();
+    try {
+        const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
+        style.draw(code, painter, rect);
+    } catch (const std::exception &error) {
+        // Too long for the largest code: the field stays empty rather than printing something unreadable.
+        qWarning() << "QR code not drawn:" << error.what() << "text length" << text.size();
+    }
+}
+
+void QrField::write(QDataStream &out) const
+{
+    AbstractField::write(out);
+    out << id;
+}
+
+void QrField::read(QDataStream &in)
+{
+    AbstractField::read(in);
+    in >> id;
+}
+
+void QrField::readJson(const QJsonObject &json)
+{
+    AbstractField::readJson(json);
+    id = json.value(QStringLiteral("id")).toString();
+}
+
+void QrField::writeJson(QJsonObject &json) const
+{
+    AbstractField::writeJson(json);
+    json.insert(QStringLiteral("id"), id);
+}

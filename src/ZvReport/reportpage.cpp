@@ -1,0 +1,420 @@
+#include "reportpage.h"
+
+#include "abstractfield.h"
+#include "qrfield.h"
+#include "tablefield.h"
+#include "textfield.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+QPixmap pixmapFromBase64(const QJsonValue &value, const char *format)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromBase64(value.toString().toLatin1()), format);
+    return pixmap;
+}
+
+QString jpegBase64(const QPixmap &pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "JPEG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+template<typename Field>
+void appendFields(ReportPage *page, const QJsonValue &array)
+{
+    const QJsonArray elements = array.toArray();
+    for (const QJsonValue &element : elements) {
+        auto *field = new Field;
+        field->readJson(element.toObject());
+        page->addField(field);
+    }
+}
+
+}
+
+ReportPage::ReportPage(QObject *parent)
+    : QObject(parent)
+    , pageDefaultFont(QStringLiteral("Times New Roman"), 14)
+    , pagePrinter(new QPrinter(QPrinter::ScreenResolution))
+{
+    setPageSize(paperSize);
+    setOrientation(pageOrientation);
+    applyPrinterSettings();
+}
+
+ReportPage::~ReportPage()
+{
+    if (preview)
+        delete preview.data();
+    clearFields();
+}
+
+bool ReportPage::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось открыть файл"),
+                             file.errorString(), QMessageBox::Ok);
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось открыть файл"),
+                             error.errorString(), QMessageBox::Ok);
+        return false;
+    }
+    fromJson(document.object());
+    return true;
+}
+
+// Written beside the old file and swapped in only when complete, so a failed
+// save never leaves a damaged template behind.
+bool ReportPage::save(const QString &path)
+{
+    QJsonObject json;
+    toJson(json);
+    QString errorText;
+    if (writeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &errorText))
+        return true;
+    qWarning() << "Template not saved:" << path << errorText;
+    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось сохранить файл"), errorText,
+                         QMessageBox::Ok);
+    return false;
+}
+
+bool ReportPage::writeFile(const QString &path, const QByteArray &data, QString *errorText) const
+{
+    // Unbuffered, so a short write (a full disk) shows here instead of vanishing in the buffer.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < data.size();) {
+        const qint64 count = file.write(data.constData() + done, data.size() - done);
+        written = count > 0;
+        done += count;
+    }
+    if (written && file.commit())
+        return true;
+    *errorText = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+void ReportPage::fromJson(const QJsonObject &json)
+{
+    if (json.contains(QStringLiteral("orientation")))
+        pageOrientation = json.value(QStringLiteral("orientation")).toInt();
+    setOrientation(pageOrientation);
+    if (json.contains(QStringLiteral("printBackgroundImage")))
+        printBackground = json.value(QStringLiteral("printBackgroundImage")).toBool();
+    if (json.contains(QStringLiteral("backgroundImage")))
+        background1 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage")), "PNG");
+    if (json.contains(QStringLiteral("backgroundImage2")))
+        background2 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage2")), "PNG");
+    if (json.contains(QStringLiteral("backgroundImageJPG")))
+        background1 = pixmapFromBase64(json.value(QStringLiteral("backgroundImageJPG")), "JPEG");
+    if (json.contains(QStringLiteral("backgroundImage2JPG")))
+        background2 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage2JPG")), "JPEG");
+    if (json.contains(QStringLiteral("defaultFont"))) {
+        QFont font;
+        if (font.fromString(json.value(QStringLiteral("defaultFont")).toString()))
+            pageDefaultFont = font;
+    }
+    if (json.contains(QStringLiteral("pagesCount")))
+        sheetCount = json.value(QStringLiteral("pagesCount")).toInt();
+    if (json.contains(QStringLiteral("pageSize")))
+        paperSize = json.value(QStringLiteral("pageSize")).toInt();
+    setPageSize(paperSize);
+
+    clearFields();
+    appendFields<TextField>(this, json.value(QStringLiteral("textFields")));
+    appendFields<TableField>(this, json.value(QStringLiteral("tableFields")));
+    appendFields<QrField>(this, json.value(QStringLiteral("qrFields")));
+}
+
+void ReportPage::toJson(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("orientation"), pageOrientation);
+    json.insert(QStringLiteral("printBackgroundImage"), printBackground);
+    json.insert(QStringLiteral("defaultFont"), pageDefaultFont.toString());
+    json.insert(QStringLiteral("pagesCount"), sheetCount);
+    json.insert(QStringLiteral("pageSize"), paperSize);
+    QJsonArray textFields;
+    QJsonArray tableFields;
+    QJsonArray qrFields;
+    for (const AbstractField *field : fieldList) {
+        QJsonObject object;
+        field->writeJson(object);
+        if (field->type() == AbstractField::TextType)
+            textFields.append(object);
+        else if (field->type() == AbstractField::TableType)
+            tableFields.append(object);
+        else if (field->type() == AbstractField::QrType)
+            qrFields.append(object);
+    }
+    json.insert(QStringLiteral("textFields"), textFields);
+    json.insert(QStringLiteral("tableFields"), tableFields);
+    json.insert(QStringLiteral("qrFields"), qrFields);
+    if (!background1.isNull())
+        json.insert(QStringLiteral("backgroundImageJPG"), jpegBase64(background1));
+    if (!background2.isNull())
+        json.insert(QStringLiteral("backgroundImage2JPG"), jpegBase64(background2));
+}
+
+const QList<AbstractField *> &ReportPage::fields() const
+{
+    return fieldList;
+}
+
+void ReportPage::addField(AbstractField *field)
+{
+    if (!field || fieldList.contains(field))
+        return;
+    field->page = this;
+    fieldList.append(field);
+    if (auto *table = qobject_cast<TableField *>(field))
+        table->bindModel();
+}
+
+bool ReportPage::takeField(AbstractField *field)
+{
+    if (!fieldList.removeOne(field))
+        return false;
+    field->page = nullptr;
+    return true;
+}
+
+void ReportPage::clearFields()
+{
+    const QList<AbstractField *> old = fieldList;
+    fieldList.clear();
+    qDeleteAll(old);
+}
+
+QString ReportPage::key(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+void ReportPage::setVariable(const QString &name, const QVariant &value)
+{
+    variableMap.insert(key(name), value);
+    emit dataUpdated();
+}
+
+QVariant ReportPage::variable(const QString &name) const
+{
+    return variableMap.value(key(name));
+}
+
+const QMap<QString, QVariant> &ReportPage::variables() const
+{
+    return variableMap;
+}
+
+QString ReportPage::replaceVariables(const QString &text)
+{
+    static const QString opener = QStringLiteral("$V{");
+    QString work = text;
+    for (int substitutions = 0;; ++substitutions) {
+        const int start = work.indexOf(opener);
+        if (start < 0)
+            break;
+        const int close = work.indexOf(QLatin1Char('}'));
+        if (close <= start + 2)
+            return work;
+        // A value that refers to itself would be substituted for ever.
+        if (substitutions >= maxSubstitutions) {
+            qWarning() << "Variable substitution stopped after" << maxSubstitutions << "references in" << text.left(80);
+            break;
+        }
+        const QString name = key(work.mid(start + opener.size(), close - start - opener.size()));
+        work.remove(start, close - start + 1);
+        if (!variableMap.contains(name))
+            variableMap.insert(name, QString());
+        work.insert(start, variableMap.value(name).toString());
+    }
+    work.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return work;
+}
+
+bool ReportPage::addModel(const QString &name, QAbstractItemModel *model, bool setParent)
+{
+    modelMap.insert(key(name), model);
+    if (setParent && model)
+        model->setParent(this);
+    for (AbstractField *field : qAsConst(fieldList)) {
+        if (auto *table = qobject_cast<TableField *>(field))
+            table->bindModel();
+    }
+    emit dataUpdated();
+    return true;
+}
+
+QAbstractItemModel *ReportPage::model(const QString &name) const
+{
+    return modelMap.value(key(name)).data();
+}
+
+QMap<QString, QAbstractItemModel *> ReportPage::models() const
+{
+    QMap<QString, QAbstractItemModel *> result;
+    for (auto it = modelMap.cbegin(); it != modelMap.cend(); ++it) {
+        if (it.value())
+            result.insert(it.key(), it.value().data());
+    }
+    return result;
+}
+
+int ReportPage::orientation() const
+{
+    return pageOrientation;
+}
+
+void ReportPage::setOrientation(int orientation)
+{
+    pageOrientation = orientation;
+    pagePrinter->setPageOrientation(orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+}
+
+int ReportPage::pageSize() const
+{
+    return paperSize;
+}
+
+void ReportPage::setPageSize(int pageSize)
+{
+    paperSize = pageSize;
+    if (pageSize >= 0 && pageSize <= QPageSize::LastPageSize && pageSize != QPageSize::Custom)
+        pagePrinter->setPageSize(QPageSize(QPageSize::PageSizeId(pageSize)));
+    else
+        qWarning() << "Unknown page size" << pageSize << "in template; the printer keeps its paper";
+}
+
+int ReportPage::pagesCount() const
+{
+    return sheetCount;
+}
+
+void ReportPage::setPagesCount(int count)
+{
+    sheetCount = count;
+}
+
+QFont ReportPage::defaultFont() const
+{
+    return pageDefaultFont;
+}
+
+void ReportPage::setDefaultFont(const QFont &font)
+{
+    pageDefaultFont = font;
+}
+
+bool ReportPage::printBackgroundImage() const
+{
+    return printBackground;
+}
+
+void ReportPage::setPrintBackgroundImage(bool on)
+{
+    printBackground = on;
+}
+
+QPixmap ReportPage::backgroundImage() const
+{
+    return background1;
+}
+
+QPixmap ReportPage::backgroundImage2() const
+{
+    return background2;
+}
+
+bool ReportPage::loadBackgroundImage(const QString &path)
+{
+    return loadBackground(path, background1);
+}
+
+bool ReportPage::loadBackgroundImage2(const QString &path)
+{
+    return loadBackground(path, background2);
+}
+
+bool ReportPage::loadBackground(const QString &path, QPixmap &target)
+{
+    const QPixmap image(path);
+    if (image.isNull())
+        return false;
+    const QSize paper = pagePrinter->paperRect(QPrinter::DevicePixel).size().toSize();
+    target = image.scaled(paper, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return true;
+}
+
+void ReportPage::clearBackgroundImages()
+{
+    background1 = QPixmap();
+    background2 = QPixmap();
+}
+
+QPrinter *ReportPage::printer() const
+{
+    return pagePrinter.get();
+}
+
+double ReportPage::dotsPerMm() const
+{
+    return pagePrinter->logicalDpiX() / 25.399931;
+}
+
+bool ReportPage::dataMode() const
+{
+    return isDataMode;
+}
+
+void ReportPage::setDataMode(bool on)
+{
+    isDataMode = on;
+}
+
+bool ReportPage::isCancelled() const
+{
+    return cancelled;
+}
+
+int ReportPage::currentPage() const
+{
+    return sheet;
+}
+
+QPrintPreviewDialog *ReportPage::previewDialog() const
+{
+    return preview.data();
+}
+
+void ReportPage::setSheetOutputFile(const SheetOutputFile &outputFile)
+{
+    sheetOutputFile = outputFile;
+}
+
+void ReportPage::applyPrinterSettings()
+{
+    pagePrinter->setFullPage(true);
+    pagePrinter->setPageMargins(QMarginsF(margins[0], margins[1], margins[2], margins[3]), QPageLayout::Millimeter);
+}

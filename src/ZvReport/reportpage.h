@@ -1,0 +1,134 @@
+#ifndef REPORTPAGE_H
+#define REPORTPAGE_H
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+class AbstractField;
+class QPrintPreviewDialog;
+class QPrinter;
+
+// One page template (.zvrpt): page settings, background scans, fields, and the
+// variables and named models the fields print. Several sheets of a template
+// lie one below the other on one tall canvas; each sheet is its own print job.
+class ReportPage : public QObject
+{
+    Q_OBJECT
+public:
+    // Gives the output file of one sheet's job; an empty path keeps the printer's.
+    using SheetOutputFile = std::function<QString(int sheet)>;
+
+    explicit ReportPage(QObject *parent = nullptr);
+    ~ReportPage() override;
+
+    // Template file
+    bool load(const QString &path);
+    bool save(const QString &path);
+    void fromJson(const QJsonObject &json);
+    void toJson(QJsonObject &json) const;
+
+    // Fields, in painting order; the page owns them.
+    const QList<AbstractField *> &fields() const;
+    void addField(AbstractField *field);
+    // Removes the field from the page and hands it to the caller; false when absent.
+    bool takeField(AbstractField *field);
+    void clearFields();
+
+    // Variables ("$V{name}") and named models ("$D{model.column}"); names are
+    // trimmed and lower-cased.
+    void setVariable(const QString &name, const QVariant &value);
+    QVariant variable(const QString &name) const;
+    const QMap<QString, QVariant> &variables() const;
+    QString replaceVariables(const QString &text);
+    virtual bool addModel(const QString &name, QAbstractItemModel *model, bool setParent = false);
+    QAbstractItemModel *model(const QString &name) const;
+    QMap<QString, QAbstractItemModel *> models() const;
+
+    // Page settings
+    int orientation() const;
+    void setOrientation(int orientation);
+    int pageSize() const;
+    void setPageSize(int pageSize);
+    int pagesCount() const;
+    void setPagesCount(int count);
+    QFont defaultFont() const;
+    void setDefaultFont(const QFont &font);
+    bool printBackgroundImage() const;
+    void setPrintBackgroundImage(bool on);
+    QPixmap backgroundImage() const;
+    QPixmap backgroundImage2() const;
+    bool loadBackgroundImage(const QString &path);
+    bool loadBackgroundImage2(const QString &path);
+    void clearBackgroundImages();
+    QPrinter *printer() const;
+    double dotsPerMm() const;
+
+    // Printing
+    bool dataMode() const;
+    void setDataMode(bool on);
+    bool isCancelled() const;
+    int currentPage() const;
+    QPrintPreviewDialog *previewDialog() const;
+    void setSheetOutputFile(const SheetOutputFile &outputFile);
+
+    // background > 0 prints the scan, < 0 does not, 0 keeps the template's choice;
+    // startPage < 0 prints every sheet with the prompts between them, otherwise only that sheet.
+    void print(bool dataMode, int background, bool showPreview, int startPage);
+    void printPass(bool dataMode, bool showPreview, int startPage);
+    // Paints sheet currentPage() onto the printer as one job; false when nothing was printed.
+    bool render(QPrinter *printer);
+
+    static constexpr int maxSubstitutions = 1000;
+
+signals:
+    void dataUpdated();
+
+private:
+    bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
+    void applyPrinterSettings();
+    bool loadBackground(const QString &path, QPixmap &target);
+    bool askForBackgroundPrinting() const;
+    void promptForSheet() const;
+    bool tablesFit(double dotsPerMm);
+    bool askToCutTables();
+    void paintSheet(QPainter &painter, QPrinter *printer);
+    void closePreviewLater();
+    void onPreviewFinished(bool dataModeOn, int startPage);
+    bool finishPainting(QPainter &painter, QPrinter *printer);
+    void reportPrinterFailure(QPrinter *printer, bool atStart);
+    void applySheetOutputFile();
+    static QString key(const QString &name);
+
+    QList<AbstractField *> fieldList;
+    bool isDataMode = false;
+    bool cancelled = false;
+    int pageOrientation = 1;
+    QPixmap background1;
+    QPixmap background2;
+    bool printBackground = false;
+    QFont pageDefaultFont;
+    int sheetCount = 1;
+    QMap<QString, QVariant> variableMap;
+    QMap<QString, QPointer<QAbstractItemModel>> modelMap;
+    std::unique_ptr<QPrinter> pagePrinter;
+    int paperSize = 0;
+    double margins[4] = {0.0, 0.0, 0.0, 0.0};
+    int sheet = 0;
+    QPointer<QPrintPreviewDialog> preview;
+    SheetOutputFile sheetOutputFile;
+};
+
+#endif // REPORTPAGE_H

@@ -1,0 +1,206 @@
+#include "reportpage.h"
+
+#include "abstractfield.h"
+#include "tablefield.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+double printerDotsPerMm(const QPrinter *printer)
+{
+    return printer->logicalDpiX() / 25.399931;
+}
+
+QString printerDescription(const QPrinter *printer)
+{
+    if (!printer->outputFileName().isEmpty())
+        return printer->outputFileName();
+    return printer->printerName().isEmpty() ? QStringLiteral("по умолчанию") : printer->printerName();
+}
+
+bool askYesNo(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}
+
+void ReportPage::print(bool dataMode, int background, bool showPreview, int startPage)
+{
+    cancelled = false;
+    isDataMode = dataMode;
+    sheet = startPage < 0 ? 0 : startPage;
+    if (background > 0)
+        printBackground = true;
+    else if (background < 0)
+        printBackground = false;
+    applyPrinterSettings();
+    printPass(dataMode, showPreview, startPage);
+}
+
+void ReportPage::printPass(bool dataMode, bool showPreview, int startPage)
+{
+    if (sheet >= sheetCount || cancelled)
+        return;
+    if (sheet == 0 && printBackground && startPage < 0 && !askForBackgroundPrinting())
+        return;
+    if (sheet > 0 && startPage < 0)
+        promptForSheet();
+    applySheetOutputFile();
+
+    if (!showPreview) {
+        render(pagePrinter.get());
+        ++sheet;
+        if (!cancelled && startPage < 0)
+            printPass(dataMode, false, -1);
+        return;
+    }
+
+    auto *dialog = new QPrintPreviewDialog(pagePrinter.get());
+    preview = dialog;
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this, &ReportPage::render);
+    connect(dialog, &QDialog::finished, this, [this, dataMode, startPage]() { onPreviewFinished(dataMode, startPage); });
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMaximizeButtonHint);
+    dialog->adjustSize();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    dialog->resize(dialog->width(), int(available.height() * 0.9));
+    dialog->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog->size(), available));
+    dialog->exec();
+}
+
+void ReportPage::onPreviewFinished(bool dataModeOn, int startPage)
+{
+    closePreviewLater();
+    ++sheet;
+    if (!cancelled && startPage < 0)
+        printPass(dataModeOn, true, -1);
+}
+
+void ReportPage::closePreviewLater()
+{
+    if (!preview)
+        return;
+    preview->hide();
+    preview->deleteLater();
+}
+
+bool ReportPage::render(QPrinter *printer)
+{
+    printer->setFullPage(true);
+    if (sheet >= sheetCount)
+        return false;
+    const double s = printerDotsPerMm(printer);
+    // Asked before the job starts: once the painter has begun, ending it would
+    // print the cut sheet whatever the answer.
+    if (sheet == 0 && !tablesFit(s) && !askToCutTables()) {
+        cancelled = true;
+        if (preview)
+            QTimer::singleShot(0, this, &ReportPage::closePreviewLater);
+        return false;
+    }
+
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        reportPrinterFailure(printer, true);
+        cancelled = true;
+        return false;
+    }
+    painter.save();
+    const QRect area(0, 0, printer->width(), printer->height());
+    painter.setWindow(area);
+    painter.setViewport(area);
+    paintSheet(painter, printer);
+    painter.restore();
+    return finishPainting(painter, printer);
+}
+
+void ReportPage::paintSheet(QPainter &painter, QPrinter *printer)
+{
+    const double s = printerDotsPerMm(printer);
+    const double yOffset = printer->pageRect(QPrinter::DevicePixel).height() * sheet;
+    if (printBackground) {
+        const QPixmap &background = sheet % 2 == 0 ? background1 : background2;
+        if (!background.isNull())
+            painter.drawPixmap(QRect(0, 0, printer->width(), printer->height()), background);
+    }
+    for (AbstractField *field : qAsConst(fieldList))
+        field->paint(&painter, s, yOffset);
+}
+
+bool ReportPage::finishPainting(QPainter &painter, QPrinter *printer)
+{
+    if (painter.end())
+        return true;
+    reportPrinterFailure(printer, false);
+    cancelled = true;
+    return false;
+}
+
+void ReportPage::reportPrinterFailure(QPrinter *printer, bool atStart)
+{
+    qWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << "on printer"
+               << printerDescription(printer);
+    const QString what = atStart ? QStringLiteral("начать печать") : QStringLiteral("завершить печать");
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
+                          QStringLiteral("Не удалось %1 на принтере «%2».\nПроверьте, что принтер подключён и готов к работе.")
+                              .arg(what, printerDescription(printer)),
+                          QMessageBox::Ok);
+}
+
+bool ReportPage::tablesFit(double dotsPerMm)
+{
+    bool fit = true;
+    for (AbstractField *field : qAsConst(fieldList)) {
+        auto *table = qobject_cast<TableField *>(field);
+        if (table)
+            table->updateLayout(dotsPerMm);
+        field->prepare();
+        if (table && table->overflowed())
+            fit = false;
+    }
+    return fit;
+}
+
+bool ReportPage::askToCutTables()
+{
+    return askYesNo(QStringLiteral("Внимание!"),
+                    QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!"));
+}
+
+bool ReportPage::askForBackgroundPrinting() const
+{
+    return askYesNo(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"));
+}
+
+void ReportPage::promptForSheet() const
+{
+    QMessageBox box(QMessageBox::Information, QString(),
+                    sheet % 2 == 1 ? QStringLiteral("Переверните страницу!") : QStringLiteral("Вставьте следующий лист"),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void ReportPage::applySheetOutputFile()
+{
+    if (!sheetOutputFile)
+        return;
+    const QString path = sheetOutputFile(sheet);
+    if (path.isEmpty())
+        return;
+    pagePrinter->setOutputFormat(QPrinter::PdfFormat);
+    pagePrinter->setOutputFileName(path);
+}

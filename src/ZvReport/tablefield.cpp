@@ -1,0 +1,537 @@
+#include "tablefield.h"
+
+#include "reportpage.h"
+
+#include <QDataStream>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <memory>
+
+namespace {
+constexpr double noLimit = 1e-6;
+constexpr int verticalFlags = 0x1E0;
+const QString longGrade = QStringLiteral("довлетворительно");
+const QString longGradeHyphenated = QStringLiteral("довлетво- рительно");
+
+QJsonArray truncatedArray(const QList<double> &values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(truncateToHundredths(value));
+    return array;
+}
+
+QList<double> doubleList(const QJsonValue &value)
+{
+    QList<double> result;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array)
+        result.append(element.toDouble());
+    return result;
+}
+
+QStringList stringList(const QJsonValue &value)
+{
+    QStringList result;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array)
+        result.append(element.toString());
+    return result;
+}
+
+QString textAt(const QStringList &list, int index)
+{
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+}
+
+TableField::TableField(QObject *parent)
+    : AbstractField(parent)
+{
+}
+
+int TableField::type() const
+{
+    return TableType;
+}
+
+bool TableField::bindModel()
+{
+    if (!page)
+        return false;
+    boundModel = page->model(mModelName);
+    columnMap.clear();
+    if (!boundModel)
+        return false;
+    for (int c = 0; c < boundModel->columnCount(); ++c)
+        columnMap.insert(boundModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), c);
+    return true;
+}
+
+bool TableField::setModelName(const QString &name)
+{
+    mModelName = name;
+    return bindModel();
+}
+
+QString TableField::modelName() const
+{
+    return mModelName;
+}
+
+void TableField::updateLayout(double dotsPerMm)
+{
+    const bool pageInDataMode = page && page->dataMode();
+    const bool resolutionChanged = !qFuzzyCompare(cachedDotsPerMm, dotsPerMm);
+    cachedDotsPerMm = dotsPerMm;
+    if (pageInDataMode != bound || !prepared || resolutionChanged) {
+        bound = pageInDataMode;
+        buildCells();
+        prepare();
+    }
+}
+
+void TableField::buildCells()
+{
+    const int count = expectedRowCount();
+    cellGrid.clear();
+    cellGrid.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QStringList row;
+        for (int c = 0; c < columnCount; ++c)
+            row.append(cellText(textAt(columnIds, c), r));
+        cellGrid.append(row);
+    }
+}
+
+QString TableField::cellText(const QString &columnTemplate, int row) const
+{
+    if (!bound)
+        return columnTemplate;
+    QString work = columnTemplate;
+    const QString prefix = QStringLiteral("$D{%1.").arg(mModelName);
+    for (int substitutions = 0; substitutions < ReportPage::maxSubstitutions; ++substitutions) {
+        const int start = work.indexOf(prefix);
+        if (start < 0)
+            break;
+        const int close = work.indexOf(QLatin1Char('}'));
+        if (close <= start + 2 || close < start + prefix.size())
+            return work;
+        const QString column = work.mid(start + prefix.size(), close - start - prefix.size());
+        work.remove(start, close - start + 1);
+        QString value;
+        if (boundModel && columnMap.contains(column))
+            value = boundModel->index(row, columnMap.value(column)).data(Qt::DisplayRole).toString();
+        work.insert(start, value);
+    }
+    return page ? page->replaceVariables(work) : work;
+}
+
+QTextDocument *TableField::cellDocument(const QString &text, double widthPixels, int flags) const
+{
+    auto *document = new QTextDocument;
+    // Sized in device pixels, so cells measure alike at every printer resolution.
+    const double s = cachedDotsPerMm > noLimit ? cachedDotsPerMm : (page ? page->dotsPerMm() : 0.0);
+    document->setDefaultFont(s > noLimit ? deviceFont(s) : fieldFont());
+    QTextOption option = document->defaultTextOption();
+    option.setAlignment(Qt::Alignment(flags & ~0x1000));
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document->setDefaultTextOption(option);
+    document->setDocumentMargin(0);
+    if (!text.isEmpty()) {
+        const QString style = text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString();
+        QString html = QStringLiteral("<p%2>%1</p>").arg(text, style);
+        if (wordWrap)
+            html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+        document->setHtml(html);
+    }
+    document->setTextWidth(widthPixels);
+    return document;
+}
+
+void TableField::prepare()
+{
+    const double s = cachedDotsPerMm > noLimit ? cachedDotsPerMm : (page ? page->dotsPerMm() : 0.0);
+    if (s < noLimit)
+        return;
+    cachedDotsPerMm = s;
+    headerUsed = headerIsVisible ? headerHeight : 0.0;
+    const int count = expectedRowCount();
+    if (cellGrid.size() != count)
+        buildCells();
+    layoutColumns();
+    rows = quint16(count);
+    padding = measureCellPadding();
+    layoutRows();
+    updateSize();
+    isOverflowed = !rowsFitThePlaces();
+    if (!prepared)
+        emit fieldChanged();
+    prepared = true;
+}
+
+int TableField::expectedRowCount() const
+{
+    if (!bound)
+        return previewRowCount;
+    return boundModel ? boundModel->rowCount() : 0;
+}
+
+void TableField::layoutColumns()
+{
+    if (!autoWidth) {
+        widths = columnsWidth.mid(0, columnCount);
+        while (widths.size() < columnCount)
+            widths.append(0.0);
+        return;
+    }
+    const QFontMetricsF metrics(deviceFont(cachedDotsPerMm));
+    widths.clear();
+    for (int c = 0; c < columnCount; ++c) {
+        widths.append(minColumnWidth);
+        growColumnToFit(metrics, c, textAt(headerNames, c));
+        if (!bound) {
+            growColumnToFit(metrics, c, textAt(columnIds, c));
+        } else if (boundModel) {
+            for (const QStringList &row : qAsConst(cellGrid))
+                growColumnToFit(metrics, c, textAt(row, c));
+        }
+    }
+}
+
+void TableField::updateSize()
+{
+    fullWidth = 0.0;
+    for (double w : qAsConst(widths))
+        fullWidth += w;
+    fullHeight = headerUsed;
+    for (double h : qAsConst(heights))
+        fullHeight += h;
+    width = fullWidth;
+    height = splitsCount > 0 ? splitValue(maxSplitHeight, 0) : fullHeight;
+}
+
+// Walks the rows through the places as painting will.
+bool TableField::rowsFitThePlaces() const
+{
+    double used = headerIsVisible ? headerUsed : 0.0;
+    int place = 0;
+    for (double h : heights) {
+        if (rowStartsNewPlace(place, used, h)) {
+            if (placeHasNoContinuation(place))
+                return false;
+            ++place;
+            used = 0.0;
+        }
+        used += h;
+    }
+    return true;
+}
+
+void TableField::layoutRows()
+{
+    const double s = cachedDotsPerMm;
+    if (!prepared || heights.size() != cellGrid.size()) {
+        heights.clear();
+        for (int r = 0; r < cellGrid.size(); ++r)
+            heights.append(rowHeight);
+    }
+    if (!wordWrap || s < noLimit)
+        return;
+    const QFontMetricsF metrics(deviceFont(s));
+    for (int r = 0; r < cellGrid.size(); ++r) {
+        hyphenateLongGrades(r, metrics);
+        bool allEmpty = true;
+        for (int c = 0; c < columnCount; ++c) {
+            const QString text = textAt(cellGrid.at(r), c);
+            allEmpty = allEmpty && text.isEmpty();
+            std::unique_ptr<QTextDocument> document(cellDocument(text, columnWidth(c) * s, alignment(columnAlign(c))));
+            heights[r] = qMax(heights.at(r), document->size().height() / s);
+        }
+        if (allEmpty)
+            heights[r] = rowHeight * 0.7;
+    }
+}
+
+// Narrow grade columns cannot break "удовлетворительно" by themselves.
+void TableField::hyphenateLongGrades(int row, const QFontMetricsF &metrics)
+{
+    const double s = cachedDotsPerMm;
+    QStringList &cellsOfRow = cellGrid[row];
+    for (int c = 0; c < columnCount && c < cellsOfRow.size(); ++c) {
+        const QString &text = cellsOfRow.at(c);
+        const QRectF box(0, 0, int((columnWidth(c) - 1.0) * s), 1800);
+        const QRectF needed = metrics.boundingRect(box, alignment(), text);
+        if (needed.width() > columnWidth(c) * s && text.contains(longGrade))
+            cellsOfRow[c].replace(longGrade, longGradeHyphenated);
+    }
+}
+
+double TableField::measureCellPadding() const
+{
+    const int topLeft = Qt::AlignLeft | Qt::AlignTop;
+    std::unique_ptr<QTextDocument> two(cellDocument(QStringLiteral("Щ\nЩ"), 100, topLeft));
+    std::unique_ptr<QTextDocument> one(cellDocument(QStringLiteral("Щ"), 100, topLeft));
+    return (two->size().height() - one->size().height()) / (2.0 * cachedDotsPerMm);
+}
+
+void TableField::paint(QPainter *painter, double dotsPerMm, double yOffset)
+{
+    const double s = dotsPerMm < noLimit ? (page ? page->dotsPerMm() : 0.0) : dotsPerMm;
+    if (s < noLimit)
+        return;
+    updateLayout(s);
+
+    painter->save();
+    painter->setFont(deviceFont(s));
+    painter->setPen(QPen(Qt::black, 0, drawBorders ? Qt::SolidLine : Qt::DotLine));
+
+    QPointF point = paintHeader(painter, QPointF(x * s, y * s - yOffset));
+    double used = headerIsVisible ? headerUsed * s : 0.0;
+    int place = 0;
+    for (int r = 0; r < heights.size(); ++r) {
+        if (rowStartsNewPlace(place, used / s, heights.at(r))) {
+            if (placeHasNoContinuation(place))
+                break;
+            point = QPointF(splitValue(splitX, place) * s, splitValue(splitY, place) * s - yOffset);
+            ++place;
+            used = 0.0;
+        }
+        QPointF cellPoint = point;
+        for (int c = 0; c < columnCount; ++c)
+            cellPoint = paintCell(painter, r, c, cellPoint);
+        point.ry() += heights.at(r) * s;
+        used += heights.at(r) * s;
+    }
+    if (zOnEmpty)
+        paintEmptyPlaces(painter, point, place, yOffset);
+    painter->restore();
+}
+
+// Z marks over the rest of the current place and over every later one.
+void TableField::paintEmptyPlaces(QPainter *painter, QPointF point, int place, double yOffset)
+{
+    const double s = cachedDotsPerMm;
+    if (place >= maxSplitHeight.size() || maxSplitHeight.at(place) <= noLimit)
+        return;
+    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (int q = place; q < splitsCount; ++q) {
+        const double d = 2.0 * s;
+        const double left = point.x() + d;
+        const double top = point.y() + d;
+        const double right = point.x() + (width - 2.0) * s;
+        const double edge = (q == 0 ? y : splitValue(splitY, q - 1)) * s - yOffset;
+        const double bottom = edge + (splitValue(maxSplitHeight, q) - 2.0) * s;
+        if (right > left && bottom > top && splitValue(maxSplitHeight, q) > noLimit) {
+            painter->drawLine(QPointF(left, top), QPointF(right, top));
+            painter->drawLine(QPointF(right, top), QPointF(left, bottom));
+            painter->drawLine(QPointF(left, bottom), QPointF(right, bottom));
+        }
+        point = QPointF(splitValue(splitX, q) * s, splitValue(splitY, q) * s - yOffset);
+    }
+}
+
+QPointF TableField::paintHeader(QPainter *painter, const QPointF &point)
+{
+    const double s = cachedDotsPerMm;
+    const double h = headerUsed * s;
+    if (!headerIsVisible)
+        return QPointF(point.x(), point.y() + h);
+    double left = point.x();
+    const bool borders = drawBorders || !isPrinterDevice(painter);
+    const int vertical = alignment() & verticalFlags;
+    for (int c = 0; c < columnCount; ++c) {
+        const QRectF rect(left, point.y(), columnWidth(c) * s, h);
+        left += rect.width();
+        if (rect.bottom() <= 0.0)
+            continue;
+        painter->save();
+        if (borders)
+            painter->drawRect(rect);
+        const double inset = padding * s;
+        painter->drawText(rect.adjusted(inset, inset, -inset, 0), alignment(vertical | columnAlign(c)),
+                          textAt(headerNames, c));
+        painter->restore();
+    }
+    return QPointF(point.x(), point.y() + h);
+}
+
+QPointF TableField::paintCell(QPainter *painter, int row, int column, const QPointF &point)
+{
+    const double s = cachedDotsPerMm;
+    const QRectF rect(point, QSizeF(columnWidth(column) * s, heights.at(row) * s));
+    const QPointF next(point.x() + rect.width(), point.y());
+    if (rect.bottom() <= 0.0)
+        return next;
+    painter->save();
+    if (drawBorders || !isPrinterDevice(painter))
+        painter->drawRect(rect);
+    const QString text = bound ? textAt(cellGrid.value(row), column) : textAt(columnIds, column);
+    std::unique_ptr<QTextDocument> document(cellDocument(text, rect.width(), alignment(columnAlign(column))));
+    double dy = 0.0;
+    if (alignFlags & Qt::AlignVCenter)
+        dy = (rect.height() - document->size().height()) * 0.5;
+    else if (alignFlags & Qt::AlignBottom)
+        dy = rect.height() - document->size().height();
+    QRectF textArea = rect;
+    if (dy > 0.0)
+        textArea.setTop(textArea.top() + dy);
+    painter->translate(textArea.topLeft());
+    document->drawContents(painter, QRectF(QPointF(0, 0), textArea.size()));
+    painter->restore();
+    return next;
+}
+
+void TableField::write(QDataStream &out) const
+{
+    AbstractField::write(out);
+    out << headerIsVisible << autoWidth << columnCount << previewRowCount << headerHeight << rowHeight
+        << columnsWidth << headerNames << columnIds << mModelName << drawBorders;
+}
+
+void TableField::read(QDataStream &in)
+{
+    AbstractField::read(in);
+    in >> headerIsVisible >> autoWidth >> columnCount >> previewRowCount >> headerHeight >> rowHeight
+        >> columnsWidth >> headerNames >> columnIds >> mModelName >> drawBorders;
+}
+
+void TableField::readJson(const QJsonObject &json)
+{
+    AbstractField::readJson(json);
+    headerIsVisible = json.value(QStringLiteral("headerIsVisible")).toBool();
+    autoWidth = json.value(QStringLiteral("autoWidth")).toBool();
+    columnCount = quint8(json.value(QStringLiteral("columnCount")).toInt());
+    previewRowCount = quint8(json.value(QStringLiteral("previewRowCount")).toInt());
+    headerHeight = json.value(QStringLiteral("headerHeight")).toDouble();
+    rowHeight = json.value(QStringLiteral("rowHeight")).toDouble();
+    mModelName = json.value(QStringLiteral("mModelName")).toString();
+    drawBorders = json.value(QStringLiteral("drawBorders")).toBool();
+    columnsWidth = doubleList(json.value(QStringLiteral("columnsWidth")));
+    headerNames = stringList(json.value(QStringLiteral("headerNames")));
+    columnIds = stringList(json.value(QStringLiteral("columnIds")));
+    columnsAlign.clear();
+    const QJsonArray aligns = json.value(QStringLiteral("columnsAlign")).toArray();
+    for (const QJsonValue &value : aligns)
+        columnsAlign.append(quint8(value.toInt()));
+    while (columnsAlign.size() < columnCount)
+        columnsAlign.append(0);
+    splitsCount = json.value(QStringLiteral("splitsCount")).toInt();
+    maxSplitHeight = doubleList(json.value(QStringLiteral("maxSplitHeight")));
+    splitX = doubleList(json.value(QStringLiteral("splitX")));
+    splitY = doubleList(json.value(QStringLiteral("splitY")));
+}
+
+void TableField::writeJson(QJsonObject &json) const
+{
+    AbstractField::writeJson(json);
+    json.insert(QStringLiteral("headerIsVisible"), headerIsVisible);
+    json.insert(QStringLiteral("autoWidth"), autoWidth);
+    json.insert(QStringLiteral("columnCount"), int(columnCount));
+    json.insert(QStringLiteral("previewRowCount"), int(previewRowCount));
+    json.insert(QStringLiteral("headerHeight"), truncateToHundredths(headerHeight));
+    json.insert(QStringLiteral("rowHeight"), truncateToHundredths(rowHeight));
+    json.insert(QStringLiteral("mModelName"), mModelName);
+    json.insert(QStringLiteral("drawBorders"), drawBorders);
+    json.insert(QStringLiteral("columnsWidth"), truncatedArray(columnsWidth));
+    json.insert(QStringLiteral("headerNames"), QJsonArray::fromStringList(headerNames));
+    json.insert(QStringLiteral("columnIds"), QJsonArray::fromStringList(columnIds));
+    QJsonArray aligns;
+    for (quint8 align : columnsAlign)
+        aligns.append(int(align));
+    json.insert(QStringLiteral("columnsAlign"), aligns);
+    json.insert(QStringLiteral("splitsCount"), splitsCount);
+    json.insert(QStringLiteral("maxSplitHeight"), truncatedArray(maxSplitHeight));
+    json.insert(QStringLiteral("splitX"), truncatedArray(splitX));
+    json.insert(QStringLiteral("splitY"), truncatedArray(splitY));
+}
+
+bool TableField::overflowed() const
+{
+    return isOverflowed;
+}
+
+bool TableField::isBound() const
+{
+    return bound;
+}
+
+int TableField::rowCount() const
+{
+    return rows;
+}
+
+const QVector<QStringList> &TableField::cells() const
+{
+    return cellGrid;
+}
+
+const QList<double> &TableField::effectiveWidths() const
+{
+    return widths;
+}
+
+const QList<double> &TableField::rowHeights() const
+{
+    return heights;
+}
+
+double TableField::headerHeightUsed() const
+{
+    return headerUsed;
+}
+
+double TableField::totalWidth() const
+{
+    return fullWidth;
+}
+
+double TableField::totalHeight() const
+{
+    return fullHeight;
+}
+
+double TableField::cellPadding() const
+{
+    return padding;
+}
+
+double TableField::splitValue(const QList<double> &list, int index) const
+{
+    return index >= 0 && index < list.size() ? list.at(index) : 0.0;
+}
+
+// Reaching the place's limit is enough to move on.
+bool TableField::rowStartsNewPlace(int place, double used, double rowHeightMm) const
+{
+    const double limit = splitValue(maxSplitHeight, place);
+    return place < splitsCount && limit > noLimit && used + rowHeightMm >= limit;
+}
+
+bool TableField::placeHasNoContinuation(int place) const
+{
+    return splitValue(splitX, place) < noLimit && splitValue(splitY, place) < noLimit;
+}
+
+void TableField::growColumnToFit(const QFontMetricsF &metrics, int column, const QString &text)
+{
+    const double s = cachedDotsPerMm;
+    const double needed = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).width() / s + 2.0;
+    if (needed > widths[column])
+        widths[column] = needed;
+}
+
+double TableField::columnWidth(int column) const
+{
+    return column >= 0 && column < widths.size() ? widths.at(column) : 0.0;
+}
+
+int TableField::columnAlign(int column) const
+{
+    return column >= 0 && column < columnsAlign.size() ? columnsAlign.at(column) : 0;
+}

@@ -1,0 +1,110 @@
+#ifndef TABLEFIELD_H
+#define TABLEFIELD_H
+
+#include "abstractfield.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QFontMetricsF;
+class QTextDocument;
+
+// Rows of a named page model printed as a grid, continued over further places
+// of the blank (splits) when the current place is full.
+class TableField : public AbstractField
+{
+    Q_OBJECT
+public:
+    explicit TableField(QObject *parent = nullptr);
+
+    int type() const override;
+    void prepare() override;
+    void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) override;
+    void write(QDataStream &out) const override;
+    void read(QDataStream &in) override;
+    void readJson(const QJsonObject &json) override;
+    void writeJson(QJsonObject &json) const override;
+
+    bool bindModel();
+    bool setModelName(const QString &name);
+    QString modelName() const;
+
+    // Takes the page's data mode and this resolution, rebuilds the grid when
+    // needed and lays the rows out, as painting does before it draws.
+    void updateLayout(double dotsPerMm);
+
+    void buildCells();
+    QString cellText(const QString &columnTemplate, int row) const;
+    // The caller owns the document.
+    QTextDocument *cellDocument(const QString &text, double widthPixels, int flags) const;
+    void layoutRows();
+
+    // Layout results of the last prepare()
+    bool overflowed() const;
+    bool isBound() const;
+    int rowCount() const;
+    const QVector<QStringList> &cells() const;
+    const QList<double> &effectiveWidths() const;
+    const QList<double> &rowHeights() const;
+    double headerHeightUsed() const;
+    double totalWidth() const;
+    double totalHeight() const;
+    double cellPadding() const;
+
+    bool headerIsVisible = true;
+    bool autoWidth = false;
+    quint8 columnCount = 0;
+    quint8 previewRowCount = 1;
+    double headerHeight = 0.0;
+    double rowHeight = 0.0;
+    QString mModelName;
+    bool drawBorders = true;
+    QList<double> columnsWidth;
+    QStringList headerNames;
+    QStringList columnIds;
+    QList<quint8> columnsAlign;
+    int splitsCount = 0;
+    QList<double> maxSplitHeight;
+    QList<double> splitX;
+    QList<double> splitY;
+
+private:
+    double splitValue(const QList<double> &list, int index) const;
+    bool rowStartsNewPlace(int place, double used, double rowHeightMm) const;
+    bool placeHasNoContinuation(int place) const;
+    int expectedRowCount() const;
+    void layoutColumns();
+    void growColumnToFit(const QFontMetricsF &metrics, int column, const QString &text);
+    void updateSize();
+    bool rowsFitThePlaces() const;
+    QPointF paintHeader(QPainter *painter, const QPointF &point);
+    QPointF paintCell(QPainter *painter, int row, int column, const QPointF &point);
+    void paintEmptyPlaces(QPainter *painter, QPointF point, int place, double yOffset);
+    void hyphenateLongGrades(int row, const QFontMetricsF &metrics);
+    double measureCellPadding() const;
+    double columnWidth(int column) const;
+    int columnAlign(int column) const;
+
+    bool bound = false;
+    QPointer<QAbstractItemModel> boundModel;
+    QMap<QString, int> columnMap;
+    QVector<QStringList> cellGrid;
+    QList<double> widths;
+    QList<double> heights;
+    quint16 rows = 0;
+    double headerUsed = 0.0;
+    double fullWidth = 0.0;
+    double fullHeight = 0.0;
+    double padding = 1.0;
+    double minColumnWidth = 10.0;
+    double cachedDotsPerMm = 0.0;
+    bool isOverflowed = false;
+};
+
+#endif // TABLEFIELD_H

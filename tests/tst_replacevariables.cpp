@@ -1,0 +1,109 @@
+#include "ZvReport/reportpage.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+class ReplaceVariablesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replace_data();
+    void replace();
+    void unknownNameIsAddedEmpty();
+    void selfReferenceTerminates_data();
+    void selfReferenceTerminates();
+    void setVariableStoresTrimmedLowerCase();
+};
+
+namespace {
+
+// "name=value" pairs separated by "|".
+void setVariables(ReportPage &page, const QString &pairs)
+{
+    const QStringList list = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &pair : list) {
+        const int equals = pair.indexOf(QLatin1Char('='));
+        page.setVariable(pair.left(equals), pair.mid(equals + 1));
+    }
+}
+
+}
+
+void ReplaceVariablesTest::replace_data()
+{
+    QTest::addColumn<QString>("variables");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain text") << "" << "Диплом" << "Диплом";
+    QTest::newRow("one reference") << "fio=Иванов" << "Выдан $V{fio}." << "Выдан Иванов.";
+    QTest::newRow("name trimmed, any case") << "last_name=Иванов" << "$V{ Last_NAME  }" << "Иванов";
+    QTest::newRow("stored under upper case, read in lower") << "City=Тверь" << "$V{city}" << "Тверь";
+    QTest::newRow("several references") << "a=1|b=2" << "$V{a}-$V{b}-$V{a}" << "1-2-1";
+    QTest::newRow("unknown name is empty") << "" << "[$V{nothing}]" << "[]";
+    QTest::newRow("empty reference") << "a=1" << "<$V{}>" << "<>";
+    QTest::newRow("backslash n becomes a line feed") << "" << "первая\\nвторая" << "первая\nвторая";
+    QTest::newRow("backslash n from a value") << "two=один\\nдва" << "$V{two}" << "один\nдва";
+    QTest::newRow("nested reference") << "outer=<$V{inner}>|inner=в" << "$V{outer}" << "<в>";
+    QTest::newRow("lower-case opener is text") << "a=1" << "$v{a}" << "$v{a}";
+    QTest::newRow("opener without a brace") << "a=1" << "$V{a и дальше\\n" << "$V{a и дальше\\n";
+    QTest::newRow("brace before the opener") << "a=1" << "} $V{a}\\n" << "} $V{a}\\n";
+    QTest::newRow("early return keeps earlier substitutions") << "a=1" << "$V{a}\\n $V{b" << "1\\n $V{b";
+    QTest::newRow("html tags pass through") << "t=о среднем<br>с отличием" << "$V{t}" << "о среднем<br>с отличием";
+}
+
+void ReplaceVariablesTest::replace()
+{
+    QFETCH(QString, variables);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    ReportPage page;
+    setVariables(page, variables);
+    QCOMPARE(page.replaceVariables(text), expected);
+}
+
+void ReplaceVariablesTest::unknownNameIsAddedEmpty()
+{
+    ReportPage page;
+    QVERIFY(!page.variables().contains(QStringLiteral("qual")));
+    QCOMPARE(page.replaceVariables(QStringLiteral("$V{ QUAL }")), QString());
+    QVERIFY(page.variables().contains(QStringLiteral("qual")));
+    QCOMPARE(page.variable(QStringLiteral("qual")).toString(), QString());
+}
+
+void ReplaceVariablesTest::selfReferenceTerminates_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("itself") << "$V{loop}";
+    QTest::newRow("growing") << "[$V{loop}]";
+    QTest::newRow("doubling") << "$V{loop}$V{loop}";
+}
+
+void ReplaceVariablesTest::selfReferenceTerminates()
+{
+    QFETCH(QString, value);
+    ReportPage page;
+    page.setVariable(QStringLiteral("loop"), value);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("substitution stopped")));
+    const QString result = page.replaceVariables(QStringLiteral("до $V{loop} после"));
+    QVERIFY(result.startsWith(QStringLiteral("до ")));
+    QVERIFY(result.endsWith(QStringLiteral(" после")));
+    QVERIFY(result.size() < 100000);
+}
+
+void ReplaceVariablesTest::setVariableStoresTrimmedLowerCase()
+{
+    ReportPage page;
+    QSignalSpy updated(&page, &ReportPage::dataUpdated);
+    page.setVariable(QStringLiteral("  Full_Name "), QStringLiteral("Иванов Пётр"));
+    page.setVariable(QStringLiteral("FULL_NAME"), QStringLiteral("Петров Иван"));
+    QCOMPARE(updated.count(), 2);
+    QCOMPARE(page.variables().keys(), QStringList {QStringLiteral("full_name")});
+    QCOMPARE(page.variable(QStringLiteral("Full_Name")).toString(), QStringLiteral("Петров Иван"));
+}
+
+ZV_TEST_MAIN(ReplaceVariablesTest)
+#include "tst_replacevariables.moc"

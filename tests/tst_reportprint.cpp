@@ -1,0 +1,375 @@
+#include "ZvReport/reportpage.h"
+#include "ZvReport/tablefield.h"
+#include "ZvReport/textfield.h"
+#include "modalanswerer.h"
+#include "reporttesttools.h"
+#include "testenvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ReportTestTools;
+
+class ReportPrintTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneSheetPrintsWithoutAnyBox();
+    void backgroundWarningComesFirst_data();
+    void backgroundWarningComesFirst();
+    void sheetsPrintOneJobEachWithPrompts_data();
+    void sheetsPrintOneJobEachWithPrompts();
+    void startPagePrintsOnlyThatSheet();
+    void backgroundsAlternateBetweenSheets();
+    void overflowAnsweredNoPrintsNothing();
+    void overflowAnsweredYesPrintsTheCutTable();
+    void failingPrinterIsReported();
+    void previewOpensForEverySheet();
+    void overflowNoClosesThePreview();
+
+private:
+    QString newFolder();
+    QTemporaryDir dir;
+    int folderCount = 0;
+};
+
+namespace {
+
+double sheetHeightMm(const ReportPage &page)
+{
+    return page.printer()->pageRect(QPrinter::DevicePixel).height() / page.dotsPerMm();
+}
+
+// One text field "ЛистK" 30 mm below the top of every sheet's band.
+void addSheetLabels(ReportPage &page, int sheets)
+{
+    page.setPagesCount(sheets);
+    for (int k = 0; k < sheets; ++k) {
+        auto *field = new TextField;
+        field->x = 20.0;
+        field->y = 30.0 + k * sheetHeightMm(page);
+        field->width = 80.0;
+        field->height = 10.0;
+        field->alignFlags = Qt::AlignLeft | Qt::AlignTop;
+        field->id = QStringLiteral("Лист%1").arg(k);
+        page.addField(field);
+    }
+}
+
+// The PDF keeps pictures compressed: allow a little drift.
+bool nearColour(QRgb pixel, const QColor &expected)
+{
+    return qAbs(qRed(pixel) - expected.red()) < 20 && qAbs(qGreen(pixel) - expected.green()) < 20
+           && qAbs(qBlue(pixel) - expected.blue()) < 20;
+}
+
+QString solidPicture(const QString &path, const QColor &colour)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(path);
+    return path;
+}
+
+// Three rows of 20 mm after a 10 mm header into a 50 mm place that has no continuation.
+TableField *addOverflowingTable(ReportPage &page)
+{
+    auto *model = new QStandardItemModel(0, 1);
+    model->setHorizontalHeaderLabels({QStringLiteral("name")});
+    for (int r = 0; r < 3; ++r)
+        model->appendRow(new QStandardItem(QStringLiteral("R%1").arg(r)));
+    page.addModel(QStringLiteral("rows"), model, true);
+    auto *table = new TableField;
+    table->x = 20.0;
+    table->y = 30.0;
+    table->columnCount = 1;
+    table->columnsWidth = {40.0};
+    table->headerNames = QStringList(QStringLiteral("Строки"));
+    table->columnIds = QStringList(QStringLiteral("$D{rows.name}"));
+    table->columnsAlign = {quint8(Qt::AlignLeft)};
+    table->headerHeight = 10.0;
+    table->rowHeight = 20.0;
+    table->splitsCount = 1;
+    table->maxSplitHeight = {50.0};
+    table->splitX = {0.0};
+    table->splitY = {0.0};
+    table->mModelName = QStringLiteral("rows");
+    page.addField(table);
+    return table;
+}
+
+// Answers modal widgets in order like ModalAnswerer, but re-arms a fresh single-shot
+// timer before each answer: closing a preview opens the next sheet's modal from
+// inside the answer, where a running timer cannot fire again.
+class NestedAnswerer : public QObject
+{
+public:
+    void expectPreviewAndClose() { steps.append({true, QString(), QDialogButtonBox::NoButton}); }
+    void expectBox(const QString &textPart, QDialogButtonBox::StandardButton button)
+    {
+        steps.append({false, textPart, button});
+    }
+    void start() { QTimer::singleShot(20, this, [this]() { poll(); }); }
+    bool allAnswered() const { return steps.isEmpty(); }
+    QStringList answered;
+
+private:
+    struct Step
+    {
+        bool preview;
+        QString textPart;
+        QDialogButtonBox::StandardButton button;
+    };
+
+    void poll()
+    {
+        if (steps.isEmpty())
+            return;
+        start();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        const Step step = steps.first();
+        if (step.preview) {
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
+                steps.removeFirst();
+                answered << QStringLiteral("preview");
+                preview->reject();
+            }
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->text().contains(step.textPart))
+            return;
+        steps.removeFirst();
+        answered << box->text();
+        box->button(QMessageBox::StandardButton(int(step.button)))->click();
+    }
+
+    QList<Step> steps;
+};
+
+QStringList seenTexts(const ModalAnswerer &answerer)
+{
+    QStringList texts;
+    for (const ModalAnswerer::Seen &seen : answerer.seen())
+        texts << seen.text;
+    return texts;
+}
+
+const QString overflowQuestion = QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!");
+
+}
+
+QString ReportPrintTest::newFolder()
+{
+    const QString folder = dir.path() + QStringLiteral("/job%1").arg(++folderCount);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void ReportPrintTest::oneSheetPrintsWithoutAnyBox()
+{
+    ReportPage page;
+    addSheetLabels(page, 1);
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    page.print(true, -1, false, -1);
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    QVERIFY(pdfText(sheetFile(folder, 0)).contains(QStringLiteral("Лист0")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    QCOMPARE(page.currentPage(), 1);
+}
+
+void ReportPrintTest::backgroundWarningComesFirst_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("yes prints with the scan") << true;
+    QTest::newRow("no prints nothing") << false;
+}
+
+void ReportPrintTest::backgroundWarningComesFirst()
+{
+    QFETCH(bool, answerYes);
+    ReportPage page;
+    addSheetLabels(page, 1);
+    QVERIFY(page.loadBackgroundImage(solidPicture(dir.filePath(QStringLiteral("red.png")), Qt::red)));
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
+                       answerYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    page.print(true, 1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(QFileInfo::exists(sheetFile(folder, 0)), answerYes);
+    if (answerYes) {
+        const QImage image = rasterise(sheetFile(folder, 0), 30, false);
+        QVERIFY(nearColour(image.pixel(image.width() / 2, image.height() - 5), Qt::red));
+    }
+}
+
+void ReportPrintTest::sheetsPrintOneJobEachWithPrompts_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::newRow("two sheets") << 2 << QStringList {"Переверните страницу!"};
+    QTest::newRow("three sheets") << 3 << QStringList {"Переверните страницу!", "Вставьте следующий лист"};
+}
+
+void ReportPrintTest::sheetsPrintOneJobEachWithPrompts()
+{
+    QFETCH(int, sheets);
+    QFETCH(QStringList, prompts);
+    ReportPage page;
+    addSheetLabels(page, sheets);
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    for (const QString &prompt : prompts)
+        answerer.expectBox(QString(), prompt, QDialogButtonBox::Ok);
+    page.print(true, -1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(seenTexts(answerer), prompts);
+    for (const ModalAnswerer::Seen &seen : answerer.seen())
+        QCOMPARE(seen.title, QString());
+
+    for (int k = 0; k < sheets; ++k) {
+        const QString pdf = sheetFile(folder, k);
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QList<Word> words = pdfWords(pdf);
+        QCOMPARE(words.size(), 1);
+        QCOMPARE(words.first().text, QStringLiteral("Лист%1").arg(k));
+        QVERIFY2(qAbs(words.first().mm.top() - 30.0) < 1.0, qPrintable(QString::number(words.first().mm.top())));
+    }
+}
+
+void ReportPrintTest::startPagePrintsOnlyThatSheet()
+{
+    ReportPage page;
+    addSheetLabels(page, 3);
+    page.setPrintBackgroundImage(true);
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    page.print(true, 0, false, 1);
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {QStringLiteral("sheet-1.pdf")});
+    QCOMPARE(pdfWords(sheetFile(folder, 1)).first().text, QStringLiteral("Лист1"));
+}
+
+void ReportPrintTest::backgroundsAlternateBetweenSheets()
+{
+    ReportPage page;
+    addSheetLabels(page, 3);
+    QVERIFY(page.loadBackgroundImage(solidPicture(dir.filePath(QStringLiteral("first.png")), Qt::red)));
+    QVERIFY(page.loadBackgroundImage2(solidPicture(dir.filePath(QStringLiteral("second.png")), Qt::blue)));
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"), QDialogButtonBox::Yes);
+    answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"), QDialogButtonBox::Ok);
+    answerer.expectBox(QString(), QStringLiteral("Вставьте следующий лист"), QDialogButtonBox::Ok);
+    page.print(true, 1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    const QList<QColor> expected {Qt::red, Qt::blue, Qt::red};
+    for (int k = 0; k < 3; ++k) {
+        const QImage image = rasterise(sheetFile(folder, k), 30, false);
+        QVERIFY(nearColour(image.pixel(image.width() / 2, image.height() - 5), expected.at(k)));
+    }
+}
+
+void ReportPrintTest::overflowAnsweredNoPrintsNothing()
+{
+    ReportPage page;
+    addSheetLabels(page, 2);
+    addOverflowingTable(page);
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::No);
+    page.print(true, -1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    QVERIFY(page.isCancelled());
+    QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+void ReportPrintTest::overflowAnsweredYesPrintsTheCutTable()
+{
+    ReportPage page;
+    addOverflowingTable(page);
+    const QString folder = newFolder();
+    printSheetsInto(page, folder);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::Yes);
+    page.print(true, -1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(!page.isCancelled());
+    const QString text = pdfText(sheetFile(folder, 0));
+    QVERIFY(text.contains(QStringLiteral("R0")));
+    QVERIFY(!text.contains(QStringLiteral("R1")));
+    QVERIFY(!text.contains(QStringLiteral("R2")));
+}
+
+void ReportPrintTest::failingPrinterIsReported()
+{
+    ReportPage page;
+    addSheetLabels(page, 2);
+    page.setSheetOutputFile([this](int) { return dir.filePath(QStringLiteral("no-such-folder/sheet.pdf")); });
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"), QDialogButtonBox::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin failed")));
+    page.print(true, -1, false, -1);
+    QVERIFY(answerer.allAnswered());
+    // The sequence stops: no prompt for the next sheet.
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.unexpected().isEmpty());
+    QVERIFY(page.isCancelled());
+}
+
+void ReportPrintTest::previewOpensForEverySheet()
+{
+    ReportPage page;
+    addSheetLabels(page, 3);
+    NestedAnswerer answerer;
+    answerer.expectPreviewAndClose();
+    answerer.expectBox(QStringLiteral("Переверните страницу!"), QDialogButtonBox::Ok);
+    answerer.expectPreviewAndClose();
+    answerer.expectBox(QStringLiteral("Вставьте следующий лист"), QDialogButtonBox::Ok);
+    answerer.expectPreviewAndClose();
+    answerer.start();
+    page.print(true, -1, true, -1);
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.answered, (QStringList {"preview", "Переверните страницу!", "preview",
+                                              "Вставьте следующий лист", "preview"}));
+    QCOMPARE(page.currentPage(), 3);
+    QTRY_VERIFY(!page.previewDialog());
+}
+
+void ReportPrintTest::overflowNoClosesThePreview()
+{
+    ReportPage page;
+    addSheetLabels(page, 2);
+    addOverflowingTable(page);
+    NestedAnswerer answerer;
+    answerer.expectBox(overflowQuestion, QDialogButtonBox::No);
+    answerer.start();
+    page.print(true, -1, true, -1);
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(page.isCancelled());
+    // Closed by the page itself, and no prompt for the next sheet follows.
+    QTRY_VERIFY(!page.previewDialog());
+    QCOMPARE(page.currentPage(), 0);
+}
+
+ZV_TEST_MAIN(ReportPrintTest)
+#include "tst_reportprint.moc"
