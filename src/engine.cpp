@@ -1,0 +1,164 @@
+#include "engine.h"
+
+#include "ZvReport/reportpage.h"
+#include "database.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+#include <algorithm>
+
+Engine::Engine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Engine::~Engine() = default;
+
+QString Engine::reportFilePath(ReportList::ReportType type)
+{
+    const ReportInfo *info = ReportList::find(type);
+    if (!info)
+        return QString();
+    return Database::dataPath() + QStringLiteral("/reports/") + info->templateId + QStringLiteral(".zvrpt");
+}
+
+QPixmap Engine::loadReportPage(ReportList::ReportType type)
+{
+    const QString path = reportFilePath(type);
+    if (!fileExists(path)) {
+        qDebug() << "cant find report file" << path;
+        return QPixmap();
+    }
+    ReportPage page;
+    page.load(path);
+    return page.backgroundImage();
+}
+
+void Engine::setActivePage(const QSharedPointer<ReportPage> &activePage)
+{
+    page = activePage;
+}
+
+ReportPage *Engine::activePage() const
+{
+    return page.data();
+}
+
+void Engine::setSheetOutputFile(const SheetOutputFile &outputFile)
+{
+    sheetOutputFile = outputFile;
+}
+
+void Engine::onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview)
+{
+    ReportPage *report = newActivePage();
+    if (sqlDocId < 0) {
+        qDebug() << "Error printing sqlDocId < 0" << sqlDocId;
+        return;
+    }
+    const ReportInfo *info = catalogueEntry(type);
+    const QString path = reportFilePath(type);
+    if (!info || !templateExists(path) || !loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
+        return;
+    report->print(true, printBackground ? 1 : -1, showPreview, -1);
+}
+
+void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds, bool printBackground,
+                              bool showPreview)
+{
+    const ReportInfo *info = catalogueEntry(type);
+    const QString path = reportFilePath(type);
+    if (!info || !templateExists(path))
+        return;
+    if (printBackground && !confirmBackgroundPrinting())
+        return;
+    if (!loadTemplate(newActivePage(), path))
+        return;
+    const int sheets = activePage()->pagesCount();
+    if (sheets < 1)
+        return;
+
+    for (int sheet = 0; sheet < sheets && !sqlDocIds.isEmpty(); ++sheet) {
+        if (sheet >= 1) {
+            // The printed stack goes back into the tray face down: its last sheet comes first.
+            std::reverse(sqlDocIds.begin(), sqlDocIds.end());
+            promptForSheet(sheet);
+        }
+        QList<int> printed;
+        for (int sqlDocId : qAsConst(sqlDocIds)) {
+            ReportPage *report = newActivePage();
+            if (!loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
+                return;
+            report->print(true, printBackground ? 1 : -1, showPreview, sheet);
+            // A record whose tables the user chose not to cut gets no further sheets.
+            if (!report->isCancelled())
+                printed << sqlDocId;
+        }
+        sqlDocIds = printed;
+    }
+}
+
+const ReportInfo *Engine::catalogueEntry(int type)
+{
+    const ReportInfo *info = ReportList::find(type);
+    if (!info)
+        qWarning() << "no blank of type" << type << "in the catalogue";
+    return info;
+}
+
+bool Engine::templateExists(const QString &path)
+{
+    if (fileExists(path))
+        return true;
+    qDebug() << "cant find report file" << path;
+    emit error(QStringLiteral("Шаблон отчёта %1 не найден.").arg(path), QStringLiteral("Ошибка"));
+    return false;
+}
+
+ReportPage *Engine::newActivePage()
+{
+    // Deleted later: a preview of the previous page may still be unwinding.
+    setActivePage(QSharedPointer<ReportPage>(new ReportPage(this), &QObject::deleteLater));
+    return activePage();
+}
+
+bool Engine::loadTemplate(ReportPage *report, const QString &path)
+{
+    if (report->load(path))
+        return true;
+    emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path), QStringLiteral("Ошибка"));
+    return false;
+}
+
+bool Engine::fillPage(const ReportInfo &info, ReportPage *report, int sqlDocId)
+{
+    if (!info.filler(report, sqlDocId, true)) {
+        emit error(QStringLiteral("Документ с номером записи %1 не найден в базе данных. Печать остановлена.")
+                       .arg(sqlDocId),
+                   QStringLiteral("Ошибка"));
+        return false;
+    }
+    if (sheetOutputFile)
+        report->setSheetOutputFile([this, sqlDocId](int sheet) { return sheetOutputFile(sqlDocId, sheet); });
+    return true;
+}
+
+bool Engine::confirmBackgroundPrinting() const
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"),
+                    QStringLiteral("Включена печать фона.\nПродолжить?!"), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void Engine::promptForSheet(int sheet) const
+{
+    const QString text = sheet % 2 == 1 ? QStringLiteral("Переложите напечатанные страницы обратно в лоток.")
+                                        : QStringLiteral("Вставьте следующий лист");
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,61 @@
+#ifndef ENGINE_H
+#define ENGINE_H
+
+#include "print/reportlist.h"
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class ReportPage;
+
+// Turns print requests into printing: finds the blank's template, fills it
+// from the document records and prints it sheet by sheet.
+class Engine : public QObject
+{
+    Q_OBJECT
+public:
+    // Gives the output file of one sheet's job for a record; an empty path prints to the printer.
+    using SheetOutputFile = std::function<QString(int sqlDocId, int sheet)>;
+
+    explicit Engine(QObject *parent = nullptr);
+    ~Engine() override;
+
+    static QString reportFilePath(ReportList::ReportType type);
+    // The first background image of the blank's template; null when there is no template.
+    static QPixmap loadReportPage(ReportList::ReportType type);
+
+    // The page of the latest request. A page owned elsewhere (the designer's)
+    // comes with a deleter that leaves it alone.
+    void setActivePage(const QSharedPointer<ReportPage> &page);
+    ReportPage *activePage() const;
+
+    void setSheetOutputFile(const SheetOutputFile &outputFile);
+
+signals:
+    void error(QString text, QString title);
+    void error(QString text);
+
+public slots:
+    void onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview);
+    void onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds, bool printBackground,
+                          bool showPreview);
+
+private:
+    static const ReportInfo *catalogueEntry(int type);
+    bool templateExists(const QString &path);
+    ReportPage *newActivePage();
+    bool loadTemplate(ReportPage *page, const QString &path);
+    bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);
+    bool confirmBackgroundPrinting() const;
+    void promptForSheet(int sheet) const;
+
+    QSharedPointer<ReportPage> page;
+    SheetOutputFile sheetOutputFile;
+};
+
+#endif // ENGINE_H

@@ -1,0 +1,496 @@
+#include "database.h"
+#include "engine.h"
+#include "modalanswerer.h"
+#include "modalwatchdog.h"
+#include "print/reportlist.h"
+#include "printoutput.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Print requests against small templates that mark every sheet with the
+// student's surname, printed into one PDF file per sheet.
+class EngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void catalogue();
+    void reportFilePathPerType_data();
+    void reportFilePathPerType();
+    void printsEverySheetWithPrompts_data();
+    void printsEverySheetWithPrompts();
+    void eachTypePrintsItsOwnTemplate_data();
+    void eachTypePrintsItsOwnTemplate();
+    void batchPrintsSheetPasses_data();
+    void batchPrintsSheetPasses();
+    void missingTemplateIsReported_data();
+    void missingTemplateIsReported();
+    void brokenTemplateStops();
+    void brokenTemplateStopsBatchOnce();
+    void missingRecordStops();
+    void missingRecordStopsBatch();
+    void negativeIdPrintsNothing();
+    void declinedOverflowDropsRecordFromLaterSheets();
+    void batchAsksAboutBackgroundOnce_data();
+    void batchAsksAboutBackgroundOnce();
+    void previewShowsEachRecord();
+    void backgroundPictureOfTemplate();
+
+private:
+    struct Job
+    {
+        int sqlDocId;
+        int sheet;
+        QString path;
+    };
+
+    void writeTemplate(ReportList::ReportType type, int sheets, const QString &mark = QString());
+    void writeOverflowTemplate(ReportList::ReportType type);
+    QStringList printedMarks() const;
+    QStringList seenTexts(const ModalAnswerer &answerer) const;
+    void printWith(const std::function<void(Engine &)> &request, ModalAnswerer &answerer);
+
+    std::unique_ptr<QTemporaryDir> output;
+    std::unique_ptr<ModalWatchdog> watchdog;
+    QList<Job> jobs;
+    QList<QPair<QString, QString>> errors;
+};
+
+namespace {
+const int ivanov = 1;
+const int petrova = 2;
+const int sidorov = 3;
+
+QString reportsFolder()
+{
+    return Database::dataPath() + QStringLiteral("/reports");
+}
+
+QJsonObject textField(double y, const QString &id)
+{
+    return QJsonObject{{"x", 20.0}, {"y", y}, {"width", 250.0}, {"height", 12.0}, {"id", id}, {"alignFlags", 0x21}};
+}
+
+QString templatePath(ReportList::ReportType type)
+{
+    return reportsFolder() + QStringLiteral("/%1.zvrpt").arg(ReportList::find(type)->templateId);
+}
+
+bool writeJson(const QString &path, const QJsonObject &json)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(json).toJson()) > 0;
+}
+}
+
+void EngineTest::initTestCase()
+{
+    QString missing;
+    if (!PrintOutput::toolsAvailable(&missing))
+        QSKIP(qPrintable(missing + QStringLiteral(" is not installed")));
+    ReportList::init();
+    QVERIFY(Database::init());
+    QString errorText;
+    QVERIFY2(PrintOutput::runSqlFixture(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText),
+             qPrintable(errorText));
+}
+
+void EngineTest::init()
+{
+    output.reset(new QTemporaryDir);
+    watchdog.reset(new ModalWatchdog);
+    jobs.clear();
+    errors.clear();
+    QDir(reportsFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(reportsFolder()));
+}
+
+void EngineTest::cleanup()
+{
+    const QStringList unanswered = watchdog->rejected();
+    watchdog.reset();
+    output.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
+}
+
+// Sheet k of the canvas starts k page heights (210 mm on landscape A4) further down.
+void EngineTest::writeTemplate(ReportList::ReportType type, int sheets, const QString &mark)
+{
+    QJsonArray fields;
+    for (int sheet = 0; sheet < sheets; ++sheet)
+        fields.append(textField(sheet * 210.0 + 20.0,
+                                QStringLiteral("$V{Last_Name} лист %1 %2").arg(sheet + 1).arg(mark)));
+    const QJsonObject json{{"orientation", 1}, {"pagesCount", sheets}, {"textFields", fields}};
+    QVERIFY(writeJson(templatePath(type), json));
+}
+
+// Places for 60 mm of rows: the long table of record 1 does not fit, the short one of record 3 does.
+void EngineTest::writeOverflowTemplate(ReportList::ReportType type)
+{
+    const QJsonObject table{{"x", 20.0},
+                            {"y", 60.0},
+                            {"headerIsVisible", false},
+                            {"columnCount", 1},
+                            {"rowHeight", 5.0},
+                            {"mModelName", "ViewSpoDetails"},
+                            {"drawBorders", true},
+                            {"columnsWidth", QJsonArray{120.0}},
+                            {"headerNames", QJsonArray{"Предмет"}},
+                            {"columnIds", QJsonArray{"$D{ViewSpoDetails.col1}"}},
+                            {"columnsAlign", QJsonArray{1}},
+                            {"splitsCount", 1},
+                            {"maxSplitHeight", QJsonArray{60.0}},
+                            {"splitX", QJsonArray{0.0}},
+                            {"splitY", QJsonArray{0.0}}};
+    const QJsonObject json{{"orientation", 1},
+                           {"pagesCount", 2},
+                           {"textFields", QJsonArray{textField(20.0, "$V{Last_Name} лист 1 "),
+                                                     textField(230.0, "$V{Last_Name} лист 2 ")}},
+                           {"tableFields", QJsonArray{table}}};
+    QVERIFY(writeJson(templatePath(type), json));
+}
+
+void EngineTest::printWith(const std::function<void(Engine &)> &request, ModalAnswerer &answerer)
+{
+    Engine engine;
+    connect(&engine, qOverload<QString, QString>(&Engine::error), this,
+            [this](const QString &text, const QString &title) { errors.append({text, title}); });
+    engine.setSheetOutputFile([this](int sqlDocId, int sheet) {
+        const QString path = output->filePath(QStringLiteral("job%1.pdf").arg(jobs.size() + 1, 2, 10, QLatin1Char('0')));
+        jobs.append({sqlDocId, sheet, path});
+        return path;
+    });
+    request(engine);
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
+}
+
+// The "<surname> лист N" marks of the printed sheets, in the order the jobs were printed.
+QStringList EngineTest::printedMarks() const
+{
+    static const QRegularExpression mark(QStringLiteral("(\\S+ лист \\d)"));
+    QStringList marks;
+    for (const Job &job : jobs) {
+        if (!QFile::exists(job.path))
+            continue;
+        const QRegularExpressionMatch match = mark.match(PrintOutput::pdfText(job.path));
+        marks << (match.hasMatch() ? match.captured(1) : QStringLiteral("?"));
+    }
+    return marks;
+}
+
+QStringList EngineTest::seenTexts(const ModalAnswerer &answerer) const
+{
+    QStringList texts;
+    for (const ModalAnswerer::Seen &seen : answerer.seen())
+        texts << seen.text;
+    return texts;
+}
+
+void EngineTest::catalogue()
+{
+    const QList<ReportInfo> &entries = ReportList::entries();
+    QCOMPARE(entries.size(), 4);
+    const QList<QPair<int, QString>> expected{{401, "id120"}, {402, "id121"}, {403, "id121double"}, {404, "id124"}};
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(int(entries[i].type), expected[i].first);
+        QCOMPARE(entries[i].templateId, expected[i].second);
+        QVERIFY(entries[i].filler);
+        QCOMPARE(ReportList::find(expected[i].first)->templateId, expected[i].second);
+    }
+    QCOMPARE(entries[0].shortTitle, QStringLiteral("Бланк диплома о среднем профессиональном образовании"));
+    QCOMPARE(entries[3].fullTitle, QStringLiteral("Бланк диплома о среднем профессиональном образовании с отличием "
+                                                  "(Приказ № 390 от 02.06.2022г.)"));
+    QCOMPARE(entries[2].fullTitle, entries[1].fullTitle + QStringLiteral("\nДва экземпляра бланка!"));
+    QVERIFY(!ReportList::find(400));
+    QVERIFY(!ReportList::find(0));
+}
+
+void EngineTest::reportFilePathPerType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("diploma") << 401 << "id120.zvrpt";
+    QTest::newRow("supplement") << 402 << "id121.zvrpt";
+    QTest::newRow("two sheets") << 403 << "id121double.zvrpt";
+    QTest::newRow("honours") << 404 << "id124.zvrpt";
+}
+
+void EngineTest::reportFilePathPerType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    QCOMPARE(Engine::reportFilePath(ReportList::ReportType(type)), Database::dataPath() + "/reports/" + fileName);
+}
+
+void EngineTest::printsEverySheetWithPrompts_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::newRow("one sheet") << 1 << QStringList();
+    QTest::newRow("two sheets") << 2 << QStringList{"Переверните страницу!"};
+    QTest::newRow("three sheets") << 3 << QStringList{"Переверните страницу!", "Вставьте следующий лист"};
+}
+
+void EngineTest::printsEverySheetWithPrompts()
+{
+    QFETCH(int, sheets);
+    QFETCH(QStringList, prompts);
+    writeTemplate(ReportList::Supplement, sheets);
+    ModalAnswerer answerer;
+    for (const QString &prompt : prompts)
+        answerer.expectBox(QString(), prompt);
+
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Supplement, ivanov, false, false); }, answerer);
+
+    QStringList expected;
+    for (int sheet = 1; sheet <= sheets; ++sheet)
+        expected << QStringLiteral("Иванов лист %1").arg(sheet);
+    QCOMPARE(printedMarks(), expected);
+    QCOMPARE(seenTexts(answerer), prompts);
+    QVERIFY(errors.isEmpty());
+}
+
+void EngineTest::eachTypePrintsItsOwnTemplate_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("401") << 401;
+    QTest::newRow("402") << 402;
+    QTest::newRow("403") << 403;
+    QTest::newRow("404") << 404;
+}
+
+void EngineTest::eachTypePrintsItsOwnTemplate()
+{
+    QFETCH(int, type);
+    for (const ReportInfo &info : ReportList::entries())
+        writeTemplate(info.type, 1, info.templateId + QStringLiteral("-шаблон"));
+    ModalAnswerer answerer;
+    printWith([type](Engine &engine) { engine.onDocumentPrint(ReportList::ReportType(type), sidorov, false, false); },
+              answerer);
+    QCOMPARE(jobs.size(), 1);
+    const QString text = PrintOutput::pdfText(jobs.first().path);
+    QVERIFY2(text.contains(QStringLiteral("Сидоров лист 1 %1-шаблон").arg(ReportList::find(type)->templateId)),
+             qPrintable(text));
+}
+
+void EngineTest::batchPrintsSheetPasses_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::addColumn<QStringList>("marks");
+
+    QTest::newRow("one sheet") << 1 << QStringList() << QStringList{"Иванов лист 1", "Петрова лист 1", "Сидоров лист 1"};
+    QTest::newRow("two sheets") << 2 << QStringList{"Переложите напечатанные страницы обратно в лоток."}
+                                << QStringList{"Иванов лист 1", "Петрова лист 1", "Сидоров лист 1",
+                                               "Сидоров лист 2", "Петрова лист 2", "Иванов лист 2"};
+    QTest::newRow("three sheets") << 3
+                                  << QStringList{"Переложите напечатанные страницы обратно в лоток.",
+                                                 "Вставьте следующий лист"}
+                                  << QStringList{"Иванов лист 1", "Петрова лист 1", "Сидоров лист 1",
+                                                 "Сидоров лист 2", "Петрова лист 2", "Иванов лист 2",
+                                                 "Иванов лист 3", "Петрова лист 3", "Сидоров лист 3"};
+}
+
+void EngineTest::batchPrintsSheetPasses()
+{
+    QFETCH(int, sheets);
+    QFETCH(QStringList, prompts);
+    QFETCH(QStringList, marks);
+    writeTemplate(ReportList::SupplementTwoSheets, sheets);
+    ModalAnswerer answerer;
+    for (const QString &prompt : prompts)
+        answerer.expectBox(QString(), prompt);
+
+    printWith(
+        [](Engine &engine) {
+            engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, petrova, sidorov}, false, false);
+        },
+        answerer);
+
+    QCOMPARE(printedMarks(), marks);
+    QCOMPARE(seenTexts(answerer), prompts);
+    for (const ModalAnswerer::Seen &seen : answerer.seen())
+        QVERIFY(seen.title.isEmpty());
+}
+
+void EngineTest::missingTemplateIsReported_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("one record") << false;
+    QTest::newRow("several records") << true;
+}
+
+void EngineTest::missingTemplateIsReported()
+{
+    QFETCH(bool, batch);
+    ModalAnswerer answerer;
+    printWith(
+        [batch](Engine &engine) {
+            if (batch)
+                engine.onDocumentsPrint(ReportList::DiplomaWithHonours, {ivanov, petrova}, true, false);
+            else
+                engine.onDocumentPrint(ReportList::DiplomaWithHonours, ivanov, false, false);
+        },
+        answerer);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first,
+             QStringLiteral("Шаблон отчёта %1 не найден.").arg(reportsFolder() + QStringLiteral("/id124.zvrpt")));
+    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
+    QVERIFY(jobs.isEmpty());
+}
+
+void EngineTest::brokenTemplateStops()
+{
+    QFile file(templatePath(ReportList::Diploma));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{ \"pagesCount\": 1, \"textFields\": [");
+    file.close();
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); }, answerer);
+
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first,
+             QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(templatePath(ReportList::Diploma)));
+    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
+    QVERIFY2(jobs.isEmpty(), "nothing is printed from a template that did not load");
+}
+
+void EngineTest::brokenTemplateStopsBatchOnce()
+{
+    QFile file(templatePath(ReportList::Diploma));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a template");
+    file.close();
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+
+    printWith(
+        [](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova, sidorov}, false, false); },
+        answerer);
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().first.endsWith(QStringLiteral("имеет неверный формат.")));
+    QVERIFY(jobs.isEmpty());
+}
+
+void EngineTest::missingRecordStops()
+{
+    writeTemplate(ReportList::Diploma, 1);
+    ModalAnswerer answerer;
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, 99, false, false); }, answerer);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().first.contains(QStringLiteral("99")), qPrintable(errors.first().first));
+    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
+    QVERIFY(jobs.isEmpty());
+}
+
+void EngineTest::missingRecordStopsBatch()
+{
+    writeTemplate(ReportList::Supplement, 2);
+    ModalAnswerer answerer;
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov}, false, false); },
+              answerer);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().first.contains(QStringLiteral("99")));
+    QCOMPARE(printedMarks(), QStringList{"Иванов лист 1"});
+    QVERIFY2(answerer.seen().isEmpty(), "no later pass is started");
+}
+
+void EngineTest::negativeIdPrintsNothing()
+{
+    writeTemplate(ReportList::Diploma, 1);
+    ModalAnswerer answerer;
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); }, answerer);
+    QVERIFY(jobs.isEmpty());
+    QVERIFY(errors.isEmpty());
+}
+
+void EngineTest::declinedOverflowDropsRecordFromLaterSheets()
+{
+    writeOverflowTemplate(ReportList::SupplementTwoSheets);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+                       QDialogButtonBox::No);
+    answerer.expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
+
+    printWith(
+        [](Engine &engine) {
+            engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, sidorov}, false, false);
+        },
+        answerer);
+
+    for (const Job &job : qAsConst(jobs))
+        QVERIFY2(job.sqlDocId != ivanov || job.sheet == 0, "a declined record gets no later sheets");
+    const QStringList marks = printedMarks();
+    QVERIFY2(!marks.contains(QStringLiteral("Иванов лист 2")), qPrintable(marks.join(", ")));
+    QCOMPARE(marks.filter(QStringLiteral("Сидоров")), (QStringList{"Сидоров лист 1", "Сидоров лист 2"}));
+}
+
+void EngineTest::batchAsksAboutBackgroundOnce_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void EngineTest::batchAsksAboutBackgroundOnce()
+{
+    QFETCH(bool, agree);
+    writeTemplate(ReportList::Diploma, 1);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
+                       agree ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, true, false); },
+              answerer);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(printedMarks(), agree ? (QStringList{"Иванов лист 1", "Петрова лист 1"}) : QStringList());
+}
+
+void EngineTest::previewShowsEachRecord()
+{
+    writeTemplate(ReportList::Diploma, 1);
+    ModalAnswerer answerer;
+    answerer.expectAnyAndReject();
+    answerer.expectAnyAndReject();
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, true); },
+              answerer);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(jobs[0].sqlDocId, ivanov);
+    QCOMPARE(jobs[1].sqlDocId, petrova);
+}
+
+void EngineTest::backgroundPictureOfTemplate()
+{
+    QVERIFY(Engine::loadReportPage(ReportList::Diploma).isNull());
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QVERIFY(writeJson(templatePath(ReportList::Diploma),
+                      QJsonObject{{"backgroundImage", QString::fromLatin1(png.toBase64())}}));
+    QCOMPARE(Engine::loadReportPage(ReportList::Diploma).size(), QSize(300, 200));
+}
+
+ZV_TEST_MAIN(EngineTest)
+#include "tst_engine.moc"

@@ -1,0 +1,241 @@
+#include "database.h"
+#include "engine.h"
+#include "modalanswerer.h"
+#include "modalwatchdog.h"
+#include "print/reportlist.h"
+#include "printoutput.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The shipped default templates, filled from a fixture database and printed to PDF.
+class PrintEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void diplomas_data();
+    void diplomas();
+    void supplementOnOneSheet();
+    void supplementOnTwoSheets();
+    void longSupplementDoesNotFitOneSheet();
+    void savePictures();
+
+private:
+    // Modal boxes on the way are answered by the caller's ModalAnswerer.
+    QStringList print(ReportList::ReportType type, int sqlDocId, bool background = false);
+    static QStringList hoursRows(int sqlDocId, int column);
+    static void verifyRowsInOrder(const QString &text, const QStringList &rows);
+
+    std::unique_ptr<QTemporaryDir> output;
+    std::unique_ptr<ModalWatchdog> watchdog;
+    QStringList errors;
+};
+
+namespace {
+const int ivanov = 1;
+const int petrova = 2;
+
+QString simplifiedText(const QStringList &pdfs, bool raw)
+{
+    QString text;
+    for (const QString &pdf : pdfs)
+        text += PrintOutput::pdfText(pdf, raw) + QLatin1Char('\n');
+    return text.simplified();
+}
+}
+
+void PrintEndToEndTest::initTestCase()
+{
+    QString missing;
+    if (!PrintOutput::toolsAvailable(&missing))
+        QSKIP(qPrintable(missing + QStringLiteral(" is not installed")));
+    ReportList::init();
+    QVERIFY(Database::init());
+    QString errorText;
+    QVERIFY2(PrintOutput::runSqlFixture(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText),
+             qPrintable(errorText));
+    const QString reports = Database::dataPath() + QStringLiteral("/reports");
+    QVERIFY(QDir().mkpath(reports));
+    for (const ReportInfo &info : ReportList::entries()) {
+        const QString name = info.templateId + QStringLiteral(".zvrpt");
+        QVERIFY2(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, reports + "/" + name),
+                 qPrintable(name));
+    }
+}
+
+void PrintEndToEndTest::init()
+{
+    output.reset(new QTemporaryDir);
+    watchdog.reset(new ModalWatchdog);
+    errors.clear();
+}
+
+void PrintEndToEndTest::cleanup()
+{
+    const QStringList unanswered = watchdog->rejected();
+    watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
+}
+
+// The PDF files of the printed sheets, in printing order.
+QStringList PrintEndToEndTest::print(ReportList::ReportType type, int sqlDocId, bool background)
+{
+    QStringList files;
+    Engine engine;
+    connect(&engine, qOverload<QString, QString>(&Engine::error), this,
+            [this](const QString &text) { errors << text; });
+    engine.setSheetOutputFile([&](int id, int sheet) {
+        const QString path = output->filePath(QStringLiteral("%1_%2_%3.pdf").arg(int(type)).arg(id).arg(sheet));
+        files << path;
+        return path;
+    });
+    engine.onDocumentPrint(type, sqlDocId, background, false);
+    QStringList printed;
+    for (const QString &file : qAsConst(files))
+        if (QFile::exists(file))
+            printed << file;
+    return printed;
+}
+
+QStringList PrintEndToEndTest::hoursRows(int sqlDocId, int column)
+{
+    QStringList rows;
+    QSqlQuery query(QStringLiteral("SELECT * FROM ViewSpoDetails WHERE spoId = %1").arg(sqlDocId));
+    while (query.next())
+        rows << query.value(column).toString().replace(QLatin1String("\\n"), QLatin1String("\n")).simplified();
+    return rows;
+}
+
+void PrintEndToEndTest::verifyRowsInOrder(const QString &text, const QStringList &rows)
+{
+    QVERIFY(rows.size() > 10);
+    int position = 0;
+    for (const QString &row : rows) {
+        const int found = text.indexOf(row, position);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("row '%1' missing or out of order").arg(row)));
+        position = found + row.size();
+    }
+}
+
+void PrintEndToEndTest::diplomas_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("sqlDocId");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("diploma") << 401 << ivanov
+                             << QStringList{"Иванов", "Пётр Сергеевич", "по специальности", "09.02.07",
+                                            "Информационные системы и программирование", "Техник-программист",
+                                            "125", "30 июня 2023", "20 июня 2023", "Кузнецова М.П.",
+                                            "Сидоров А.И.", "Колледж связи и информатики", "г. Вологда"};
+    QTest::newRow("diploma with honours, duplicate")
+        << 404 << petrova
+        << QStringList{"Петрова", "Анна Викторовна", "ДУБЛИКАТ", "по профессии", "13.01.10", "231",
+                       "28 июня 2024", "18 июня 2024", "Кузнецова М.П.", "Сидоров А.И."};
+}
+
+void PrintEndToEndTest::diplomas()
+{
+    QFETCH(int, type);
+    QFETCH(int, sqlDocId);
+    QFETCH(QStringList, texts);
+    ModalAnswerer answerer;
+    const QStringList pdfs = print(ReportList::ReportType(type), sqlDocId);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(pdfs.size(), 1);
+    const QString text = simplifiedText(pdfs, false);
+    for (const QString &expected : qAsConst(texts))
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void PrintEndToEndTest::supplementOnOneSheet()
+{
+    ModalAnswerer answerer;
+    const QStringList pdfs = print(ReportList::Supplement, ivanov);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY2(answerer.seen().isEmpty(), "a short table fits the sheet without a question");
+
+    const QString text = simplifiedText(pdfs, false);
+    for (const char *expected : {"Иванов", "Пётр", "Сергеевич", "112404 0001234", "125", "30 июня 2023",
+                                 "05 июня 2003", "к диплому о среднем профессиональном образовании"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!text.contains(QStringLiteral("с отличием")));
+    verifyRowsInOrder(simplifiedText(pdfs, true), hoursRows(ivanov, 1));
+    for (const QString &hours : hoursRows(ivanov, 2))
+        QVERIFY2(text.contains(hours), qPrintable(hours));
+
+    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), output->filePath(QStringLiteral("supplement")), 300));
+    QCOMPARE(PrintOutput::qrCodes(output->filePath(QStringLiteral("supplement.png"))),
+             QStringList{"Иванов Пётр Сергеевич | 112404 0001234 | 30.06.2023 | профильный уровень | "
+                         "ООО «Вектор» | КОД 1.1 | результат: 85 из 100 баллов"});
+}
+
+void PrintEndToEndTest::supplementOnTwoSheets()
+{
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"));
+    const QStringList pdfs = print(ReportList::SupplementTwoSheets, petrova);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(pdfs.size(), 2);
+
+    const QString face = simplifiedText({pdfs[0]}, false);
+    for (const char *expected : {"Петрова", "Анна", "Викторовна", "112405 0005678", "231", "ДУБЛИКАТ",
+                                 "к диплому о среднем профессиональном образовании", "с отличием"})
+        QVERIFY2(face.contains(QString::fromUtf8(expected)), expected);
+    const QString back = simplifiedText({pdfs[1]}, false);
+    for (const char *expected : {"Расчёт освещения цеха", "Монтаж щита управления", "Курсовые работы выполнены",
+                                 "Демонстрационный экзамен"})
+        QVERIFY2(back.contains(QString::fromUtf8(expected)), expected);
+    verifyRowsInOrder(simplifiedText(pdfs, true), hoursRows(petrova, 1));
+
+    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), output->filePath(QStringLiteral("face")), 300));
+    QCOMPARE(PrintOutput::qrCodes(output->filePath(QStringLiteral("face.png"))),
+             QStringList{"Петрова Анна Викторовна | 112405 0005678 | 28.06.2024 | базовый уровень | "
+                         "КОД 13.01.10-1-2024 | результат: 72 из 100 баллов"});
+}
+
+void PrintEndToEndTest::longSupplementDoesNotFitOneSheet()
+{
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+                       QDialogButtonBox::No);
+    const QStringList pdfs = print(ReportList::Supplement, petrova);
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(pdfs.isEmpty());
+}
+
+// ZV_SHOTS_DIR=<folder> keeps every default template printed over its outline as PNG for a look.
+void PrintEndToEndTest::savePictures()
+{
+    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
+    if (shots.isEmpty())
+        QSKIP("ZV_SHOTS_DIR not set");
+    const QList<QPair<ReportList::ReportType, int>> prints{{ReportList::Diploma, ivanov},
+                                                           {ReportList::Supplement, ivanov},
+                                                           {ReportList::SupplementTwoSheets, petrova},
+                                                           {ReportList::DiplomaWithHonours, petrova}};
+    for (const auto &request : prints) {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"), QDialogButtonBox::Yes);
+        if (request.first == ReportList::SupplementTwoSheets)
+            answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"));
+        const QStringList pdfs = print(request.first, request.second, true);
+        for (const QString &pdf : pdfs)
+            QVERIFY(PrintOutput::pdfToPng(pdf, shots + QLatin1Char('/') + QFileInfo(pdf).completeBaseName(), 100));
+    }
+}
+
+ZV_TEST_MAIN(PrintEndToEndTest)
+#include "tst_printendtoend.moc"
