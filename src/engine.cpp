@@ -92,6 +92,8 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
             if (!loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);
+            if (report->printerFailed())
+                return;
             // A record whose tables the user chose not to cut gets no further sheets.
             if (!report->isCancelled())
                 printed << sqlDocId;

@@ -2,6 +2,7 @@
 // The paths that end the program run in a child process: this executable started again
 // with ZV_REPAIR_CHILD set to the button it shall press.
 #include "database.h"
+#include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "testenvironment.h"
 
@@ -13,11 +14,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -98,23 +97,14 @@ void printSeenBoxes()
     std::fflush(stdout);
 }
 
-// A file size limit makes every copy of a larger file fail, as a full disk would.
-void limitFileSize()
-{
-    const qint64 limit = qEnvironmentVariableIntValue("ZV_FILE_LIMIT");
-    if (limit <= 0)
-        return;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit bounds{rlim_t(limit), rlim_t(limit)};
-    setrlimit(RLIMIT_FSIZE, &bounds);
-}
-
 int runChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("VuDadavaza");
     QCoreApplication::setApplicationName("Zvedoc");
-    limitFileSize();
+    // A file size limit makes every copy of a larger file fail, as a full disk would.
+    const int fileLimit = qEnvironmentVariableIntValue("ZV_FILE_LIMIT");
+    const std::unique_ptr<FileSizeLimit> limit(fileLimit > 0 ? new FileSizeLimit(rlim_t(fileLimit)) : nullptr);
     const auto button = qgetenv("ZV_REPAIR_CHILD") == "Ok" ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
     // Kept alive past main: the report is printed at exit, also when the program ends itself.
     childAnswerer = new ModalAnswerer;
@@ -425,12 +415,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("ZV_REPAIR_CHILD"))
         return runChild(argc, argv);
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("VuDadavaza");
-    QCoreApplication::setApplicationName("Zvedoc");
-    TestDatabaseRepair test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestObject<TestDatabaseRepair>(argc, argv);
 }
 
 #include "tst_database_repair.moc"

@@ -1,6 +1,7 @@
 // Database services: Variables, registry questions, shared models, distinct values,
 // backup and restore, the exclusive lock and the update notice.
 #include "database.h"
+#include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "testenvironment.h"
 
@@ -13,10 +14,8 @@
 #include <QSqlTableModel>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -76,28 +75,6 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// While it lives, no file of this process may grow beyond the limit.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit bounds{limit, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &bounds);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-
-private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
-};
 
 }
 
@@ -523,12 +500,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("ZV_LOCK_PROBE"))
         return runLockProbe(argc, argv);
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("VuDadavaza");
-    QCoreApplication::setApplicationName("Zvedoc");
-    TestDatabaseServices test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestObject<TestDatabaseServices>(argc, argv);
 }
 
 #include "tst_database_services.moc"

@@ -1,7 +1,6 @@
 #include "database.h"
 #include "engine.h"
 #include "modalanswerer.h"
-#include "modalwatchdog.h"
 #include "print/reportlist.h"
 #include "printoutput.h"
 #include "testenvironment.h"
@@ -61,11 +60,11 @@ private:
     void writeTemplate(ReportList::ReportType type, int sheets, const QString &mark = QString());
     void writeOverflowTemplate(ReportList::ReportType type);
     QStringList printedMarks() const;
-    QStringList seenTexts(const ModalAnswerer &answerer) const;
-    void printWith(const std::function<void(Engine &)> &request, ModalAnswerer &answerer);
+    void printWith(const std::function<void(Engine &)> &request);
 
     std::unique_ptr<QTemporaryDir> output;
-    std::unique_ptr<ModalWatchdog> watchdog;
+    // Answers the boxes each test expects; any other box fails the test.
+    std::unique_ptr<ModalAnswerer> answerer;
     QList<Job> jobs;
     QList<QPair<QString, QString>> errors;
 };
@@ -99,20 +98,13 @@ bool writeJson(const QString &path, const QJsonObject &json)
 
 void EngineTest::initTestCase()
 {
-    QString missing;
-    if (!PrintOutput::toolsAvailable(&missing))
-        QSKIP(qPrintable(missing + QStringLiteral(" is not installed")));
-    ReportList::init();
-    QVERIFY(Database::init());
-    QString errorText;
-    QVERIFY2(PrintOutput::runSqlFixture(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText),
-             qPrintable(errorText));
+    PrintOutput::startPrintTestCase();
 }
 
 void EngineTest::init()
 {
     output.reset(new QTemporaryDir);
-    watchdog.reset(new ModalWatchdog);
+    answerer.reset(new ModalAnswerer);
     jobs.clear();
     errors.clear();
     QDir(reportsFolder()).removeRecursively();
@@ -121,8 +113,8 @@ void EngineTest::init()
 
 void EngineTest::cleanup()
 {
-    const QStringList unanswered = watchdog->rejected();
-    watchdog.reset();
+    const QStringList unanswered = answerer->unexpected();
+    answerer.reset();
     output.reset();
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
 }
@@ -164,7 +156,7 @@ void EngineTest::writeOverflowTemplate(ReportList::ReportType type)
     QVERIFY(writeJson(templatePath(type), json));
 }
 
-void EngineTest::printWith(const std::function<void(Engine &)> &request, ModalAnswerer &answerer)
+void EngineTest::printWith(const std::function<void(Engine &)> &request)
 {
     Engine engine;
     connect(&engine, qOverload<QString, QString>(&Engine::error), this,
@@ -175,8 +167,8 @@ void EngineTest::printWith(const std::function<void(Engine &)> &request, ModalAn
         return path;
     });
     request(engine);
-    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
+    QVERIFY2(answerer->allAnswered(), qPrintable(answerer->unexpected().join(QLatin1Char('\n'))));
+    QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpected().join(QLatin1Char('\n'))));
 }
 
 // The "<surname> лист N" marks of the printed sheets, in the order the jobs were printed.
@@ -191,14 +183,6 @@ QStringList EngineTest::printedMarks() const
         marks << (match.hasMatch() ? match.captured(1) : QStringLiteral("?"));
     }
     return marks;
-}
-
-QStringList EngineTest::seenTexts(const ModalAnswerer &answerer) const
-{
-    QStringList texts;
-    for (const ModalAnswerer::Seen &seen : answerer.seen())
-        texts << seen.text;
-    return texts;
 }
 
 void EngineTest::catalogue()
@@ -251,17 +235,16 @@ void EngineTest::printsEverySheetWithPrompts()
     QFETCH(int, sheets);
     QFETCH(QStringList, prompts);
     writeTemplate(ReportList::Supplement, sheets);
-    ModalAnswerer answerer;
     for (const QString &prompt : prompts)
-        answerer.expectBox(QString(), prompt);
+        answerer->expectBox(QString(), prompt);
 
-    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Supplement, ivanov, false, false); }, answerer);
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Supplement, ivanov, false, false); });
 
     QStringList expected;
     for (int sheet = 1; sheet <= sheets; ++sheet)
         expected << QStringLiteral("Иванов лист %1").arg(sheet);
     QCOMPARE(printedMarks(), expected);
-    QCOMPARE(seenTexts(answerer), prompts);
+    QCOMPARE(answerer->seenTexts(), prompts);
     QVERIFY(errors.isEmpty());
 }
 
@@ -279,9 +262,8 @@ void EngineTest::eachTypePrintsItsOwnTemplate()
     QFETCH(int, type);
     for (const ReportInfo &info : ReportList::entries())
         writeTemplate(info.type, 1, info.templateId + QStringLiteral("-шаблон"));
-    ModalAnswerer answerer;
-    printWith([type](Engine &engine) { engine.onDocumentPrint(ReportList::ReportType(type), sidorov, false, false); },
-              answerer);
+    printWith(
+        [type](Engine &engine) { engine.onDocumentPrint(ReportList::ReportType(type), sidorov, false, false); });
     QCOMPARE(jobs.size(), 1);
     const QString text = PrintOutput::pdfText(jobs.first().path);
     QVERIFY2(text.contains(QStringLiteral("Сидоров лист 1 %1-шаблон").arg(ReportList::find(type)->templateId)),
@@ -312,19 +294,16 @@ void EngineTest::batchPrintsSheetPasses()
     QFETCH(QStringList, prompts);
     QFETCH(QStringList, marks);
     writeTemplate(ReportList::SupplementTwoSheets, sheets);
-    ModalAnswerer answerer;
     for (const QString &prompt : prompts)
-        answerer.expectBox(QString(), prompt);
+        answerer->expectBox(QString(), prompt);
 
-    printWith(
-        [](Engine &engine) {
-            engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, petrova, sidorov}, false, false);
-        },
-        answerer);
+    printWith([](Engine &engine) {
+        engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, petrova, sidorov}, false, false);
+    });
 
     QCOMPARE(printedMarks(), marks);
-    QCOMPARE(seenTexts(answerer), prompts);
-    for (const ModalAnswerer::Seen &seen : answerer.seen())
+    QCOMPARE(answerer->seenTexts(), prompts);
+    for (const ModalAnswerer::Seen &seen : answerer->seen())
         QVERIFY(seen.title.isEmpty());
 }
 
@@ -338,15 +317,12 @@ void EngineTest::missingTemplateIsReported_data()
 void EngineTest::missingTemplateIsReported()
 {
     QFETCH(bool, batch);
-    ModalAnswerer answerer;
-    printWith(
-        [batch](Engine &engine) {
-            if (batch)
-                engine.onDocumentsPrint(ReportList::DiplomaWithHonours, {ivanov, petrova}, true, false);
-            else
-                engine.onDocumentPrint(ReportList::DiplomaWithHonours, ivanov, false, false);
-        },
-        answerer);
+    printWith([batch](Engine &engine) {
+        if (batch)
+            engine.onDocumentsPrint(ReportList::DiplomaWithHonours, {ivanov, petrova}, true, false);
+        else
+            engine.onDocumentPrint(ReportList::DiplomaWithHonours, ivanov, false, false);
+    });
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first,
              QStringLiteral("Шаблон отчёта %1 не найден.").arg(reportsFolder() + QStringLiteral("/id124.zvrpt")));
@@ -360,10 +336,9 @@ void EngineTest::brokenTemplateStops()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{ \"pagesCount\": 1, \"textFields\": [");
     file.close();
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
-    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); }, answerer);
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); });
 
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first,
@@ -378,14 +353,13 @@ void EngineTest::brokenTemplateStopsBatchOnce()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a template");
     file.close();
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
-    printWith(
-        [](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova, sidorov}, false, false); },
-        answerer);
+    printWith([](Engine &engine) {
+        engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova, sidorov}, false, false);
+    });
 
-    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer->seen().size(), 1);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().first.endsWith(QStringLiteral("имеет неверный формат.")));
     QVERIFY(jobs.isEmpty());
@@ -394,8 +368,7 @@ void EngineTest::brokenTemplateStopsBatchOnce()
 void EngineTest::missingRecordStops()
 {
     writeTemplate(ReportList::Diploma, 1);
-    ModalAnswerer answerer;
-    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, 99, false, false); }, answerer);
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, 99, false, false); });
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().first.contains(QStringLiteral("99")), qPrintable(errors.first().first));
     QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
@@ -405,20 +378,18 @@ void EngineTest::missingRecordStops()
 void EngineTest::missingRecordStopsBatch()
 {
     writeTemplate(ReportList::Supplement, 2);
-    ModalAnswerer answerer;
-    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov}, false, false); },
-              answerer);
+    printWith(
+        [](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov}, false, false); });
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().first.contains(QStringLiteral("99")));
     QCOMPARE(printedMarks(), QStringList{"Иванов лист 1"});
-    QVERIFY2(answerer.seen().isEmpty(), "no later pass is started");
+    QVERIFY2(answerer->seen().isEmpty(), "no later pass is started");
 }
 
 void EngineTest::negativeIdPrintsNothing()
 {
     writeTemplate(ReportList::Diploma, 1);
-    ModalAnswerer answerer;
-    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); }, answerer);
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); });
     QVERIFY(jobs.isEmpty());
     QVERIFY(errors.isEmpty());
 }
@@ -426,16 +397,13 @@ void EngineTest::negativeIdPrintsNothing()
 void EngineTest::declinedOverflowDropsRecordFromLaterSheets()
 {
     writeOverflowTemplate(ReportList::SupplementTwoSheets);
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
-                       QDialogButtonBox::No);
-    answerer.expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
+    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+                        QDialogButtonBox::No);
+    answerer->expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
 
-    printWith(
-        [](Engine &engine) {
-            engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, sidorov}, false, false);
-        },
-        answerer);
+    printWith([](Engine &engine) {
+        engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, sidorov}, false, false);
+    });
 
     for (const Job &job : qAsConst(jobs))
         QVERIFY2(job.sqlDocId != ivanov || job.sheet == 0, "a declined record gets no later sheets");
@@ -455,24 +423,20 @@ void EngineTest::batchAsksAboutBackgroundOnce()
 {
     QFETCH(bool, agree);
     writeTemplate(ReportList::Diploma, 1);
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
-                       agree ? QDialogButtonBox::Yes : QDialogButtonBox::No);
-    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, true, false); },
-              answerer);
-    QCOMPARE(answerer.seen().size(), 1);
+    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
+                        agree ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, true, false); });
+    QCOMPARE(answerer->seen().size(), 1);
     QCOMPARE(printedMarks(), agree ? (QStringList{"Иванов лист 1", "Петрова лист 1"}) : QStringList());
 }
 
 void EngineTest::previewShowsEachRecord()
 {
     writeTemplate(ReportList::Diploma, 1);
-    ModalAnswerer answerer;
-    answerer.expectAnyAndReject();
-    answerer.expectAnyAndReject();
-    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, true); },
-              answerer);
-    QCOMPARE(answerer.seen().size(), 2);
+    answerer->expectAnyAndReject();
+    answerer->expectAnyAndReject();
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, true); });
+    QCOMPARE(answerer->seen().size(), 2);
     QCOMPARE(jobs.size(), 2);
     QCOMPARE(jobs[0].sqlDocId, ivanov);
     QCOMPARE(jobs[1].sqlDocId, petrova);

@@ -1,7 +1,6 @@
 #include "database.h"
 #include "engine.h"
 #include "modalanswerer.h"
-#include "modalwatchdog.h"
 #include "print/reportlist.h"
 #include "printoutput.h"
 #include "testenvironment.h"
@@ -30,13 +29,14 @@ private slots:
     void savePictures();
 
 private:
-    // Modal boxes on the way are answered by the caller's ModalAnswerer.
+    // Modal boxes on the way are answered by the test's answerer.
     QStringList print(ReportList::ReportType type, int sqlDocId, bool background = false);
     static QStringList hoursRows(int sqlDocId, int column);
     static void verifyRowsInOrder(const QString &text, const QStringList &rows);
 
     std::unique_ptr<QTemporaryDir> output;
-    std::unique_ptr<ModalWatchdog> watchdog;
+    // Answers the boxes each test expects; any other box fails the test.
+    std::unique_ptr<ModalAnswerer> answerer;
     QStringList errors;
 };
 
@@ -55,14 +55,8 @@ QString simplifiedText(const QStringList &pdfs, bool raw)
 
 void PrintEndToEndTest::initTestCase()
 {
-    QString missing;
-    if (!PrintOutput::toolsAvailable(&missing))
-        QSKIP(qPrintable(missing + QStringLiteral(" is not installed")));
-    ReportList::init();
-    QVERIFY(Database::init());
-    QString errorText;
-    QVERIFY2(PrintOutput::runSqlFixture(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText),
-             qPrintable(errorText));
+    if (!PrintOutput::startPrintTestCase())
+        return;
     const QString reports = Database::dataPath() + QStringLiteral("/reports");
     QVERIFY(QDir().mkpath(reports));
     for (const ReportInfo &info : ReportList::entries()) {
@@ -75,14 +69,14 @@ void PrintEndToEndTest::initTestCase()
 void PrintEndToEndTest::init()
 {
     output.reset(new QTemporaryDir);
-    watchdog.reset(new ModalWatchdog);
+    answerer.reset(new ModalAnswerer);
     errors.clear();
 }
 
 void PrintEndToEndTest::cleanup()
 {
-    const QStringList unanswered = watchdog->rejected();
-    watchdog.reset();
+    const QStringList unanswered = answerer->unexpected();
+    answerer.reset();
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
 }
 
@@ -148,23 +142,21 @@ void PrintEndToEndTest::diplomas()
     QFETCH(int, type);
     QFETCH(int, sqlDocId);
     QFETCH(QStringList, texts);
-    ModalAnswerer answerer;
     const QStringList pdfs = print(ReportList::ReportType(type), sqlDocId);
     QVERIFY(errors.isEmpty());
     QCOMPARE(pdfs.size(), 1);
     const QString text = simplifiedText(pdfs, false);
     for (const QString &expected : qAsConst(texts))
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
-    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer->seen().isEmpty());
 }
 
 void PrintEndToEndTest::supplementOnOneSheet()
 {
-    ModalAnswerer answerer;
     const QStringList pdfs = print(ReportList::Supplement, ivanov);
     QVERIFY(errors.isEmpty());
     QCOMPARE(pdfs.size(), 1);
-    QVERIFY2(answerer.seen().isEmpty(), "a short table fits the sheet without a question");
+    QVERIFY2(answerer->seen().isEmpty(), "a short table fits the sheet without a question");
 
     const QString text = simplifiedText(pdfs, false);
     for (const char *expected : {"Иванов", "Пётр", "Сергеевич", "112404 0001234", "125", "30 июня 2023",
@@ -183,11 +175,10 @@ void PrintEndToEndTest::supplementOnOneSheet()
 
 void PrintEndToEndTest::supplementOnTwoSheets()
 {
-    ModalAnswerer answerer;
-    answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"));
+    answerer->expectBox(QString(), QStringLiteral("Переверните страницу!"));
     const QStringList pdfs = print(ReportList::SupplementTwoSheets, petrova);
     QVERIFY(errors.isEmpty());
-    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer->allAnswered());
     QCOMPARE(pdfs.size(), 2);
 
     const QString face = simplifiedText({pdfs[0]}, false);
@@ -208,11 +199,10 @@ void PrintEndToEndTest::supplementOnTwoSheets()
 
 void PrintEndToEndTest::longSupplementDoesNotFitOneSheet()
 {
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
-                       QDialogButtonBox::No);
+    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+                        QDialogButtonBox::No);
     const QStringList pdfs = print(ReportList::Supplement, petrova);
-    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer->allAnswered());
     QVERIFY(pdfs.isEmpty());
 }
 
@@ -227,10 +217,10 @@ void PrintEndToEndTest::savePictures()
                                                            {ReportList::SupplementTwoSheets, petrova},
                                                            {ReportList::DiplomaWithHonours, petrova}};
     for (const auto &request : prints) {
-        ModalAnswerer answerer;
-        answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"), QDialogButtonBox::Yes);
+        answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"),
+                            QDialogButtonBox::Yes);
         if (request.first == ReportList::SupplementTwoSheets)
-            answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"));
+            answerer->expectBox(QString(), QStringLiteral("Переверните страницу!"));
         const QStringList pdfs = print(request.first, request.second, true);
         for (const QString &pdf : pdfs)
             QVERIFY(PrintOutput::pdfToPng(pdf, shots + QLatin1Char('/') + QFileInfo(pdf).completeBaseName(), 100));

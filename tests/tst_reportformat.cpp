@@ -2,6 +2,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
+#include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "testenvironment.h"
 
@@ -17,9 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <cmath>
-#include <sys/resource.h>
 
 class ReportFormatTest : public QObject
 {
@@ -88,29 +87,6 @@ QList<int> fieldTypes(const ReportPage &page)
         types << field->type();
     return types;
 }
-
-// Lets the next writes fail once the file grows past a few bytes, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &oldLimit);
-        rlimit limit = oldLimit;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit oldLimit {};
-    void (*oldHandler)(int) = nullptr;
-};
 
 }
 

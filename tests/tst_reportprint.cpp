@@ -2,18 +2,17 @@
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
 #include "modalanswerer.h"
-#include "reporttesttools.h"
+#include "printoutput.h"
+#include "reportsheets.h"
 #include "testenvironment.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ReportTestTools;
+using namespace PrintOutput;
 
 class ReportPrintTest : public QObject
 {
@@ -34,9 +33,7 @@ private slots:
     void overflowNoClosesThePreview();
 
 private:
-    QString newFolder();
     QTemporaryDir dir;
-    int folderCount = 0;
 };
 
 namespace {
@@ -104,82 +101,15 @@ TableField *addOverflowingTable(ReportPage &page)
     return table;
 }
 
-// Answers modal widgets in order like ModalAnswerer, but re-arms a fresh single-shot
-// timer before each answer: closing a preview opens the next sheet's modal from
-// inside the answer, where a running timer cannot fire again.
-class NestedAnswerer : public QObject
-{
-public:
-    void expectPreviewAndClose() { steps.append({true, QString(), QDialogButtonBox::NoButton}); }
-    void expectBox(const QString &textPart, QDialogButtonBox::StandardButton button)
-    {
-        steps.append({false, textPart, button});
-    }
-    void start() { QTimer::singleShot(20, this, [this]() { poll(); }); }
-    bool allAnswered() const { return steps.isEmpty(); }
-    QStringList answered;
-
-private:
-    struct Step
-    {
-        bool preview;
-        QString textPart;
-        QDialogButtonBox::StandardButton button;
-    };
-
-    void poll()
-    {
-        if (steps.isEmpty())
-            return;
-        start();
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        const Step step = steps.first();
-        if (step.preview) {
-            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
-                steps.removeFirst();
-                answered << QStringLiteral("preview");
-                preview->reject();
-            }
-            return;
-        }
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->text().contains(step.textPart))
-            return;
-        steps.removeFirst();
-        answered << box->text();
-        box->button(QMessageBox::StandardButton(int(step.button)))->click();
-    }
-
-    QList<Step> steps;
-};
-
-QStringList seenTexts(const ModalAnswerer &answerer)
-{
-    QStringList texts;
-    for (const ModalAnswerer::Seen &seen : answerer.seen())
-        texts << seen.text;
-    return texts;
-}
-
 const QString overflowQuestion = QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!");
 
-}
-
-QString ReportPrintTest::newFolder()
-{
-    const QString folder = dir.path() + QStringLiteral("/job%1").arg(++folderCount);
-    QDir().mkpath(folder);
-    return folder;
 }
 
 void ReportPrintTest::oneSheetPrintsWithoutAnyBox()
 {
     ReportPage page;
     addSheetLabels(page, 1);
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     page.print(true, -1, false, -1);
     QVERIFY(answerer.seen().isEmpty());
@@ -202,8 +132,7 @@ void ReportPrintTest::backgroundWarningComesFirst()
     ReportPage page;
     addSheetLabels(page, 1);
     QVERIFY(page.loadBackgroundImage(solidPicture(dir.filePath(QStringLiteral("red.png")), Qt::red)));
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
                        answerYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
@@ -230,14 +159,13 @@ void ReportPrintTest::sheetsPrintOneJobEachWithPrompts()
     QFETCH(QStringList, prompts);
     ReportPage page;
     addSheetLabels(page, sheets);
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     for (const QString &prompt : prompts)
         answerer.expectBox(QString(), prompt, QDialogButtonBox::Ok);
     page.print(true, -1, false, -1);
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(seenTexts(answerer), prompts);
+    QCOMPARE(answerer.seenTexts(), prompts);
     for (const ModalAnswerer::Seen &seen : answerer.seen())
         QCOMPARE(seen.title, QString());
 
@@ -256,8 +184,7 @@ void ReportPrintTest::startPagePrintsOnlyThatSheet()
     ReportPage page;
     addSheetLabels(page, 3);
     page.setPrintBackgroundImage(true);
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     page.print(true, 0, false, 1);
     QVERIFY(answerer.seen().isEmpty());
@@ -272,8 +199,7 @@ void ReportPrintTest::backgroundsAlternateBetweenSheets()
     addSheetLabels(page, 3);
     QVERIFY(page.loadBackgroundImage(solidPicture(dir.filePath(QStringLiteral("first.png")), Qt::red)));
     QVERIFY(page.loadBackgroundImage2(solidPicture(dir.filePath(QStringLiteral("second.png")), Qt::blue)));
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"), QDialogButtonBox::Yes);
     answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"), QDialogButtonBox::Ok);
@@ -292,8 +218,7 @@ void ReportPrintTest::overflowAnsweredNoPrintsNothing()
     ReportPage page;
     addSheetLabels(page, 2);
     addOverflowingTable(page);
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::No);
     page.print(true, -1, false, -1);
@@ -307,8 +232,7 @@ void ReportPrintTest::overflowAnsweredYesPrintsTheCutTable()
 {
     ReportPage page;
     addOverflowingTable(page);
-    const QString folder = newFolder();
-    printSheetsInto(page, folder);
+    const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::Yes);
     page.print(true, -1, false, -1);
@@ -340,17 +264,16 @@ void ReportPrintTest::previewOpensForEverySheet()
 {
     ReportPage page;
     addSheetLabels(page, 3);
-    NestedAnswerer answerer;
-    answerer.expectPreviewAndClose();
-    answerer.expectBox(QStringLiteral("Переверните страницу!"), QDialogButtonBox::Ok);
-    answerer.expectPreviewAndClose();
-    answerer.expectBox(QStringLiteral("Вставьте следующий лист"), QDialogButtonBox::Ok);
-    answerer.expectPreviewAndClose();
-    answerer.start();
+    ModalAnswerer answerer;
+    answerer.expectAnyAndReject("QPrintPreviewDialog");
+    answerer.expectBox(QString(), QStringLiteral("Переверните страницу!"), QDialogButtonBox::Ok);
+    answerer.expectAnyAndReject("QPrintPreviewDialog");
+    answerer.expectBox(QString(), QStringLiteral("Вставьте следующий лист"), QDialogButtonBox::Ok);
+    answerer.expectAnyAndReject("QPrintPreviewDialog");
     page.print(true, -1, true, -1);
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(answerer.answered, (QStringList {"preview", "Переверните страницу!", "preview",
-                                              "Вставьте следующий лист", "preview"}));
+    // A closed preview has no text.
+    QCOMPARE(answerer.seenTexts(), (QStringList {"", "Переверните страницу!", "", "Вставьте следующий лист", ""}));
     QCOMPARE(page.currentPage(), 3);
     QTRY_VERIFY(!page.previewDialog());
 }
@@ -360,9 +283,8 @@ void ReportPrintTest::overflowNoClosesThePreview()
     ReportPage page;
     addSheetLabels(page, 2);
     addOverflowingTable(page);
-    NestedAnswerer answerer;
-    answerer.expectBox(overflowQuestion, QDialogButtonBox::No);
-    answerer.start();
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), overflowQuestion, QDialogButtonBox::No);
     page.print(true, -1, true, -1);
     QVERIFY(answerer.allAnswered());
     QVERIFY(page.isCancelled());

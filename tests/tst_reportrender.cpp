@@ -2,15 +2,18 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
-#include "reporttesttools.h"
+#include "printoutput.h"
+#include "reportsheets.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ReportTestTools;
+using namespace PrintOutput;
 
 class ReportRenderTest : public QObject
 {
@@ -36,23 +39,30 @@ private slots:
     void qrTextTooLongPaintsNothing();
 
 private:
-    QString printFirstSheet(ReportPage &page, bool dataMode = true);
+    QPair<QRectF, QRectF> printFirstAndSecond(ReportPage &page);
     QTemporaryDir dir;
-    int printCount = 0;
 };
 
 namespace {
 
-TextField *addText(ReportPage &page, double x, double y, double width, double height, const QString &text)
+// A field of that kind at (x, y), width by height millimetres, holding the text.
+template <typename Field>
+Field *addField(ReportPage &page, double x, double y, double width, double height, const QString &text)
 {
-    auto *field = new TextField;
+    auto *field = new Field;
     field->x = x;
     field->y = y;
     field->width = width;
     field->height = height;
     field->id = text;
-    field->alignFlags = Qt::AlignLeft | Qt::AlignTop;
     page.addField(field);
+    return field;
+}
+
+TextField *addText(ReportPage &page, double x, double y, double width, double height, const QString &text)
+{
+    auto *field = addField<TextField>(page, x, y, width, height, text);
+    field->alignFlags = Qt::AlignLeft | Qt::AlignTop;
     return field;
 }
 
@@ -83,13 +93,11 @@ QPointF darkTopLeftMm(const QImage &image)
 
 }
 
-QString ReportRenderTest::printFirstSheet(ReportPage &page, bool dataMode)
+// Boxes of the words "Первая" and "Вторая" on the printed first sheet.
+QPair<QRectF, QRectF> ReportRenderTest::printFirstAndSecond(ReportPage &page)
 {
-    const QString folder = dir.path() + QStringLiteral("/print%1").arg(++printCount);
-    QDir().mkpath(folder);
-    printSheetsInto(page, folder);
-    page.print(dataMode, -1, false, 0);
-    return sheetFile(folder, 0);
+    const QList<Word> words = pdfWords(printFirstSheet(page, dir.path()));
+    return {wordBox(words, QStringLiteral("Первая")), wordBox(words, QStringLiteral("Вторая"))};
 }
 
 void ReportRenderTest::fieldLandsAtItsMillimetres_data()
@@ -126,7 +134,7 @@ void ReportRenderTest::textLandsAtItsMillimetres()
 {
     ReportPage page;
     addText(page, 20.0, 30.0, 60.0, 10.0, QStringLiteral("Ш"));
-    const QList<Word> words = pdfWords(printFirstSheet(page));
+    const QList<Word> words = pdfWords(printFirstSheet(page, dir.path()));
     const QRectF box = wordBox(words, QStringLiteral("Ш"));
     QVERIFY(box.isValid());
     QVERIFY2(qAbs(box.left() - 20.0) < 0.5, qPrintable(QString::number(box.left())));
@@ -148,9 +156,7 @@ void ReportRenderTest::lineFeedBreaksOnlyWithWordWrap()
     ReportPage page;
     TextField *field = addText(page, 20.0, 30.0, 150.0, 30.0, QStringLiteral("Первая\nВторая"));
     field->wordWrap = wordWrap;
-    const QList<Word> words = pdfWords(printFirstSheet(page));
-    const QRectF first = wordBox(words, QStringLiteral("Первая"));
-    const QRectF second = wordBox(words, QStringLiteral("Вторая"));
+    const auto [first, second] = printFirstAndSecond(page);
     QVERIFY(first.isValid() && second.isValid());
     QCOMPARE(second.top() > first.bottom() - 0.5, twoLines);
 }
@@ -160,9 +166,7 @@ void ReportRenderTest::lineHeightSetsTheLineDistance()
     ReportPage page;
     TextField *field = addText(page, 20.0, 30.0, 150.0, 40.0, QStringLiteral("Первая<br>Вторая"));
     field->lineHeight = 9.0;
-    const QList<Word> words = pdfWords(printFirstSheet(page));
-    const QRectF first = wordBox(words, QStringLiteral("Первая"));
-    const QRectF second = wordBox(words, QStringLiteral("Вторая"));
+    const auto [first, second] = printFirstAndSecond(page);
     QVERIFY(first.isValid() && second.isValid());
     // Whole device pixels at 100 dpi: 9 mm gives 35 px = 8.89 mm.
     const double expected = int(page.dotsPerMm() * 9.0) / page.dotsPerMm();
@@ -176,9 +180,7 @@ void ReportRenderTest::indentMovesOnlyTheFirstLine()
     ReportPage page;
     TextField *field = addText(page, 20.0, 30.0, 150.0, 40.0, QStringLiteral("Первая<br>Вторая"));
     field->indent = 15.0;
-    const QList<Word> words = pdfWords(printFirstSheet(page));
-    const QRectF first = wordBox(words, QStringLiteral("Первая"));
-    const QRectF second = wordBox(words, QStringLiteral("Вторая"));
+    const auto [first, second] = printFirstAndSecond(page);
     QVERIFY(qAbs(first.left() - 35.0) < 0.5);
     QVERIFY(qAbs(second.left() - 20.0) < 0.5);
 }
@@ -202,7 +204,7 @@ void ReportRenderTest::verticalAlignment()
     ReportPage page;
     TextField *field = addText(page, 20.0, 30.0, 150.0, fieldHeight, QStringLiteral("Ш"));
     field->alignFlags = quint16(Qt::AlignLeft | flags);
-    const QRectF box = wordBox(pdfWords(printFirstSheet(page)), QStringLiteral("Ш"));
+    const QRectF box = wordBox(pdfWords(printFirstSheet(page, dir.path())), QStringLiteral("Ш"));
     QVERIFY(box.isValid());
     if (expectedMiddle < 0)
         QVERIFY2(qAbs(box.top() - 30.0) < 0.5, qPrintable(QString::number(box.top())));
@@ -243,8 +245,8 @@ void ReportRenderTest::variablesOnlyInDataMode()
     ReportPage page;
     addText(page, 20.0, 30.0, 150.0, 10.0, QStringLiteral("$V{Last_Name}"));
     page.setVariable(QStringLiteral("last_name"), QStringLiteral("Иванов"));
-    QVERIFY(pdfText(printFirstSheet(page, true)).contains(QStringLiteral("Иванов")));
-    const QString designerText = pdfText(printFirstSheet(page, false));
+    QVERIFY(pdfText(printFirstSheet(page, dir.path(), true)).contains(QStringLiteral("Иванов")));
+    const QString designerText = pdfText(printFirstSheet(page, dir.path(), false));
     QVERIFY(designerText.contains(QStringLiteral("$V{Last_Name}")));
     QVERIFY(!designerText.contains(QStringLiteral("Иванов")));
 }
@@ -255,8 +257,8 @@ void ReportRenderTest::defaultFontFollowsThePage()
     addText(page, 20.0, 30.0, 150.0, 10.0, QStringLiteral("Шрифт"));
     TextField *own = addText(page, 20.0, 60.0, 150.0, 10.0, QStringLiteral("Свой"));
     own->font = QFont(QStringLiteral("DejaVu Sans"), 10);
-    const QString pdf = printFirstSheet(page);
-    const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf}));
+    const QString pdf = printFirstSheet(page, dir.path());
+    const QString fonts = pdfFonts(pdf);
     QVERIFY2(fonts.contains(QFontInfo(page.defaultFont()).family().remove(QLatin1Char(' '))), qPrintable(fonts));
     QVERIFY2(fonts.contains(QStringLiteral("DejaVuSans")), qPrintable(fonts));
     // 14 pt is 4.94 mm: a capital letter of the page's font is well over 3 mm high.
@@ -288,19 +290,13 @@ void ReportRenderTest::qrCodeDecodesToItsText()
 {
     QFETCH(QString, text);
     ReportPage page;
-    auto *qr = new QrField;
-    qr->x = 20.0;
-    qr->y = 30.0;
-    qr->width = 40.0;
-    qr->height = 40.0;
-    qr->id = QStringLiteral("$V{qr_text}");
-    page.addField(qr);
+    addField<QrField>(page, 20.0, 30.0, 40.0, 40.0, QStringLiteral("$V{qr_text}"));
     page.setVariable(QStringLiteral("QR_text"), text);
-    const QString pdf = printFirstSheet(page);
+    const QString pdf = printFirstSheet(page, dir.path());
     const QImage image = rasterise(pdf, 200);
     const QString png = pdf + QStringLiteral(".raster.png");
     QVERIFY(QFileInfo::exists(png));
-    QCOMPARE(decodeQr(png), text);
+    QCOMPARE(qrCodes(png), QStringList {text});
     // The dark modules start after the four light modules of the border.
     const QPointF corner = darkTopLeftMm(image);
     QVERIFY(corner.x() > 20.5 && corner.y() > 30.5);
@@ -309,13 +305,7 @@ void ReportRenderTest::qrCodeDecodesToItsText()
 void ReportRenderTest::qrCodeIsSquareWithQuietBorder()
 {
     ReportPage page;
-    auto *qr = new QrField;
-    qr->x = 20.0;
-    qr->y = 30.0;
-    qr->width = 30.0;
-    qr->height = 20.0;
-    qr->id = QStringLiteral("1");
-    page.addField(qr);
+    auto *qr = addField<QrField>(page, 20.0, 30.0, 30.0, 20.0, QStringLiteral("1"));
     QImage image = whiteSheet(100);
     image.fill(Qt::gray);
     QPainter painter(&image);
@@ -343,17 +333,11 @@ void ReportRenderTest::qrCodeIsSquareWithQuietBorder()
 void ReportRenderTest::qrTextTooLongPaintsNothing()
 {
     ReportPage page;
-    auto *qr = new QrField;
-    qr->x = 20.0;
-    qr->y = 30.0;
-    qr->width = 40.0;
-    qr->height = 40.0;
     // Byte mode holds at most 1273 bytes at level H.
-    qr->id = QString(1300, QLatin1Char('a'));
-    page.addField(qr);
+    addField<QrField>(page, 20.0, 30.0, 40.0, 40.0, QString(1300, QLatin1Char('a')));
     addText(page, 100.0, 30.0, 60.0, 10.0, QStringLiteral("после"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QR code not drawn")));
-    const QString pdf = printFirstSheet(page);
+    const QString pdf = printFirstSheet(page, dir.path());
     QVERIFY(pdfText(pdf).contains(QStringLiteral("после")));
     const QImage image = rasterise(pdf, 100);
     QCOMPARE(darkPixels(image, QRect(0, 0, int(90 * 100 / 25.4), image.height())), 0);

@@ -1,14 +1,16 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
-#include "reporttesttools.h"
+#include "printoutput.h"
+#include "reportsheets.h"
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ReportTestTools;
+using namespace PrintOutput;
 
 class TableFieldTest : public QObject
 {
@@ -32,9 +34,7 @@ private slots:
     void emptyMarkClosesTheLaterPlaces();
 
 private:
-    QString printFirstSheet(ReportPage &page);
     QTemporaryDir dir;
-    int printCount = 0;
 };
 
 namespace {
@@ -81,15 +81,18 @@ QList<QStringList> numberedRows(int count)
     return rows;
 }
 
+// Rows R0, R1, R2 in a first place 50 mm high that continues at (nextX, nextY) mm; (0, 0) is no continuation.
+TableField *addThreeRowsInOnePlace(ReportPage &page, double nextX, double nextY)
+{
+    page.addModel(QStringLiteral("rows"), makeModel({QStringLiteral("name")}, numberedRows(3)), true);
+    TableField *table = addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.name}")}, {40.0});
+    table->splitsCount = 1;
+    table->maxSplitHeight = {50.0};
+    table->splitX = {nextX};
+    table->splitY = {nextY};
+    return table;
 }
 
-QString TableFieldTest::printFirstSheet(ReportPage &page)
-{
-    const QString folder = dir.path() + QStringLiteral("/print%1").arg(++printCount);
-    QDir().mkpath(folder);
-    printSheetsInto(page, folder);
-    page.print(true, -1, false, 0);
-    return sheetFile(folder, 0);
 }
 
 // Header 10 mm, rows 20 mm, first place 50 mm high: the first row fits (30 mm),
@@ -97,14 +100,9 @@ QString TableFieldTest::printFirstSheet(ReportPage &page)
 void TableFieldTest::rowMovesToTheNextPlaceWhenItReachesTheLimit()
 {
     ReportPage page;
-    page.addModel(QStringLiteral("rows"), makeModel({QStringLiteral("name")}, numberedRows(3)), true);
-    TableField *table = addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.name}")}, {40.0});
-    table->splitsCount = 1;
-    table->maxSplitHeight = {50.0};
-    table->splitX = {150.0};
-    table->splitY = {40.0};
+    TableField *table = addThreeRowsInOnePlace(page, 150.0, 40.0);
 
-    const QString pdf = printFirstSheet(page);
+    const QString pdf = printFirstSheet(page, dir.path());
     QVERIFY(!page.isCancelled());
     QVERIFY(!table->overflowed());
     QCOMPARE(table->height, 50.0);
@@ -135,12 +133,7 @@ void TableFieldTest::rowMovesToTheNextPlaceWhenItReachesTheLimit()
 void TableFieldTest::placeWithoutContinuationOverflows()
 {
     ReportPage page;
-    page.addModel(QStringLiteral("rows"), makeModel({QStringLiteral("name")}, numberedRows(3)), true);
-    TableField *table = addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.name}")}, {40.0});
-    table->splitsCount = 1;
-    table->maxSplitHeight = {50.0};
-    table->splitX = {0.0};
-    table->splitY = {0.0};
+    TableField *table = addThreeRowsInOnePlace(page, 0.0, 0.0);
     page.setDataMode(true);
     table->updateLayout(page.dotsPerMm());
     QVERIFY(table->overflowed());
@@ -250,7 +243,7 @@ void TableFieldTest::autoWidthFitsTheWidestText()
     TableField *table = addTable(page, QStringLiteral("m"), {"$D{m.a}", "$D{m.b}"}, {1.0, 1.0});
     table->autoWidth = true;
     table->headerNames = QStringList {QString(), QString()};
-    const QString pdf = printFirstSheet(page);
+    const QString pdf = printFirstSheet(page, dir.path());
     QCOMPARE(table->effectiveWidths().size(), 2);
     QCOMPARE(table->effectiveWidths().at(1), 10.0);
     const QRectF word = wordBox(pdfWords(pdf), QStringLiteral("Междисциплинарный"));
@@ -310,7 +303,7 @@ void TableFieldTest::bordersOnPaperOnlyWhenAsked()
     table->drawBorders = false;
     table->headerNames = QStringList {QString()};
 
-    const QImage paper = rasterise(printFirstSheet(page), 100);
+    const QImage paper = rasterise(printFirstSheet(page, dir.path()), 100);
     QVERIFY(!darkBounds(paper).isValid());
 
     // The designer draws the same cells with dotted lines.
@@ -325,7 +318,7 @@ void TableFieldTest::bordersOnPaperOnlyWhenAsked()
     QVERIFY2(dark > topEdge.width() / 5 && dark < topEdge.width() * 4 / 5, qPrintable(QString::number(dark)));
 
     table->drawBorders = true;
-    const QImage solid = rasterise(printFirstSheet(page), 100);
+    const QImage solid = rasterise(printFirstSheet(page, dir.path()), 100);
     QVERIFY(darkPixels(solid, topEdge) >= topEdge.width());
 }
 
@@ -340,7 +333,7 @@ void TableFieldTest::emptyMarkClosesTheLaterPlaces()
     table->splitX = {150.0, 0.0};
     table->splitY = {30.0, 0.0};
 
-    const QImage image = rasterise(printFirstSheet(page), 100);
+    const QImage image = rasterise(printFirstSheet(page, dir.path()), 100);
     const double dpm = 100 / 25.4;
     // Rest of place 0: from 2 mm below the row (30 + 10 + 20 mm) to 2 mm above the place's end (90 mm).
     const QRect rest = darkBounds(image.copy(QRect(0, int(61 * dpm), int(100 * dpm), int(40 * dpm))));

@@ -398,6 +398,11 @@ bool ReportPage::isCancelled() const
     return cancelled;
 }
 
+bool ReportPage::printerFailed() const
+{
+    return printerFailure;
+}
+
 int ReportPage::currentPage() const
 {
     return sheet;

@@ -80,6 +80,8 @@ public:
     bool dataMode() const;
     void setDataMode(bool on);
     bool isCancelled() const;
+    // The printer refused the job; a batch stops instead of failing again for every record.
+    bool printerFailed() const;
     int currentPage() const;
     QPrintPreviewDialog *previewDialog() const;
     void setSheetOutputFile(const SheetOutputFile &outputFile);
@@ -115,6 +117,7 @@ private:
     QList<AbstractField *> fieldList;
     bool isDataMode = false;
     bool cancelled = false;
+    bool printerFailure = false;
     int pageOrientation = 1;
     QPixmap background1;
     QPixmap background2;

@@ -41,6 +41,7 @@ bool askYesNo(const QString &title, const QString &text)
 void ReportPage::print(bool dataMode, int background, bool showPreview, int startPage)
 {
     cancelled = false;
+    printerFailure = false;
     isDataMode = dataMode;
     sheet = startPage < 0 ? 0 : startPage;
     if (background > 0)
@@ -151,6 +152,7 @@ bool ReportPage::finishPainting(QPainter &painter, QPrinter *printer)
 
 void ReportPage::reportPrinterFailure(QPrinter *printer, bool atStart)
 {
+    printerFailure = true;
     qWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << "on printer"
                << printerDescription(printer);
     const QString what = atStart ? QStringLiteral("начать печать") : QStringLiteral("завершить печать");

@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+namespace {
+const int patienceMs = 3000;
+}
+
 ModalAnswerer::ModalAnswerer(QObject *parent)
     : QObject(parent)
 {
@@ -33,9 +37,9 @@ void ModalAnswerer::expectFileDialog(const QString &path)
     expectations.append({FileDialog, QString(), QString(), QDialogButtonBox::NoButton, path});
 }
 
-void ModalAnswerer::expectAnyAndReject()
+void ModalAnswerer::expectAnyAndReject(const char *className)
 {
-    expectations.append({RejectAny, QString(), QString(), QDialogButtonBox::NoButton, QString()});
+    expectations.append({RejectAny, QString(), QString(), QDialogButtonBox::NoButton, QLatin1String(className)});
 }
 
 bool ModalAnswerer::allAnswered() const
@@ -51,6 +55,14 @@ int ModalAnswerer::pending() const
 const QList<ModalAnswerer::Seen> &ModalAnswerer::seen() const
 {
     return seenBoxes;
+}
+
+QStringList ModalAnswerer::seenTexts() const
+{
+    QStringList texts;
+    for (const Seen &box : seenBoxes)
+        texts << box.text;
+    return texts;
 }
 
 QStringList ModalAnswerer::unexpected() const
@@ -69,20 +81,32 @@ void ModalAnswerer::poll()
         return;
     }
     if (modal != lastUnexpected) {
-        lastUnexpected = modal;
-        QString text;
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            text = box->text();
-        unexpectedWidgets << QStringLiteral("%1 '%2': %3")
-                                 .arg(QString::fromLatin1(modal->metaObject()->className()),
-                                      modal->windowTitle(), text);
+        noteUnexpected(modal);
+        return;
     }
+    auto *dialog = qobject_cast<QDialog *>(modal);
+    if (dialog && unexpectedFor.hasExpired(patienceMs)) {
+        lastAnswered = modal;
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+}
+
+void ModalAnswerer::noteUnexpected(QWidget *modal)
+{
+    lastUnexpected = modal;
+    unexpectedFor.start();
+    QString text;
+    if (auto *box = qobject_cast<QMessageBox *>(modal))
+        text = box->text();
+    unexpectedWidgets << QStringLiteral("%1 '%2': %3")
+                             .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), text);
 }
 
 bool ModalAnswerer::answer(QWidget *modal, const Expectation &expectation)
 {
     if (expectation.kind == RejectAny) {
-        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (dialog && modal->inherits(qPrintable(expectation.value))) {
             seenBoxes.append({modal->windowTitle(), QString()});
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             return true;

@@ -2,6 +2,7 @@
 #define MODALANSWERER_H
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,10 @@
 #include <QTimer>
 
 // Answers modal message boxes and file dialogs from a timer while the code
-// under test runs its own nested event loop. Expectations are answered in order.
+// under test runs its own nested event loop. Expectations are answered in order;
+// answers are queued, so a box that opens from an answer is answered as well.
+// A modal dialog that matches no expectation is rejected after a few seconds,
+// so the test fails instead of waiting for ever.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -32,13 +36,15 @@ public:
     void expectBoxButton(const QString &titlePart, const QString &textPart, const QString &buttonText);
     // A QFileDialog: type the path and accept; an empty path rejects it.
     void expectFileDialog(const QString &path);
-    // Any modal widget: reject it.
-    void expectAnyAndReject();
+    // Any modal dialog that inherits className: reject it.
+    void expectAnyAndReject(const char *className = "QDialog");
 
     bool allAnswered() const;
     int pending() const;
     const QList<Seen> &seen() const;
-    // Messages for modal widgets that matched no expectation.
+    // Of the answered widgets, in order: a box's text, the path typed into a file dialog, empty for a rejected dialog.
+    QStringList seenTexts() const;
+    // "<class> '<title>': <text>" of every modal widget that matched no expectation.
     QStringList unexpected() const;
 
 private slots:
@@ -56,12 +62,14 @@ private:
     };
 
     bool answer(QWidget *modal, const Expectation &expectation);
+    void noteUnexpected(QWidget *modal);
 
     QTimer timer;
     QList<Expectation> expectations;
     QList<Seen> seenBoxes;
     QStringList unexpectedWidgets;
-    QWidget *lastUnexpected = nullptr;
+    QPointer<QWidget> lastUnexpected;
+    QElapsedTimer unexpectedFor;
     QPointer<QWidget> lastAnswered;  // its queued answer may not have run yet
 };
 

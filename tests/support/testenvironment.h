@@ -1,9 +1,11 @@
 #ifndef TESTENVIRONMENT_H
 #define TESTENVIRONMENT_H
 
+#include <QApplication>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 // Gives a test process its own settings, data, home and temp folders, never the user's.
 // Construct it before QApplication (ZV_TEST_MAIN does), so Qt reads the variables.
@@ -33,15 +35,22 @@ private:
     int freshCount = 0;
 };
 
-#define ZV_TEST_MAIN(TestObject)                                   \
-    int main(int argc, char **argv)                                \
-    {                                                              \
-        TestEnvironment environment;                               \
-        QApplication app(argc, argv);                              \
-        QCoreApplication::setOrganizationName("VuDadavaza");       \
-        QCoreApplication::setApplicationName("Zvedoc");            \
-        TestObject tc;                                             \
-        return QTest::qExec(&tc, argc, argv);                      \
+// What ZV_TEST_MAIN runs; for a main() that has other work to do as well.
+template <typename TestObject>
+int runTestObject(int argc, char **argv)
+{
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    TestObject tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#define ZV_TEST_MAIN(TestObject)                         \
+    int main(int argc, char **argv)                      \
+    {                                                    \
+        return runTestObject<TestObject>(argc, argv);    \
     }
 
 #endif // TESTENVIRONMENT_H
