@@ -43,6 +43,7 @@ private slots:
     void missingRecordStops();
     void missingRecordStopsBatch();
     void negativeIdPrintsNothing();
+    void printerFailureStopsBatchOnce();
     void declinedOverflowDropsRecordFromLaterSheets();
     void batchAsksAboutBackgroundOnce_data();
     void batchAsksAboutBackgroundOnce();
@@ -392,6 +393,22 @@ void EngineTest::negativeIdPrintsNothing()
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); });
     QVERIFY(jobs.isEmpty());
     QVERIFY(errors.isEmpty());
+}
+
+void EngineTest::printerFailureStopsBatchOnce()
+{
+    writeTemplate(ReportList::Supplement, 2);
+    answerer->expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
+    Engine engine;
+    int requests = 0;
+    engine.setSheetOutputFile([this, &requests](int, int) {
+        ++requests;
+        return output->filePath(QStringLiteral("missing/folder/job.pdf"));
+    });
+    engine.onDocumentsPrint(ReportList::Supplement, {ivanov, sidorov}, false, false);
+    QCOMPARE(requests, 1);
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(answerer->seen().size(), 1);
 }
 
 void EngineTest::declinedOverflowDropsRecordFromLaterSheets()
