@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QSplashScreen>
 #include <QSysInfo>
+#include <QTextCodec>
 #include <QTimer>
 #include <QTranslator>
 
@@ -60,6 +60,10 @@ int main(int argc, char *argv[])
     }
     ReportList::init();
 
+#ifdef Q_OS_WIN
+    // Elsewhere file names must stay UTF-8; the log and word list name their codec themselves.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("CP1251"));
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vudadavaza.ru"));
     QCoreApplication::setApplicationName(ProductTypeInfo::appName());
@@ -74,12 +78,9 @@ int main(int argc, char *argv[])
     QApplication::setFont(applicationFont());
     addTimesNewRomanWhenMissing();
 
-    SingleInstance instance;
+    SingleInstance instance(Database::dataPath());
     if (!instance.tryLock()) {
-        QMessageBox box;
-        box.setText(QStringLiteral("Приложение уже запущено на этом компьютере!\n"
-                                   "Одновременный запуск нескольких копий приложения запрещён."));
-        box.exec();
+        SingleInstance::showAlreadyRunning();
         return 1;
     }
 

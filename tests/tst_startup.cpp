@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -21,14 +22,16 @@ private slots:
     void initTestCase();
     void cleanup();
     void firstStartWritesTheLogAndTheDatabase();
+    void secondInstanceIsRefusedAndLeavesTheLog_data();
     void secondInstanceIsRefusedAndLeavesTheLog();
     void startWorksAfterTheFirstInstanceWasKilled();
 
 private:
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment(const QString &tempFolder = QString()) const;
+    void writeLog(const QByteArray &content) const;
     QByteArray readLog() const;
     bool waitForLogLine(const QByteArray &part, int timeoutMs = 20000) const;
-    void startProgram(QProcess &process);
+    void startProgram(QProcess &process, const QString &tempFolder = QString());
 
     QTemporaryDir root;
     VirtualDisplay display;
@@ -54,9 +57,13 @@ void TestStartup::cleanup()
     QFile::remove(root.path() + "/cfg/VuDadavaza/debug.txt");
 }
 
-QProcessEnvironment TestStartup::environment() const
+QProcessEnvironment TestStartup::environment(const QString &tempFolder) const
 {
     QProcessEnvironment env = TestEnvironment::childEnvironment(root.path(), root.path() + "/data");
+    if (!tempFolder.isEmpty()) {
+        QDir().mkpath(root.path() + "/" + tempFolder);
+        env.insert("TMPDIR", root.path() + "/" + tempFolder);
+    }
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display.display());
     return env;
@@ -80,9 +87,17 @@ bool TestStartup::waitForLogLine(const QByteArray &part, int timeoutMs) const
     return false;
 }
 
-void TestStartup::startProgram(QProcess &process)
+void TestStartup::writeLog(const QByteArray &content) const
 {
-    process.setProcessEnvironment(environment());
+    QDir().mkpath(root.path() + "/cfg/VuDadavaza");
+    QFile log(root.path() + "/cfg/VuDadavaza/debug.txt");
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(content);
+}
+
+void TestStartup::startProgram(QProcess &process, const QString &tempFolder)
+{
+    process.setProcessEnvironment(environment(tempFolder));
     process.setProgram(ZV_PROGRAM_PATH);
     process.start();
     QVERIFY(process.waitForStarted(5000));
@@ -90,6 +105,7 @@ void TestStartup::startProgram(QProcess &process)
 
 void TestStartup::firstStartWritesTheLogAndTheDatabase()
 {
+    writeLog("a line of the previous run\n");
     startProgram(first);
     QVERIFY2(waitForLogLine("SpellChecker::init()"), readLog().constData());
 
@@ -97,7 +113,9 @@ void TestStartup::firstStartWritesTheLogAndTheDatabase()
     const QByteArray versionLine = "\"Zvedoc 0.8.0 build 1216 " + QSysInfo::buildCpuArchitecture().toLatin1()
                                    + " running on " + QSysInfo::currentCpuArchitecture().toLatin1() + "\"";
     QCOMPARE(lines.value(0), versionLine);
-    QCOMPARE(lines.value(1), QByteArray("AvailablePrinters: ()"));
+    QString printersLine;
+    QDebug(&printersLine) << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
+    QCOMPARE(lines.value(1), printersLine.trimmed().toUtf8());
 
     int previous = 1;
     for (const QByteArray &expected : {QByteArray("Tables inited"), QByteArray("Database checked"),
@@ -113,14 +131,22 @@ void TestStartup::firstStartWritesTheLogAndTheDatabase()
     QVERIFY(display.screenshot(root.path() + "/first-start.png"));
 }
 
+void TestStartup::secondInstanceIsRefusedAndLeavesTheLog_data()
+{
+    QTest::addColumn<QString>("secondTempFolder");
+    QTest::newRow("same temp folder") << QString();
+    QTest::newRow("other temp folder") << QString("tmp-second");
+}
+
 void TestStartup::secondInstanceIsRefusedAndLeavesTheLog()
 {
+    QFETCH(QString, secondTempFolder);
     startProgram(first);
     QVERIFY(waitForLogLine("SpellChecker::init()"));
     const QByteArray logBefore = readLog();
 
     QProcess second;
-    startProgram(second);
+    startProgram(second, secondTempFolder);
     QVERIFY(display.pressKeyInWindowOf(second.processId(), "Return"));
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);

@@ -2,9 +2,13 @@
 
 #include "core/producttypeinfo.h"
 
-SingleInstance::SingleInstance()
+#include <QMessageBox>
+
+SingleInstance::SingleInstance(const QString &dataFolder)
     : memory(QStringLiteral("80DC931E-8738-886b-8227-") + ProductTypeInfo::appName())
+    , dataLock(dataFolder + QStringLiteral("/") + ProductTypeInfo::appName() + QStringLiteral(".lock"))
 {
+    dataLock.setStaleLockTime(0);
 }
 
 bool SingleInstance::tryLock()
@@ -13,5 +17,16 @@ bool SingleInstance::tryLock()
     // again removes such an orphan; a live instance keeps its segment attached.
     if (memory.attach())
         memory.detach();
-    return memory.create(512, QSharedMemory::ReadWrite);
+    if (!memory.create(512, QSharedMemory::ReadWrite))
+        return false;
+    // A lock left by a killed process names a dead pid and is taken over.
+    return dataLock.tryLock(0);
+}
+
+void SingleInstance::showAlreadyRunning()
+{
+    QMessageBox box;
+    box.setText(QStringLiteral("Приложение уже запущено на этом компьютере!\n"
+                               "Одновременный запуск нескольких копий приложения запрещён."));
+    box.exec();
 }
