@@ -66,16 +66,27 @@ void setBrokenFileAside(const QString &databasePath, const QString &backupPath, 
                        0);
 }
 
+// A file another program holds is not broken: it must never be replaced.
+void refuseUnavailableFile(const QString &databasePath, const QString &error)
+{
+    zvDebug() << "Database unavailable: " << error;
+    showBoxAndExit(QStringLiteral("База данных используется другой программой или недоступна:\n") + databasePath
+                       + QStringLiteral("\nОшибка: ") + error + QStringLiteral("\nПрограмма будет закрыта."),
+                   0);
+}
+
 void checkAndRepair(const QString &databasePath)
 {
     const QString backupPath = uniqueBackupPath(Database::dataPath());
     const bool copied = makeSafetyCopy(databasePath, backupPath);
-    const QString error = Database::checkDbStructure(databasePath);
-    if (error.isEmpty()) {
-        if (copied)
-            QFile::remove(backupPath);
+    bool unavailable = false;
+    const QString error = Database::checkDbStructure(databasePath, &unavailable);
+    if (copied && (error.isEmpty() || unavailable))
+        QFile::remove(backupPath);
+    if (unavailable)
+        refuseUnavailableFile(databasePath, error);
+    if (error.isEmpty())
         return;
-    }
     zvDebug() << error;
     askToReplaceBrokenFile(error, backupPath);
     setBrokenFileAside(databasePath, backupPath, copied);

@@ -34,11 +34,14 @@ public:
     static QSettings *userSettings();
     static QSettings *dataSettings();
     static QString databaseFilePath();
-    // Writes both settings files and frees them; the next request reads the folders anew.
+    // Writes both settings files and frees them; the folders stay known, so a log line
+    // written afterwards creates nothing. initPaths() reads everything anew.
     static void releaseSettings();
 
     // Structure
-    static QString checkDbStructure(const QString &databasePath);
+    // fileUnavailable: the file could not be read at all (locked by another program, no access),
+    // as opposed to contents that are not a database.
+    static QString checkDbStructure(const QString &databasePath, bool *fileUnavailable = nullptr);
     static QString createTable(QSqlDatabase &connection, const DBTable &table);
     static QString createColumn(QSqlDatabase &connection, const DBTable &table, const QString &columnName);
     static bool checkColumnType(QSqlDatabase &connection, const QString &tableName,

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString trimmedError(const QSqlDatabase &connection)
@@ -20,22 +22,46 @@ QString trimmedError(const QSqlQuery &query)
     return query.lastError().text().trimmed();
 }
 
-bool tableExists(QSqlDatabase &connection, const QString &tableName)
+// A query that fails (a locked file, for one) is an error, never a missing table or column.
+QString findTable(QSqlDatabase &connection, const QString &tableName, bool *exists)
 {
+    *exists = false;
     QSqlQuery query(connection);
-    query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1';").arg(tableName));
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1';").arg(tableName)))
+        return QStringLiteral("Database::checkDbStructure: ") + trimmedError(query);
     while (query.next())
         if (query.value(QStringLiteral("name")).toString() == tableName)
-            return true;
-    return false;
+            *exists = true;
+    return QString();
 }
 
-bool columnExists(QSqlDatabase &connection, const QString &tableName, const QString &columnName)
+QString findColumn(QSqlDatabase &connection, const QString &tableName, const QString &columnName, bool *exists)
 {
+    *exists = false;
     QSqlQuery query(connection);
-    query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2'")
-                   .arg(tableName, columnName));
-    return query.next() && query.value(QStringLiteral("CNTREC")).toInt() >= 1;
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2'")
+                        .arg(tableName, columnName))
+        || !query.next())
+        return QStringLiteral("Database::checkDbStructure: ") + trimmedError(query);
+    *exists = query.value(QStringLiteral("CNTREC")).toInt() >= 1;
+    return QString();
+}
+
+// Only a file whose contents SQLite rejects is broken; any other failure to read it
+// (locked by another program, no access, I/O error) says nothing about its contents.
+bool contentsAreUnreadable(const QSqlError &error)
+{
+    const int primaryCode = error.nativeErrorCode().toInt() & 0xff;
+    return primaryCode == SQLITE_NOTADB || primaryCode == SQLITE_CORRUPT;
+}
+
+QString probeReading(QSqlDatabase &connection, bool *fileUnavailable)
+{
+    QSqlQuery probe(connection);
+    if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next())
+        return QString();
+    *fileUnavailable = !contentsAreUnreadable(probe.lastError());
+    return QStringLiteral("Database::checkDbStructure: ") + trimmedError(probe);
 }
 
 QStringList existingColumns(QSqlDatabase &connection, const QString &tableName)
@@ -48,15 +74,29 @@ QStringList existingColumns(QSqlDatabase &connection, const QString &tableName)
     return names;
 }
 
-// The registered columns that the old table has, so its rows can move into the new one.
-QString carriedColumns(QSqlDatabase &connection, const DBTable &table, const QString &oldTable)
+bool hasIntegerAffinity(const DBColumn &column)
+{
+    return column.type.contains(QLatin1String("INT"), Qt::CaseInsensitive);
+}
+
+// The INSERT that moves the rows of the old table into the rebuilt one. A NOT NULL column the
+// old table lacks gets a neutral value, so that rows can move at all; the key is numbered anew.
+QString rowTransferSql(QSqlDatabase &connection, const DBTable &table, const QString &oldTable)
 {
     const QStringList present = existingColumns(connection, oldTable);
-    QStringList names;
-    for (const DBColumn &column : table.columns)
-        if (present.contains(column.name, Qt::CaseInsensitive))
-            names << column.name;
-    return names.join(QStringLiteral(", "));
+    QStringList targets;
+    QStringList sources;
+    for (const DBColumn &column : table.columns) {
+        if (present.contains(column.name, Qt::CaseInsensitive)) {
+            targets << column.name;
+            sources << column.name;
+        } else if (column.constraint == QLatin1String("NOT NULL") && column.name != table.sequence_col) {
+            targets << column.name;
+            sources << (hasIntegerAffinity(column) ? QStringLiteral("0") : QStringLiteral("''"));
+        }
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
+        .arg(table.name, targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")), oldTable);
 }
 
 // SQLite cannot add a NOT NULL column without a default, nor a key column, by ALTER TABLE.
@@ -95,14 +135,21 @@ QString commitOrRollback(QSqlDatabase &connection)
 
 QString checkTable(QSqlDatabase &connection, const DBTable &table)
 {
-    if (!tableExists(connection, table.name)) {
+    bool exists = false;
+    QString error = findTable(connection, table.name, &exists);
+    if (!error.isEmpty())
+        return error;
+    if (!exists) {
         zvDebug() << "Table '" << table.name << "' does not exist";
         return Database::createTable(connection, table);
     }
     bool rebuild = false;
     QSet<QString> missing;
     for (const DBColumn &column : table.columns) {
-        if (columnExists(connection, table.name, column.name))
+        error = findColumn(connection, table.name, column.name, &exists);
+        if (!error.isEmpty())
+            return error;
+        if (exists)
             continue;
         zvDebug() << "Column '" << column.name << "' in table '" << table.name << "' does not exist";
         missing.insert(column.name);
@@ -110,7 +157,7 @@ QString checkTable(QSqlDatabase &connection, const DBTable &table)
             rebuild = true;
             continue;
         }
-        const QString error = Database::createColumn(connection, table, column.name);
+        error = Database::createColumn(connection, table, column.name);
         if (!error.isEmpty())
             return error;
     }
@@ -126,11 +173,21 @@ QString checkTable(QSqlDatabase &connection, const DBTable &table)
 
 }
 
-QString Database::checkDbStructure(const QString &databasePath)
+QString Database::checkDbStructure(const QString &databasePath, bool *fileUnavailable)
 {
+    bool unavailable = false;
+    if (!fileUnavailable)
+        fileUnavailable = &unavailable;
+    *fileUnavailable = false;
     NamedConnection check(databasePath + QStringLiteral("checkdbstatus"), databasePath);
-    if (!check.open())
+    if (!check.open()) {
+        // SQLite opens without reading, so a failure here is about access, not contents.
+        *fileUnavailable = true;
         return QStringLiteral("Database::checkDbStructure: ") + check.errorText();
+    }
+    const QString probeError = probeReading(check.db(), fileUnavailable);
+    if (!probeError.isEmpty())
+        return probeError;
     dropViews(check.db());
     for (const DBTable &table : tables()) {
         const QString error = checkTable(check.db(), table);
@@ -193,8 +250,7 @@ QString Database::changeColumnType(QSqlDatabase &connection, const QString &tabl
         error = createTableOrRollback(connection, table);
     if (error.isEmpty())
         error = runOrRollback(connection,
-                              QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;")
-                                  .arg(tableName, carriedColumns(connection, table, oldTable), oldTable),
+                              rowTransferSql(connection, table, oldTable),
                               QStringLiteral("Database::changeColumnType INSERT: "));
     if (error.isEmpty())
         error = runOrRollback(connection, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(oldTable),

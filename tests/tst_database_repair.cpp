@@ -130,10 +130,13 @@ private slots:
     void wrongColumnTypeRebuildsTheTableKeepingRows();
     void missingColumnIsAddedWithNulls();
     void missingKeyColumnRebuildsTheTable();
+    void missingNotNullColumnGetsANeutralValue_data();
+    void missingNotNullColumnGetsANeutralValue();
     void emptyFileGetsAllTablesInRegistryOrder();
     void existingBackupOfTheSameMinuteIsKept();
     void notADatabaseOkKeepsTheBackup();
     void notADatabaseCancelExitsAndTouchesNothing();
+    void fileLockedByAnotherProgramIsLeftAlone();
     void withoutSafetyCopyTheFileIsRenamedAside();
     void newFileThatCannotBeCreatedEndsTheProgram();
 
@@ -310,6 +313,62 @@ void TestDatabaseRepair::missingKeyColumnRebuildsTheTable()
     QCOMPARE(count->value(0).toInt(), 3);
 }
 
+// A NOT NULL column cannot come by ALTER TABLE; the rebuilt table takes the rows with a neutral value in it.
+void TestDatabaseRepair::missingNotNullColumnGetsANeutralValue_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("missingColumn");
+    QTest::addColumn<QStringList>("oldTable");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QList<QVariantList>>("rows");
+
+    QTest::newRow("DMDetails without moduleId")
+        << "DMDetails" << "moduleId"
+        << QStringList{"CREATE TABLE DMDetails (dmId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER NOT NULL, "
+                       "dmName TEXT, dmCount INTEGER, dmCountAudit INTEGER, dmRate TEXT)",
+                       "INSERT INTO DMDetails VALUES (5, 4, 'МДК.01.01', 80, 60, 'отлично')",
+                       "INSERT INTO DMDetails VALUES (8, 4, 'МДК.01.02', 40, NULL, 'зачтено')"}
+        << "SELECT dmId, spoId, moduleId, typeof(moduleId), dmName, dmCount, dmRate FROM DMDetails ORDER BY dmId"
+        << QList<QVariantList>{{5, 4, 0, "integer", "МДК.01.01", 80, "отлично"},
+                               {8, 4, 0, "integer", "МДК.01.02", 40, "зачтено"}};
+    QTest::newRow("PracticeDetails without spoId")
+        << "PracticeDetails" << "spoId"
+        << QStringList{"CREATE TABLE PracticeDetails (pracId INTEGER PRIMARY KEY AUTOINCREMENT, practiceName TEXT, "
+                       "practiceCount INTRGER, practiceRate TEXT)",
+                       "INSERT INTO PracticeDetails VALUES (2, 'Учебная', 36, 'хорошо')"}
+        << "SELECT pracId, spoId, practiceName, practiceCount, practiceRate FROM PracticeDetails"
+        << QList<QVariantList>{{2, 0, "Учебная", 36, "хорошо"}};
+}
+
+void TestDatabaseRepair::missingNotNullColumnGetsANeutralValue()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, missingColumn);
+    QFETCH(QStringList, oldTable);
+    QFETCH(QString, select);
+    QFETCH(QList<QVariantList>, rows);
+
+    const QString path = freshFileFromSchema();
+    {
+        RawFile raw(path);
+        QCOMPARE(raw.run("DROP TABLE " + table), QString());
+        for (const QString &sql : oldTable)
+            QCOMPARE(raw.run(sql), QString());
+    }
+    QVERIFY(Database::init());
+    Database::release();
+
+    QCOMPARE(logLinesContaining("does not exist"),
+             QStringList(QString("Column '%1' in table '%2' does not exist").arg(missingColumn, table)));
+    RawFile raw(path);
+    QCOMPARE(raw.rows(select), rows);
+    QCOMPARE(raw.rows(QString("SELECT \"notnull\" FROM pragma_table_info('%1') WHERE name = '%2'")
+                          .arg(table, missingColumn)),
+             QList<QVariantList>({{1}}));
+    QVERIFY(raw.rows("SELECT name FROM sqlite_master WHERE name LIKE 'tmp_table_%'").isEmpty());
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
 void TestDatabaseRepair::emptyFileGetsAllTablesInRegistryOrder()
 {
     writeFile(Database::databaseFilePath(), QByteArray());
@@ -384,6 +443,40 @@ void TestDatabaseRepair::notADatabaseCancelExitsAndTouchesNothing()
     const QStringList backups = backupsIn(dataPath);
     QCOMPARE(backups.size(), 1);
     QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+}
+
+// Another program holding the file: every query answers "database is locked", which says nothing
+// about the contents. The program must end without repairing or replacing the file.
+void TestDatabaseRepair::fileLockedByAnotherProgramIsLeftAlone()
+{
+    const QString path = freshFileFromSchema();
+    QByteArray before;
+    ChildRun run;
+    {
+        RawFile holder(path);
+        QCOMPARE(holder.run("INSERT INTO Variables (Name, Value) VALUES ('City', 'Тула')"), QString());
+        // Read before the lock: closing any descriptor of the file would drop this process's locks on it.
+        before = readAll(path);
+        QCOMPARE(holder.run("PRAGMA locking_mode = EXCLUSIVE"), QString());
+        QCOMPARE(holder.run("BEGIN EXCLUSIVE"), QString());
+        QCOMPARE(holder.run("INSERT INTO Variables (Name, Value) VALUES ('Region', 'не записано')"), QString());
+        run = runChild(dataPath, "Ok");
+        QCOMPARE(holder.run("ROLLBACK"), QString());
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|База данных используется другой программой или недоступна:\n" + path
+                                 + "\nОшибка: "),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QRegularExpression("Ошибка: [^\n]*database is locked[^\n]*\nПрограмма будет закрыта\\.")),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains("Неверный формат"), qPrintable(run.output));
+    QCOMPARE(run.output.count("BOX "), 1);
+    QCOMPARE(readAll(path), before);
+    QVERIFY(backupsIn(dataPath).isEmpty());
+
+    QVERIFY(Database::init());
+    QCOMPARE(Database::variable("City"), QString("Тула"));
+    QCOMPARE(Database::variable("Region"), QString());
 }
 
 // A copy that cannot be written (here: a file size limit) must not cost the original.

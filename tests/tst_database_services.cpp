@@ -1,5 +1,6 @@
 // Database services: Variables, registry questions, shared models, distinct values,
 // backup and restore, the exclusive lock and the update notice.
+#include "core/logging.h"
 #include "database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <cstdio>
@@ -112,6 +114,7 @@ private slots:
 
     void updateNoticeOnceAfterNewVersion();
     void releaseWritesTheSettings();
+    void logLineAfterReleaseSetsUpNothing();
 
 private:
     QStringList dataFolderFiles() const;
@@ -494,6 +497,20 @@ void TestDatabaseServices::releaseWritesTheSettings()
     Database::release();
     QCOMPARE(QSettings(userFile, QSettings::IniFormat).value("Zvedoc/showBanner").toString(), QString("false"));
     QCOMPARE(QSettings(dataFile, QSettings::IniFormat).value("HideZeroInDate").toString(), QString("true"));
+}
+
+// The log handler asks for the settings folder; after release that must not set up the folders again.
+void TestDatabaseServices::logLineAfterReleaseSetsUpNothing()
+{
+    const QString logPath = debugLogPath();
+    Database::release();
+    QVERIFY(QDir(dataPath).removeRecursively());
+    messageHandler(QtDebugMsg, QMessageLogContext(), "после закрытия базы");
+    QVERIFY(!QFileInfo::exists(dataPath));
+    QCOMPARE(debugLogPath(), logPath);
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().endsWith(legacyCodec()->fromUnicode("после закрытия базы\n")));
 }
 
 int main(int argc, char **argv)

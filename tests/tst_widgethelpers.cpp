@@ -147,6 +147,8 @@ private slots:
     void lineEditShowsRedUnderline();
     void textEditMarksMisspeltWords();
     void textEditDeletedWhileMarking();
+    void textEditKeepsTypingDuringMarking_data();
+    void textEditKeepsTypingDuringMarking();
     void nothingWithoutSpellChecker();
     void installSpellCheckingWalksDescendants();
     void installSpellCheckingDisabledConnectsNothing();
@@ -494,6 +496,53 @@ void WidgetHelpersTest::textEditDeletedWhileMarking()
     QTimer::singleShot(0, [edit]() { delete edit; });
     underlineMisspelledInTextEdit(edit);
     QVERIFY(!watch);
+}
+
+void WidgetHelpersTest::textEditKeepsTypingDuringMarking_data()
+{
+    QTest::addColumn<bool>("cursorAtEnd");
+    QTest::newRow("cursor at the end") << true;
+    QTest::newRow("cursor at the start") << false;
+}
+
+void WidgetHelpersTest::textEditKeepsTypingDuringMarking()
+{
+    // Marking lets events run between words, so the user may type meanwhile.
+    QFETCH(bool, cursorAtEnd);
+    const int pairs = 100;
+    const QString text = QStringLiteral("малако молоко ").repeated(pairs);
+    QTextEdit edit;
+    edit.setPlainText(text);
+    edit.moveCursor(cursorAtEnd ? QTextCursor::End : QTextCursor::Start);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+    // Type once several words into the run, after misspelt words were passed.
+    QTimer ticker;
+    ticker.setInterval(0);
+    int ticks = 0;
+    bool typed = false;
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        if (++ticks < 5)
+            return;
+        ticker.stop();
+        QTest::keyClick(&edit, Qt::Key_A);
+        typed = true;
+    });
+    ticker.start();
+    underlineMisspelledInTextEdit(&edit);
+    QVERIFY(typed);
+
+    const QString expected = cursorAtEnd ? text + QLatin1Char('a') : QLatin1Char('a') + text;
+    QCOMPARE(edit.toPlainText(), expected);
+    QCOMPARE(edit.textCursor().position(), cursorAtEnd ? expected.length() : 1);
+    // The typed "a" is a word of its own that the small dictionary does not know.
+    QStringList marked;
+    for (const QTextEdit::ExtraSelection &selection : edit.extraSelections())
+        marked << selection.cursor.selectedText();
+    marked.removeAll(QStringLiteral("a"));
+    QCOMPARE(marked.size(), pairs);
+    QCOMPARE(marked.count(QStringLiteral("малако")), pairs);
 }
 
 void WidgetHelpersTest::nothingWithoutSpellChecker()

@@ -113,6 +113,4 @@ void Database::releaseSettings()
 {
     replaceSettings(userSettingsObject, nullptr);
     replaceSettings(dataSettingsObject, nullptr);
-    settingsFolder.clear();
-    dataFolder.clear();
 }

@@ -99,8 +99,8 @@ void underlineMisspelledInTextEdit(QTextEdit *textEdit)
 {
     if (!textEdit || !SpellChecker::instance())
         return;
+    // The user's cursor is left alone: keys typed while events run land where the user put it.
     QPointer<QTextEdit> guard(textEdit);
-    const QTextCursor remembered = textEdit->textCursor();
     QTextCursor cursor(textEdit->document());
     cursor.movePosition(QTextCursor::Start);
     const QTextCharFormat format = spellCheckFormat();
@@ -116,10 +116,6 @@ void underlineMisspelledInTextEdit(QTextEdit *textEdit)
         cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
         const QString word = selectedWordFromFirstLetter(cursor);
         if (!word.isEmpty() && !checker->spell(word)) {
-            QTextCursor wordStart(cursor);
-            wordStart.setPosition(cursor.anchor());
-            textEdit->setTextCursor(wordStart);
-            textEdit->ensureCursorVisible();
             QTextEdit::ExtraSelection selection;
             selection.cursor = cursor;
             selection.format = format;
@@ -135,7 +131,6 @@ void underlineMisspelledInTextEdit(QTextEdit *textEdit)
             break;
     }
     textEdit->setExtraSelections(selections);
-    textEdit->setTextCursor(remembered);
 }
 
 void installSpellChecking(QWidget *widget, const QList<QWidget *> &exclude)
