@@ -7,6 +7,7 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -39,6 +40,7 @@ private slots:
     void emptyMarkWrittenOnlyWhenSet();
     void failedSaveKeepsTheOldFile();
     void saveToAFolderFails();
+    void backgroundThatDoesNotEncodeFailsTheSave();
     void loadFailuresWarnAndKeepThePage_data();
     void loadFailuresWarnAndKeepThePage();
     void loadingAgainReplacesTheFields();
@@ -401,6 +403,31 @@ void ReportFormatTest::saveToAFolderFails()
     QVERIFY(!page.save(folder));
     QVERIFY(answerer.allAnswered());
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+// The JPEG writer takes at most 65500 pixels a side; a wider background reaches the page through the
+// PNG key of a template.
+void ReportFormatTest::backgroundThatDoesNotEncodeFailsTheSave()
+{
+    QImage wide(65536, 1, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && wide.save(&buffer, "PNG"));
+    ReportPage page;
+    page.fromJson(QJsonObject {{QStringLiteral("backgroundImage2"), QString::fromLatin1(png.toBase64())}});
+    QCOMPARE(page.backgroundImage2().width(), 65536);
+
+    const QByteArray old = R"({"textFields": []})";
+    const QString path = writeFile(QStringLiteral("wide-background.zvrpt"), old);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Не удалось сохранить файл"), QStringLiteral("JPEG"), QDialogButtonBox::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Template not saved.*JPEG")));
+    QVERIFY(!page.save(path));
+    QVERIFY(answerer.allAnswered());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void ReportFormatTest::loadFailuresWarnAndKeepThePage_data()

@@ -22,6 +22,7 @@ class ReportRenderTest : public QObject
 private slots:
     void fieldLandsAtItsMillimetres_data();
     void fieldLandsAtItsMillimetres();
+    void textLandsAtItsMillimetres_data();
     void textLandsAtItsMillimetres();
     void lineFeedBreaksOnlyWithWordWrap_data();
     void lineFeedBreaksOnlyWithWordWrap();
@@ -40,6 +41,7 @@ private slots:
 
 private:
     QPair<QRectF, QRectF> printFirstAndSecond(ReportPage &page);
+    QString renderAt(ReportPage &page, int resolution, const QString &name);
     QTemporaryDir dir;
 };
 
@@ -107,19 +109,25 @@ void ReportRenderTest::fieldLandsAtItsMillimetres_data()
     QTest::newRow("high resolution") << int(QPrinter::HighResolution);
 }
 
+// Renders the page's first sheet into its own PDF through a landscape A4 printer of that resolution.
+QString ReportRenderTest::renderAt(ReportPage &page, int resolution, const QString &name)
+{
+    QPrinter printer {QPrinter::PrinterMode(resolution)};
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString pdf = dir.path() + QStringLiteral("/%1-%2.pdf").arg(name).arg(resolution);
+    printer.setOutputFileName(pdf);
+    return page.render(&printer) ? pdf : QString();
+}
+
 void ReportRenderTest::fieldLandsAtItsMillimetres()
 {
     QFETCH(int, resolution);
     ReportPage page;
     addFramedBox(page, 20.0, 30.0);
     page.setDataMode(true);
-
-    QPrinter printer {QPrinter::PrinterMode(resolution)};
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    const QString pdf = dir.path() + QStringLiteral("/box-%1.pdf").arg(resolution);
-    printer.setOutputFileName(pdf);
-    QVERIFY(page.render(&printer));
+    const QString pdf = renderAt(page, resolution, QStringLiteral("box"));
+    QVERIFY(!pdf.isEmpty());
 
     const QImage image = rasterise(pdf, 150);
     QVERIFY(!image.isNull());
@@ -130,11 +138,20 @@ void ReportRenderTest::fieldLandsAtItsMillimetres()
     QVERIFY(qAbs(bounds.width() / (image.width() / 297.0) - 30.0) < 0.5);
 }
 
+void ReportRenderTest::textLandsAtItsMillimetres_data()
+{
+    fieldLandsAtItsMillimetres_data();
+}
+
 void ReportRenderTest::textLandsAtItsMillimetres()
 {
+    QFETCH(int, resolution);
     ReportPage page;
     addText(page, 20.0, 30.0, 60.0, 10.0, QStringLiteral("Ш"));
-    const QList<Word> words = pdfWords(printFirstSheet(page, dir.path()));
+    page.setDataMode(true);
+    const QString pdf = renderAt(page, resolution, QStringLiteral("text"));
+    QVERIFY(!pdf.isEmpty());
+    const QList<Word> words = pdfWords(pdf);
     const QRectF box = wordBox(words, QStringLiteral("Ш"));
     QVERIFY(box.isValid());
     QVERIFY2(qAbs(box.left() - 20.0) < 0.5, qPrintable(QString::number(box.left())));
@@ -266,6 +283,8 @@ void ReportRenderTest::defaultFontFollowsThePage()
     QVERIFY2(box.height() > 4.0 && box.height() < 7.0, qPrintable(QString::number(box.height())));
 }
 
+// The field ends 1 mm above the sheet; the painter is moved down 60 mm so that a field painted
+// anyway would show on the image.
 void ReportRenderTest::fieldAboveTheSheetIsSkipped()
 {
     ReportPage page;
@@ -274,9 +293,18 @@ void ReportRenderTest::fieldAboveTheSheetIsSkipped()
     QImage image = whiteSheet(100);
     QPainter painter(&image);
     const double dpm = imageDotsPerMm(image);
+    painter.translate(0, 60.0 * dpm);
     field->paint(&painter, dpm, 51.0 * dpm);
     painter.end();
     QVERIFY(!darkBounds(image).isValid());
+
+    // The same field 2 mm lower reaches into the sheet and is painted.
+    field->y = 32.0;
+    QPainter again(&image);
+    again.translate(0, 60.0 * dpm);
+    field->paint(&again, dpm, 51.0 * dpm);
+    again.end();
+    QVERIFY(darkBounds(image).isValid());
 }
 
 void ReportRenderTest::qrCodeDecodesToItsText_data()

@@ -1,5 +1,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
+#include "modalanswerer.h"
+#include "paintrecorder.h"
 #include "printoutput.h"
 #include "reportsheets.h"
 #include "testenvironment.h"
@@ -19,6 +21,10 @@ class TableFieldTest : public QObject
 private slots:
     void rowMovesToTheNextPlaceWhenItReachesTheLimit();
     void placeWithoutContinuationOverflows();
+    void exactlyFilledPlace_data();
+    void exactlyFilledPlace();
+    void overflowCheckAgreesWithPainting_data();
+    void overflowCheckAgreesWithPainting();
     void cellTexts_data();
     void cellTexts();
     void valueHoldingItsOwnReferenceTerminates();
@@ -79,6 +85,22 @@ QList<QStringList> numberedRows(int count)
     for (int r = 0; r < count; ++r)
         rows << QStringList {QStringLiteral("R%1").arg(r)};
     return rows;
+}
+
+// A one-column table of rows the given height, without a header, in one place limitMm high that continues at
+// (150, 40) mm, or nowhere.
+TableField *addTableInOnePlace(ReportPage &page, int rows, double rowHeight, double limitMm, bool continues)
+{
+    page.addModel(QStringLiteral("rows"), makeModel({QStringLiteral("name")}, numberedRows(rows)), true);
+    TableField *table = addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.name}")}, {40.0});
+    table->font = QFont(QStringLiteral("DejaVu Sans"), 6);
+    table->headerIsVisible = false;
+    table->rowHeight = rowHeight;
+    table->splitsCount = 1;
+    table->maxSplitHeight = {limitMm};
+    table->splitX = {continues ? 150.0 : 0.0};
+    table->splitY = {continues ? 40.0 : 0.0};
+    return table;
 }
 
 // Rows R0, R1, R2 in a first place 50 mm high that continues at (nextX, nextY) mm; (0, 0) is no continuation.
@@ -143,6 +165,113 @@ void TableFieldTest::placeWithoutContinuationOverflows()
     QVERIFY(!table->overflowed());
 }
 
+void TableFieldTest::exactlyFilledPlace_data()
+{
+    QTest::addColumn<bool>("continues");
+    QTest::newRow("no continuation: the question, and the last row is left off") << false;
+    QTest::newRow("continuation: the last row starts the next place") << true;
+}
+
+// Seven rows of 3.56 mm fill a 24.92 mm place exactly: the seventh reaches the limit.
+void TableFieldTest::exactlyFilledPlace()
+{
+    QFETCH(bool, continues);
+    ReportPage page;
+    TableField *table = addTableInOnePlace(page, 7, 3.56, 24.92, continues);
+
+    ModalAnswerer answerer;
+    if (!continues)
+        answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("не помещаются"), QDialogButtonBox::Yes);
+    const QString pdf = printFirstSheet(page, dir.path());
+    QVERIFY2(answerer.allAnswered(), "the overflow question was not asked");
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
+    QCOMPARE(table->overflowed(), !continues);
+
+    const QList<Word> words = pdfWords(pdf);
+    for (int r = 0; r < 6; ++r) {
+        const QRectF box = wordBox(words, QStringLiteral("R%1").arg(r));
+        QVERIFY2(box.isValid(), qPrintable(QStringLiteral("R%1 not printed").arg(r)));
+        QVERIFY2(qAbs(box.left() - 20.0) < 0.5 && qAbs(box.top() - (30.0 + 3.56 * r)) < 0.7,
+                 qPrintable(QStringLiteral("R%1 at %2, %3 mm").arg(r).arg(box.left()).arg(box.top())));
+    }
+    const QRectF last = wordBox(words, QStringLiteral("R6"));
+    QCOMPARE(last.isValid(), continues);
+    if (continues)
+        QVERIFY2(qAbs(last.left() - 150.0) < 0.5 && qAbs(last.top() - 40.0) < 0.7,
+                 qPrintable(QStringLiteral("R6 at %1, %2 mm").arg(last.left()).arg(last.top())));
+}
+
+void TableFieldTest::overflowCheckAgreesWithPainting_data()
+{
+    QTest::addColumn<int>("rowHundredths");
+    QTest::addColumn<int>("headerHundredths");
+    for (int row : {356, 410, 517, 635, 703, 888, 1270}) {
+        for (int header : {0, 777}) {
+            QTest::addRow("rows %.2f mm, header %.2f mm", row / 100.0, header / 100.0) << row << header;
+        }
+    }
+}
+
+// Places typed with two decimals that the rows fill exactly, or miss by 0.01 mm either way: the rows the
+// overflow check lets through are the rows painted, and each lands where the same sums in whole
+// hundredths of a millimetre put it.
+void TableFieldTest::overflowCheckAgreesWithPainting()
+{
+    QFETCH(int, rowHundredths);
+    QFETCH(int, headerHundredths);
+    const double rowMm = rowHundredths / 100.0;
+    const double headerMm = headerHundredths / 100.0;
+    const bool header = headerHundredths > 0;
+    for (double dpm : {100 / 25.399931, 1200 / 25.399931}) {
+        for (int rows = 1; rows <= 9; ++rows) {
+            for (int miss : {-1, 0, 1}) {
+                for (bool continues : {false, true}) {
+                    const int limit = headerHundredths + rows * rowHundredths + miss;
+                    int fitting = 0;
+                    while (fitting < rows && headerHundredths + (fitting + 1) * rowHundredths < limit)
+                        ++fitting;
+                    const QString where = QStringLiteral("%1 rows, place %2 mm, %3 dots/mm, %4")
+                                              .arg(rows).arg(limit / 100.0).arg(dpm)
+                                              .arg(continues ? "continued" : "not continued");
+
+                    ReportPage page;
+                    TableField *table = addTable(page, QString(), {QStringLiteral("R")}, {40.0});
+                    table->previewRowCount = quint8(rows);
+                    table->headerIsVisible = header;
+                    table->headerHeight = headerMm;
+                    table->rowHeight = rowMm;
+                    table->splitsCount = 1;
+                    table->maxSplitHeight = {limit / 100.0};
+                    table->splitX = {continues ? 150.0 : 0.0};
+                    table->splitY = {continues ? 40.0 : 0.0};
+
+                    PaintRecorder recorder(qRound(dpm * 25.4));
+                    QPainter painter(&recorder);
+                    table->paint(&painter, dpm, 0);
+                    painter.end();
+                    QList<QRectF> cells = recorder.rects();
+                    if (header)
+                        cells.removeFirst();
+
+                    const int painted = cells.size();
+                    QVERIFY2(table->overflowed() == (painted < rows),
+                             qPrintable(QStringLiteral("%1: overflow %2, %3 rows painted")
+                                            .arg(where).arg(table->overflowed()).arg(painted)));
+                    QVERIFY2(painted == (continues ? rows : fitting),
+                             qPrintable(QStringLiteral("%1: %2 rows painted, %3 fit").arg(where).arg(painted).arg(fitting)));
+                    for (int r = 0; r < painted; ++r) {
+                        const QPointF expected = r < fitting ? QPointF(20.0, 30.0 + headerMm + r * rowMm)
+                                                             : QPointF(150.0, 40.0 + (r - fitting) * rowMm);
+                        QVERIFY2((cells.at(r).topLeft() - expected * dpm).manhattanLength() < 0.01,
+                                 qPrintable(QStringLiteral("%1: row %2 at %3, %4 mm").arg(where).arg(r)
+                                                .arg(cells.at(r).left() / dpm).arg(cells.at(r).top() / dpm)));
+                    }
+                }
+            }
+        }
+    }
+}
+
 void TableFieldTest::cellTexts_data()
 {
     QTest::addColumn<QString>("columnTemplate");
@@ -186,6 +315,7 @@ void TableFieldTest::valueHoldingItsOwnReferenceTerminates()
     page.addModel(QStringLiteral("m"), makeModel({"a"}, {{"<$D{m.a}>"}}), true);
     TableField *table = addTable(page, QStringLiteral("m"), {QStringLiteral("$D{m.a}")}, {60.0});
     page.setDataMode(true);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Table cell substitution stopped after 1000")));
     table->updateLayout(page.dotsPerMm());
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(table->cells().first().first().startsWith(QStringLiteral("<<<")));

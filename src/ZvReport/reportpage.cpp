@@ -26,13 +26,31 @@ QPixmap pixmapFromBase64(const QJsonValue &value, const char *format)
     return pixmap;
 }
 
-QString jpegBase64(const QPixmap &pixmap)
+bool jpegBase64(const QPixmap &pixmap, QString *base64)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixmap.save(&buffer, "JPEG");
-    return QString::fromLatin1(bytes.toBase64());
+    if (!buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, "JPEG"))
+        return false;
+    *base64 = QString::fromLatin1(bytes.toBase64());
+    return true;
+}
+
+// A background that does not encode would silently vanish from the saved template.
+bool insertBackground(QJsonObject &json, const QString &key, const QPixmap &pixmap, QString *errorText)
+{
+    if (pixmap.isNull())
+        return true;
+    QString base64;
+    if (!jpegBase64(pixmap, &base64)) {
+        if (errorText)
+            *errorText = QStringLiteral("Не удалось записать фоновое изображение (%1 × %2 точек) в формате JPEG.")
+                             .arg(pixmap.width())
+                             .arg(pixmap.height());
+        return false;
+    }
+    json.insert(key, base64);
+    return true;
 }
 
 template<typename Field>
@@ -89,9 +107,8 @@ bool ReportPage::load(const QString &path)
 bool ReportPage::save(const QString &path)
 {
     QJsonObject json;
-    toJson(json);
     QString errorText;
-    if (writeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &errorText))
+    if (toJson(json, &errorText) && writeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &errorText))
         return true;
     qWarning() << "Template not saved:" << path << errorText;
     QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось сохранить файл"), errorText,
@@ -148,7 +165,7 @@ void ReportPage::fromJson(const QJsonObject &json)
     appendFields<QrField>(this, json.value(QStringLiteral("qrFields")));
 }
 
-void ReportPage::toJson(QJsonObject &json) const
+bool ReportPage::toJson(QJsonObject &json, QString *errorText) const
 {
     json.insert(QStringLiteral("orientation"), pageOrientation);
     json.insert(QStringLiteral("printBackgroundImage"), printBackground);
@@ -171,10 +188,8 @@ void ReportPage::toJson(QJsonObject &json) const
     json.insert(QStringLiteral("textFields"), textFields);
     json.insert(QStringLiteral("tableFields"), tableFields);
     json.insert(QStringLiteral("qrFields"), qrFields);
-    if (!background1.isNull())
-        json.insert(QStringLiteral("backgroundImageJPG"), jpegBase64(background1));
-    if (!background2.isNull())
-        json.insert(QStringLiteral("backgroundImage2JPG"), jpegBase64(background2));
+    return insertBackground(json, QStringLiteral("backgroundImageJPG"), background1, errorText)
+           && insertBackground(json, QStringLiteral("backgroundImage2JPG"), background2, errorText);
 }
 
 const QList<AbstractField *> &ReportPage::fields() const

@@ -38,7 +38,8 @@ public:
     bool load(const QString &path);
     bool save(const QString &path);
     void fromJson(const QJsonObject &json);
-    void toJson(QJsonObject &json) const;
+    // False, with the reason, when a background image does not encode.
+    bool toJson(QJsonObject &json, QString *errorText = nullptr) const;
 
     // Fields, in painting order; the page owns them.
     const QList<AbstractField *> &fields() const;

@@ -3,6 +3,7 @@
 #include "reportpage.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,6 +15,8 @@
 
 namespace {
 constexpr double noLimit = 1e-6;
+// Sums of heights typed with two decimals miss an exact fill by the last bit.
+constexpr double fillTolerance = 1e-6;
 constexpr int verticalFlags = 0x1E0;
 const QString longGrade = QStringLiteral("довлетворительно");
 const QString longGradeHyphenated = QStringLiteral("довлетво- рительно");
@@ -115,13 +118,19 @@ QString TableField::cellText(const QString &columnTemplate, int row) const
         return columnTemplate;
     QString work = columnTemplate;
     const QString prefix = QStringLiteral("$D{%1.").arg(mModelName);
-    for (int substitutions = 0; substitutions < ReportPage::maxSubstitutions; ++substitutions) {
+    for (int substitutions = 0;; ++substitutions) {
         const int start = work.indexOf(prefix);
         if (start < 0)
             break;
         const int close = work.indexOf(QLatin1Char('}'));
         if (close <= start + 2 || close < start + prefix.size())
             return work;
+        // A value that holds its own reference would be substituted for ever.
+        if (substitutions >= ReportPage::maxSubstitutions) {
+            qWarning() << "Table cell substitution stopped after" << ReportPage::maxSubstitutions
+                       << "references in" << columnTemplate.left(80);
+            break;
+        }
         const QString column = work.mid(start + prefix.size(), close - start - prefix.size());
         work.remove(start, close - start + 1);
         QString value;
@@ -169,7 +178,7 @@ void TableField::prepare()
     padding = measureCellPadding();
     layoutRows();
     updateSize();
-    isOverflowed = !rowsFitThePlaces();
+    isOverflowed = rowPlaces().size() < heights.size();
     if (!prepared)
         emit fieldChanged();
     prepared = true;
@@ -216,21 +225,33 @@ void TableField::updateSize()
     height = splitsCount > 0 ? splitValue(maxSplitHeight, 0) : fullHeight;
 }
 
-// Walks the rows through the places as painting will.
-bool TableField::rowsFitThePlaces() const
+// The place of every row that gets printed, in row order; fewer entries than rows
+// when a place without continuation is full. The overflow check and painting both
+// follow it, so no row is left off the paper without the question.
+QVector<int> TableField::rowPlaces() const
 {
+    QVector<int> places;
+    places.reserve(heights.size());
     double used = headerIsVisible ? headerUsed : 0.0;
     int place = 0;
     for (double h : heights) {
         if (rowStartsNewPlace(place, used, h)) {
             if (placeHasNoContinuation(place))
-                return false;
+                break;
             ++place;
             used = 0.0;
         }
+        places.append(place);
         used += h;
     }
-    return true;
+    return places;
+}
+
+QPointF TableField::placeCorner(int place, double dotsPerMm, double yOffset) const
+{
+    if (place == 0)
+        return QPointF(x * dotsPerMm, y * dotsPerMm - yOffset);
+    return QPointF(splitValue(splitX, place - 1) * dotsPerMm, splitValue(splitY, place - 1) * dotsPerMm - yOffset);
 }
 
 void TableField::layoutRows()
@@ -291,22 +312,18 @@ void TableField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     painter->setFont(deviceFont(s));
     painter->setPen(QPen(Qt::black, 0, drawBorders ? Qt::SolidLine : Qt::DotLine));
 
-    QPointF point = paintHeader(painter, QPointF(x * s, y * s - yOffset));
-    double used = headerIsVisible ? headerUsed * s : 0.0;
+    QPointF point = paintHeader(painter, placeCorner(0, s, yOffset));
+    const QVector<int> places = rowPlaces();
     int place = 0;
-    for (int r = 0; r < heights.size(); ++r) {
-        if (rowStartsNewPlace(place, used / s, heights.at(r))) {
-            if (placeHasNoContinuation(place))
-                break;
-            point = QPointF(splitValue(splitX, place) * s, splitValue(splitY, place) * s - yOffset);
-            ++place;
-            used = 0.0;
+    for (int r = 0; r < places.size(); ++r) {
+        if (places.at(r) != place) {
+            place = places.at(r);
+            point = placeCorner(place, s, yOffset);
         }
         QPointF cellPoint = point;
         for (int c = 0; c < columnCount; ++c)
             cellPoint = paintCell(painter, r, c, cellPoint);
         point.ry() += heights.at(r) * s;
-        used += heights.at(r) * s;
     }
     if (zOnEmpty)
         paintEmptyPlaces(painter, point, place, yOffset);
@@ -507,10 +524,10 @@ double TableField::splitValue(const QList<double> &list, int index) const
 }
 
 // Reaching the place's limit is enough to move on.
-bool TableField::rowStartsNewPlace(int place, double used, double rowHeightMm) const
+bool TableField::rowStartsNewPlace(int place, double usedMm, double rowHeightMm) const
 {
     const double limit = splitValue(maxSplitHeight, place);
-    return place < splitsCount && limit > noLimit && used + rowHeightMm >= limit;
+    return place < splitsCount && limit > noLimit && usedMm + rowHeightMm >= limit - fillTolerance;
 }
 
 bool TableField::placeHasNoContinuation(int place) const

@@ -76,13 +76,14 @@ public:
 
 private:
     double splitValue(const QList<double> &list, int index) const;
-    bool rowStartsNewPlace(int place, double used, double rowHeightMm) const;
+    bool rowStartsNewPlace(int place, double usedMm, double rowHeightMm) const;
     bool placeHasNoContinuation(int place) const;
     int expectedRowCount() const;
     void layoutColumns();
     void growColumnToFit(const QFontMetricsF &metrics, int column, const QString &text);
     void updateSize();
-    bool rowsFitThePlaces() const;
+    QVector<int> rowPlaces() const;
+    QPointF placeCorner(int place, double dotsPerMm, double yOffset) const;
     QPointF paintHeader(QPainter *painter, const QPointF &point);
     QPointF paintCell(QPainter *painter, int row, int column, const QPointF &point);
     void paintEmptyPlaces(QPainter *painter, QPointF point, int place, double yOffset);
