@@ -30,11 +30,9 @@ bool makeSafetyCopy(const QString &databasePath, const QString &backupPath)
 {
     if (QFileInfo(databasePath).size() <= 0)
         return false;
-    if (QFile::copy(databasePath, backupPath) && sameContents(databasePath, backupPath))
+    if (copyWhole(databasePath, backupPath))
         return true;
     zvDebug() << "Safety copy " << backupPath << " failed";
-    if (QFileInfo::exists(backupPath))
-        QFile::remove(backupPath);
     return false;
 }
 

@@ -84,6 +84,7 @@ private:
     bool swapInRestoredFile(const QString &staged, const QString &sourcePath, QString *errorText);
     void clearModelCache();
     static void runPatchScript();
+    static void runScript(const QString &resource, const QString &failureLine);
 
     QMap<QString, DBTable> _tables;
     QString _mainPrimaryKeyName;

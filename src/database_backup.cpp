@@ -31,14 +31,18 @@ sqlite3 *liveHandle()
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-bool quickCheckPasses(sqlite3 *db)
+bool passesQuickCheck(QSqlDatabase &connection)
 {
-    sqlite3_stmt *statement = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK
-              && sqlite3_step(statement) == SQLITE_ROW
-              && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "ok") == 0;
-    sqlite3_finalize(statement);
-    return ok;
+    QSqlQuery query(connection);
+    return query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
+           && query.value(0).toString() == QLatin1String("ok");
+}
+
+// The finished copy read back on a connection of its own.
+bool copyPassesQuickCheck(const QString &path)
+{
+    NamedConnection check(path + QStringLiteral("_backup_check"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return check.open() && passesQuickCheck(check.db());
 }
 
 // SQLite's online backup into a new file; error text, empty on success.
@@ -59,12 +63,11 @@ QString copyLiveDatabase(const QString &destination)
             rc = sqlite3_errcode(target);
         }
     }
-    QString error;
-    if (rc != SQLITE_OK)
-        error = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
-    else if (!quickCheckPasses(target))
-        error = QStringLiteral("копия не прошла проверку целостности");
+    const QString error = rc == SQLITE_OK ? QString()
+                                          : QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
     sqlite3_close(target);
+    if (error.isEmpty() && !copyPassesQuickCheck(destination))
+        return QStringLiteral("копия не прошла проверку целостности");
     return error;
 }
 
@@ -96,10 +99,9 @@ bool checkRestoreSource(const QString &sourcePath, QString *errorText)
                           QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!check.open())
         return fail(errorText, QStringLiteral("Не удалось открыть файл '%1': %2").arg(sourcePath, check.errorText()));
-    QSqlQuery query(check.db());
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
-        || query.value(0).toString() != QLatin1String("ok"))
+    if (!passesQuickCheck(check.db()))
         return fail(errorText, QStringLiteral("Файл '%1' повреждён или не является базой данных").arg(sourcePath));
+    QSqlQuery query(check.db());
     query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'SpoDocuments'"));
     if (!query.next() || query.value(0).toInt() < 1)
         return fail(errorText, QStringLiteral("Файл '%1' не является базой данных документов").arg(sourcePath));
@@ -110,11 +112,7 @@ bool checkRestoreSource(const QString &sourcePath, QString *errorText)
 QString stageCopy(const QString &sourcePath, const QString &livePath)
 {
     const QString staged = temporarySibling(livePath);
-    if (QFile::copy(sourcePath, staged) && sameContents(sourcePath, staged))
-        return staged;
-    if (QFileInfo::exists(staged))
-        QFile::remove(staged);
-    return QString();
+    return copyWhole(sourcePath, staged) ? staged : QString();
 }
 
 }
@@ -162,15 +160,16 @@ bool Database::swapInRestoredFile(const QString &staged, const QString &sourcePa
     const QString live = databaseFilePath();
     const QString kept = uniqueBackupPath(dataPath());
     QString error;
-    if (!QFile::rename(live, kept)) {
+    ReplaceFailure failure = ReplaceFailure::None;
+    if (!replaceFile(staged, live, kept, &failure)) {
         QFile::remove(staged);
-        zvDebug() << "Database::restore(" << sourcePath << ") cant delete database file " << live;
-        error = QStringLiteral("Не удалось удалить файл '%1'").arg(live);
-    } else if (!QFile::rename(staged, live)) {
-        QFile::remove(staged);
-        QFile::rename(kept, live);
-        zvDebug() << "Database::restore(" << sourcePath << ") cant copy from source to database file " << live;
-        error = QStringLiteral("Не удалось скопировать '%1' в '%2'").arg(sourcePath, live);
+        if (failure == ReplaceFailure::TargetNotMovedAside) {
+            zvDebug() << "Database::restore(" << sourcePath << ") cant delete database file " << live;
+            error = QStringLiteral("Не удалось удалить файл '%1'").arg(live);
+        } else {
+            zvDebug() << "Database::restore(" << sourcePath << ") cant copy from source to database file " << live;
+            error = QStringLiteral("Не удалось скопировать '%1' в '%2'").arg(sourcePath, live);
+        }
     } else if (!reopenDefaultConnection(&error)) {
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
         QFile::remove(live);

@@ -53,17 +53,41 @@ bool samePath(const QString &first, const QString &second)
     return normalized(first) == normalized(second);
 }
 
-bool replaceFile(const QString &source, const QString &target)
+bool copyWhole(const QString &source, const QString &target)
 {
-    if (!QFileInfo::exists(target))
-        return QFile::rename(source, target);
-    const QString aside = temporarySibling(target);
-    if (!QFile::rename(target, aside))
+    if (QFileInfo::exists(target))
         return false;
-    if (!QFile::rename(source, target)) {
-        QFile::rename(aside, target);
+    if (QFile::copy(source, target) && sameContents(source, target))
+        return true;
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    return false;
+}
+
+bool replaceFile(const QString &source, const QString &target, const QString &keptAs, ReplaceFailure *failure)
+{
+    if (failure)
+        *failure = ReplaceFailure::None;
+    if (!QFileInfo::exists(target)) {
+        if (QFile::rename(source, target))
+            return true;
+        if (failure)
+            *failure = ReplaceFailure::SourceNotMovedIn;
         return false;
     }
-    QFile::remove(aside);
+    const QString aside = keptAs.isEmpty() ? temporarySibling(target) : keptAs;
+    if (!QFile::rename(target, aside)) {
+        if (failure)
+            *failure = ReplaceFailure::TargetNotMovedAside;
+        return false;
+    }
+    if (!QFile::rename(source, target)) {
+        QFile::rename(aside, target);
+        if (failure)
+            *failure = ReplaceFailure::SourceNotMovedIn;
+        return false;
+    }
+    if (keptAs.isEmpty())
+        QFile::remove(aside);
     return true;
 }

@@ -40,26 +40,25 @@ void Database::dropViews(QSqlDatabase &connection)
         QSqlQuery(connection).exec(QStringLiteral("DROP VIEW IF EXISTS %1;").arg(view));
 }
 
-void Database::updateViews()
+// failureLine takes the error as %1 and the statement as %2.
+void Database::runScript(const QString &resource, const QString &failureLine)
 {
     QStringList statements;
-    if (!readScript(QStringLiteral(":/views.sql"), &statements))
+    if (!readScript(resource, &statements))
         return;
     for (const QString &statement : statements) {
         QSqlQuery query(QSqlDatabase::database());
         if (!query.exec(statement))
-            zvDebug() << "SQL ERROR " << query.lastError().text() << " " << statement;
+            zvDebug() << failureLine.arg(query.lastError().text(), statement);
     }
+}
+
+void Database::updateViews()
+{
+    runScript(QStringLiteral(":/views.sql"), QStringLiteral("SQL ERROR %1 %2"));
 }
 
 void Database::runPatchScript()
 {
-    QStringList statements;
-    if (!readScript(QStringLiteral(":/patch.sql"), &statements))
-        return;
-    for (const QString &statement : statements) {
-        QSqlQuery query(QSqlDatabase::database());
-        if (!query.exec(statement))
-            zvDebug() << "patch fail " << statement << " " << query.lastError().text();
-    }
+    runScript(QStringLiteral(":/patch.sql"), QStringLiteral("patch fail %2 %1"));
 }

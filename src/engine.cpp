@@ -1,11 +1,10 @@
 #include "engine.h"
 
+#include "ZvReport/printprompts.h"
 #include "ZvReport/reportpage.h"
 #include "database.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -72,7 +71,7 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
     const QString path = reportFilePath(type);
     if (!info || !templateExists(path))
         return;
-    if (printBackground && !confirmBackgroundPrinting())
+    if (printBackground && !PrintPrompts::confirmBackgroundPrinting(QMessageBox::Warning))
         return;
     if (!loadTemplate(newActivePage(), path))
         return;
@@ -147,20 +146,8 @@ bool Engine::fillPage(const ReportInfo &info, ReportPage *report, int sqlDocId)
     return true;
 }
 
-bool Engine::confirmBackgroundPrinting() const
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"),
-                    QStringLiteral("Включена печать фона.\nПродолжить?!"), QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
-}
-
 void Engine::promptForSheet(int sheet) const
 {
-    const QString text = sheet % 2 == 1 ? QStringLiteral("Переложите напечатанные страницы обратно в лоток.")
-                                        : QStringLiteral("Вставьте следующий лист");
-    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    PrintPrompts::showNotice(sheet % 2 == 1 ? QStringLiteral("Переложите напечатанные страницы обратно в лоток.")
+                                            : QStringLiteral("Вставьте следующий лист"));
 }

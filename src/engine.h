@@ -51,7 +51,6 @@ private:
     ReportPage *newActivePage();
     bool loadTemplate(ReportPage *page, const QString &path);
     bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);
-    bool confirmBackgroundPrinting() const;
     void promptForSheet(int sheet) const;
 
     QSharedPointer<ReportPage> page;

@@ -4,14 +4,14 @@
 #include "database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <cstdio>
@@ -27,58 +27,6 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 {
     capturedLog << text;
     previousHandler(type, context, text);
-}
-
-// Runs SQL on a file of its own connection, as an older program or another tool would have left it.
-class RawFile
-{
-public:
-    explicit RawFile(const QString &path)
-    {
-        db = QSqlDatabase::addDatabase("QSQLITE", "raw");
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~RawFile()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("raw");
-    }
-    QString run(const QString &sql)
-    {
-        QSqlQuery query(db);
-        return query.exec(sql) ? QString() : query.lastError().text() + ": " + sql;
-    }
-    QList<QVariantList> rows(const QString &sql)
-    {
-        QList<QVariantList> result;
-        QSqlQuery query(db);
-        query.exec(sql);
-        while (query.next()) {
-            QVariantList row;
-            for (int i = 0; i < query.record().count(); ++i)
-                row << query.value(i);
-            result << row;
-        }
-        return result;
-    }
-
-private:
-    QSqlDatabase db;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 QStringList backupsIn(const QString &folder)
@@ -233,7 +181,7 @@ void TestDatabaseRepair::wrongColumnTypeRebuildsTheTableKeepingRows()
 {
     const QString path = freshFileFromSchema();
     {
-        RawFile raw(path);
+        SqlHelpers::SideConnection raw(path);
         QCOMPARE(raw.run("DROP TABLE PracticeDetails"), QString());
         QCOMPARE(raw.run("CREATE TABLE PracticeDetails (pracId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER "
                          "NOT NULL, practiceName TEXT, practiceCount INTEGER, practiceRate TEXT)"),
@@ -246,7 +194,7 @@ void TestDatabaseRepair::wrongColumnTypeRebuildsTheTableKeepingRows()
 
     QCOMPARE(logLinesContaining("wrong type"),
              QStringList("Column 'practiceCount' in table 'PracticeDetails' has wrong type"));
-    RawFile raw(path);
+    SqlHelpers::SideConnection raw(path);
     QCOMPARE(raw.rows("SELECT type FROM pragma_table_info('PracticeDetails') WHERE name = 'practiceCount'"),
              QList<QVariantList>({{"INTRGER"}}));
     QCOMPARE(raw.rows("SELECT pracId, spoId, practiceName, practiceCount, typeof(practiceCount), "
@@ -263,7 +211,7 @@ void TestDatabaseRepair::missingColumnIsAddedWithNulls()
 {
     const QString path = freshFileFromSchema();
     {
-        RawFile raw(path);
+        SqlHelpers::SideConnection raw(path);
         QCOMPARE(raw.run("DROP TABLE CourseworkDetails"), QString());
         QCOMPARE(raw.run("CREATE TABLE 'CourseworkDetails' ('cwId' INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE NOT "
                          "NULL, 'spoId' INTEGER NOT NULL, 'cwName' TEXT )"),
@@ -287,7 +235,7 @@ void TestDatabaseRepair::missingKeyColumnRebuildsTheTable()
 {
     const QString path = freshFileFromSchema();
     {
-        RawFile raw(path);
+        SqlHelpers::SideConnection raw(path);
         QCOMPARE(raw.run("DROP TABLE ModuleDetails"), QString());
         QCOMPARE(raw.run("CREATE TABLE ModuleDetails (spoId INTEGER NOT NULL, moduleName TEXT, moduleCount "
                          "INTEGER, moduleCountAudit INTEGER, moduleRate TEXT, moduleExamCount INTEGER)"),
@@ -350,7 +298,7 @@ void TestDatabaseRepair::missingNotNullColumnGetsANeutralValue()
 
     const QString path = freshFileFromSchema();
     {
-        RawFile raw(path);
+        SqlHelpers::SideConnection raw(path);
         QCOMPARE(raw.run("DROP TABLE " + table), QString());
         for (const QString &sql : oldTable)
             QCOMPARE(raw.run(sql), QString());
@@ -360,7 +308,7 @@ void TestDatabaseRepair::missingNotNullColumnGetsANeutralValue()
 
     QCOMPARE(logLinesContaining("does not exist"),
              QStringList(QString("Column '%1' in table '%2' does not exist").arg(missingColumn, table)));
-    RawFile raw(path);
+    SqlHelpers::SideConnection raw(path);
     QCOMPARE(raw.rows(select), rows);
     QCOMPARE(raw.rows(QString("SELECT \"notnull\" FROM pragma_table_info('%1') WHERE name = '%2'")
                           .arg(table, missingColumn)),
@@ -371,7 +319,7 @@ void TestDatabaseRepair::missingNotNullColumnGetsANeutralValue()
 
 void TestDatabaseRepair::emptyFileGetsAllTablesInRegistryOrder()
 {
-    writeFile(Database::databaseFilePath(), QByteArray());
+    QVERIFY(TestFiles::writeFile(Database::databaseFilePath(), QByteArray()));
     QVERIFY(Database::init());
     QStringList created;
     for (const QString &line : logLinesContaining("does not exist"))
@@ -395,10 +343,10 @@ void TestDatabaseRepair::existingBackupOfTheSameMinuteIsKept()
     QStringList precious;
     for (const QDateTime &minute : {now, now.addSecs(60)}) {
         precious << "Zvedoc" + minute.toString("_hh-mm_dd-MM-yyyy") + ".bak";
-        writeFile(dataPath + "/" + precious.last(), "copy the user made");
+        QVERIFY(TestFiles::writeFile(dataPath + "/" + precious.last(), "copy the user made"));
     }
     {
-        RawFile raw(Database::databaseFilePath());
+        SqlHelpers::SideConnection raw(Database::databaseFilePath());
         QCOMPARE(raw.run("DROP TABLE Bosses"), QString());
         QCOMPARE(raw.run("CREATE TABLE Bosses (bossId INTEGER PRIMARY KEY, bossFio VARCHAR)"), QString());
     }
@@ -406,19 +354,19 @@ void TestDatabaseRepair::existingBackupOfTheSameMinuteIsKept()
     QCOMPARE(logLinesContaining("wrong type"), QStringList("Column 'bossFio' in table 'Bosses' has wrong type"));
     QCOMPARE(backupsIn(dataPath), precious);
     for (const QString &name : precious)
-        QCOMPARE(readAll(dataPath + "/" + name), QByteArray("copy the user made"));
+        QCOMPARE(TestFiles::readFile(dataPath + "/" + name), QByteArray("copy the user made"));
 }
 
 void TestDatabaseRepair::notADatabaseOkKeepsTheBackup()
 {
     const QByteArray garbage = QByteArray("This is not an SQLite file at all.\n").repeated(40);
-    writeFile(Database::databaseFilePath(), garbage);
+    QVERIFY(TestFiles::writeFile(Database::databaseFilePath(), garbage));
     const ChildRun run = runChild(dataPath, "Ok");
     QVERIFY2(run.exitCode == 3, qPrintable(run.output));
 
     const QStringList backups = backupsIn(dataPath);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+    QCOMPARE(TestFiles::readFile(dataPath + "/" + backups.first()), garbage);
     QVERIFY2(run.output.contains("BOX Внимание!|Неверный формат базы данных. Исправить не удалось.\nОшибка: "),
              qPrintable(run.output));
     QVERIFY2(run.output.contains(".\nБэкап сохранён:\n" + dataPath + "/" + backups.first()
@@ -435,14 +383,14 @@ void TestDatabaseRepair::notADatabaseOkKeepsTheBackup()
 void TestDatabaseRepair::notADatabaseCancelExitsAndTouchesNothing()
 {
     const QByteArray garbage = QByteArray("Not a database, but the user's only copy.\n").repeated(40);
-    writeFile(Database::databaseFilePath(), garbage);
+    QVERIFY(TestFiles::writeFile(Database::databaseFilePath(), garbage));
     const ChildRun run = runChild(dataPath, "Cancel");
     QVERIFY2(run.exitCode == 255, qPrintable(run.output));
     QVERIFY(run.output.contains("Неверный формат базы данных"));
-    QCOMPARE(readAll(Database::databaseFilePath()), garbage);
+    QCOMPARE(TestFiles::readFile(Database::databaseFilePath()), garbage);
     const QStringList backups = backupsIn(dataPath);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+    QCOMPARE(TestFiles::readFile(dataPath + "/" + backups.first()), garbage);
 }
 
 // Another program holding the file: every query answers "database is locked", which says nothing
@@ -453,10 +401,10 @@ void TestDatabaseRepair::fileLockedByAnotherProgramIsLeftAlone()
     QByteArray before;
     ChildRun run;
     {
-        RawFile holder(path);
+        SqlHelpers::SideConnection holder(path);
         QCOMPARE(holder.run("INSERT INTO Variables (Name, Value) VALUES ('City', 'Тула')"), QString());
         // Read before the lock: closing any descriptor of the file would drop this process's locks on it.
-        before = readAll(path);
+        before = TestFiles::readFile(path);
         QCOMPARE(holder.run("PRAGMA locking_mode = EXCLUSIVE"), QString());
         QCOMPARE(holder.run("BEGIN EXCLUSIVE"), QString());
         QCOMPARE(holder.run("INSERT INTO Variables (Name, Value) VALUES ('Region', 'не записано')"), QString());
@@ -471,7 +419,7 @@ void TestDatabaseRepair::fileLockedByAnotherProgramIsLeftAlone()
              qPrintable(run.output));
     QVERIFY2(!run.output.contains("Неверный формат"), qPrintable(run.output));
     QCOMPARE(run.output.count("BOX "), 1);
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(TestFiles::readFile(path), before);
     QVERIFY(backupsIn(dataPath).isEmpty());
 
     QVERIFY(Database::init());
@@ -483,21 +431,21 @@ void TestDatabaseRepair::fileLockedByAnotherProgramIsLeftAlone()
 void TestDatabaseRepair::withoutSafetyCopyTheFileIsRenamedAside()
 {
     const QByteArray garbage = QByteArray(256 * 1024, 'z');
-    writeFile(Database::databaseFilePath(), garbage);
+    QVERIFY(TestFiles::writeFile(Database::databaseFilePath(), garbage));
     const ChildRun run = runChild(dataPath, "Ok", 160 * 1024);
     QVERIFY2(run.exitCode == 3, qPrintable(run.output));
     QVERIFY2(run.output.contains("Safety copy"), qPrintable(run.output));
     const QStringList backups = backupsIn(dataPath);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(readAll(dataPath + "/" + backups.first()), garbage);
+    QCOMPARE(TestFiles::readFile(dataPath + "/" + backups.first()), garbage);
     QVERIFY(run.output.contains("Бэкап сохранён:\n" + dataPath + "/" + backups.first()));
-    QVERIFY(readAll(Database::databaseFilePath()).startsWith("SQLite format 3"));
+    QVERIFY(TestFiles::readFile(Database::databaseFilePath()).startsWith("SQLite format 3"));
 }
 
 void TestDatabaseRepair::newFileThatCannotBeCreatedEndsTheProgram()
 {
     const QString blocker = TestEnvironment::instance()->root() + "/not-a-folder";
-    writeFile(blocker, "a file where the data folder should be");
+    QVERIFY(TestFiles::writeFile(blocker, "a file where the data folder should be"));
     const ChildRun run = runChild(blocker + "/data", "Ok");
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY2(run.output.contains("BOX Внимание!|Не удалось создать новую базу данных\nCant opeb db: "),

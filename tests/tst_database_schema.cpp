@@ -1,5 +1,6 @@
 // The tables of a newly created database file, as stored by SQLite.
 #include "database.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -20,19 +21,7 @@ private slots:
     void createTableTextAsStored();
     void sixViewsAreCreated();
     void registryIsIteratedByName();
-
-private:
-    QStringList strings(const QString &sql) const;
 };
-
-QStringList TestDatabaseSchema::strings(const QString &sql) const
-{
-    QStringList result;
-    QSqlQuery query(sql);
-    while (query.next())
-        result << query.value(0).toString();
-    return result;
-}
 
 void TestDatabaseSchema::initTestCase()
 {
@@ -49,7 +38,7 @@ void TestDatabaseSchema::cleanupTestCase()
 
 void TestDatabaseSchema::fileHasExactlyTheRegisteredTables()
 {
-    const QStringList tables = strings("SELECT name FROM sqlite_master WHERE type = 'table' "
+    const QStringList tables = SqlHelpers::column("SELECT name FROM sqlite_master WHERE type = 'table' "
                                        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
     QCOMPARE(tables, QStringList({"AttestationDetails", "Bosses", "CourseworkDetails", "DMDetails",
                                   "DisciplineDetails", "ModuleDetails", "PracticeDetails",
@@ -57,7 +46,7 @@ void TestDatabaseSchema::fileHasExactlyTheRegisteredTables()
                                   "StudyPracticeDetails", "Variables"}));
     int columns = 0;
     for (const QString &table : tables)
-        columns += strings(QString("SELECT name FROM pragma_table_info('%1')").arg(table)).size();
+        columns += SqlHelpers::column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)).size();
     QCOMPARE(columns, 127);
 }
 
@@ -148,12 +137,12 @@ void TestDatabaseSchema::createTableTextAsStored()
 {
     QFETCH(QString, table);
     QFETCH(QString, sql);
-    QCOMPARE(strings(QString("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table)), QStringList(sql));
+    QCOMPARE(SqlHelpers::column(QString("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table)), QStringList(sql));
 }
 
 void TestDatabaseSchema::sixViewsAreCreated()
 {
-    QCOMPARE(strings("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"),
+    QCOMPARE(SqlHelpers::column("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"),
              QStringList({"ViewSpoCourseworks", "ViewSpoDMs", "ViewSpoDetails", "ViewSpoDocuments",
                           "ViewSpoModules", "ViewSpoTotals"}));
     const QMap<QString, QString> columns{
@@ -164,7 +153,7 @@ void TestDatabaseSchema::sixViewsAreCreated()
         {"ViewSpoTotals", "spoId totalCount_ auditCount_"},
         {"ViewSpoDetails", "spoId col1 col2 col3"}};
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        QCOMPARE(strings(QString("SELECT name FROM pragma_table_info('%1')").arg(it.key())).join(' '), it.value());
+        QCOMPARE(SqlHelpers::column(QString("SELECT name FROM pragma_table_info('%1')").arg(it.key())).join(' '), it.value());
 }
 
 void TestDatabaseSchema::registryIsIteratedByName()

@@ -4,20 +4,20 @@
 #include "database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTextCodec>
 #include <QtTest>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -25,57 +25,19 @@ namespace {
 int runLockProbe(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-    db.setDatabaseName(qEnvironmentVariable("ZV_LOCK_PROBE"));
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    db.open();
-    QSqlQuery query(db);
-    if (query.exec("SELECT COUNT(*) FROM SpoDocuments") && query.next())
-        std::printf("READ %d\n", query.value(0).toInt());
-    else
-        std::printf("ERROR %s\n", query.lastError().databaseText().toUtf8().constData());
+    SqlHelpers::SideConnection db(qEnvironmentVariable("ZV_LOCK_PROBE"),
+                                  SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    const QString answer = db.scalar("SELECT COUNT(*) FROM SpoDocuments");
+    std::printf("%s\n", (answer.startsWith("ERROR ") ? answer : "READ " + answer).toUtf8().constData());
     return 0;
 }
 
-QString scalar(QSqlDatabase db, const QString &sql)
+// Another program opening the file while this one holds it gets SQLite's "database is locked" at once.
+void verifyLockedForOthers()
 {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        return "ERROR " + query.lastError().databaseText();
-    return query.next() ? query.value(0).toString() : QString();
-}
-
-QString scalar(const QString &sql)
-{
-    return scalar(QSqlDatabase::database(), sql);
-}
-
-// Reads one value from a database file on a connection of its own.
-QString scalarInFile(const QString &path, const QString &sql)
-{
-    QString result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "file");
-        db.setDatabaseName(path);
-        db.open();
-        result = scalar(db, sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("file");
-    return result;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    SqlHelpers::SideConnection other(Database::databaseFilePath(), SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    QVERIFY2(other.isOpen(), qPrintable(other.openError()));
+    QCOMPARE(other.scalar("SELECT COUNT(*) FROM Variables"), QString("ERROR database is locked"));
 }
 
 }
@@ -151,7 +113,7 @@ void TestDatabaseServices::setVariableTwiceKeepsOneRow()
     QVERIFY(Database::setVariable("City", "Тула"));
     QVERIFY(Database::setVariable("City", "Орёл"));
     QCOMPARE(Database::variable("City"), QString("Орёл"));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM Variables"), QString("1"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Variables"), QString("1"));
 }
 
 void TestDatabaseServices::variableRoundTrip_data()
@@ -175,7 +137,7 @@ void TestDatabaseServices::variableRoundTrip()
     QCOMPARE(Database::variable(name), value);
     QCOMPARE(Database::variable("City"), QString("Тула"));
     QCOMPARE(Database::variable("RegionCode"), QString("71"));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM Variables"), QString("3"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Variables"), QString("3"));
 }
 
 void TestDatabaseServices::variableKeyIsMatchedWithLike_data()
@@ -284,14 +246,7 @@ void TestDatabaseServices::tableModelIsSharedAndNotSelected()
 void TestDatabaseServices::fileIsLockedForOthers()
 {
     QVERIFY(Database::setVariable("City", "Тула"));
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-    other.setDatabaseName(Database::databaseFilePath());
-    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    QVERIFY(other.open());
-    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM Variables"), QString("ERROR database is locked"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    verifyLockedForOthers();
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -302,7 +257,7 @@ void TestDatabaseServices::fileIsLockedForOthers()
     QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QString("ERROR database is locked"));
 
     Database::release();
-    QCOMPARE(scalarInFile(Database::databaseFilePath(), "SELECT value FROM Variables"), QString("Тула"));
+    QCOMPARE(SqlHelpers::scalarInFile(Database::databaseFilePath(), "SELECT value FROM Variables"), QString("Тула"));
 }
 
 void TestDatabaseServices::backupWritesAWholeCopy()
@@ -311,8 +266,8 @@ void TestDatabaseServices::backupWritesAWholeCopy()
     const QString target = dataPath + "/Zvedoc-backup-2026-01-15";
     QString error;
     QVERIFY2(Database::backup(target, &error), qPrintable(error));
-    QCOMPARE(scalarInFile(target, "PRAGMA integrity_check"), QString("ok"));
-    QCOMPARE(scalarInFile(target, "SELECT value FROM Variables WHERE name = 'OrgName_1'"), QString("Колледж"));
+    QCOMPARE(SqlHelpers::scalarInFile(target, "PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(SqlHelpers::scalarInFile(target, "SELECT value FROM Variables WHERE name = 'OrgName_1'"), QString("Колледж"));
     QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc-backup-2026-01-15", "Zvedoc.db"}));
     QCOMPARE(Database::variable("OrgName_1"), QString("Колледж"));
 }
@@ -320,17 +275,17 @@ void TestDatabaseServices::backupWritesAWholeCopy()
 void TestDatabaseServices::backupReplacesAnOlderCopy()
 {
     const QString target = dataPath + "/copy.db";
-    writeFile(target, "an older copy");
+    QVERIFY(TestFiles::writeFile(target, "an older copy"));
     QVERIFY(Database::setVariable("City", "Тула"));
     QVERIFY(Database::backup(target));
-    QCOMPARE(scalarInFile(target, "SELECT value FROM Variables WHERE name = 'City'"), QString("Тула"));
+    QCOMPARE(SqlHelpers::scalarInFile(target, "SELECT value FROM Variables WHERE name = 'City'"), QString("Тула"));
     QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", "copy.db"}));
 }
 
 void TestDatabaseServices::failedBackupKeepsThePreviousCopy()
 {
     const QString target = dataPath + "/copy.db";
-    writeFile(target, "the previous copy");
+    QVERIFY(TestFiles::writeFile(target, "the previous copy"));
     QString blob(200000, QChar('z'));
     QVERIFY(Database::setVariable("Blob", blob));
     bool ok = true;
@@ -341,7 +296,7 @@ void TestDatabaseServices::failedBackupKeepsThePreviousCopy()
     }
     QVERIFY(!ok);
     QVERIFY2(error.startsWith("Не удалось записать резервную копию"), qPrintable(error));
-    QCOMPARE(readAll(target), QByteArray("the previous copy"));
+    QCOMPARE(TestFiles::readFile(target), QByteArray("the previous copy"));
     QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", "copy.db"}));
     QCOMPARE(Database::variable("Blob"), blob);
 
@@ -383,22 +338,15 @@ void TestDatabaseServices::restoreBringsBackTheCopyAndKeepsTheLiveFile()
     QCOMPARE(Database::variable("City"), QString("Тула"));
     QVERIFY(Database::tableModel("Variables") != before);
     QVERIFY(before->select());
-    QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QString("6"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QString("6"));
 
     const QStringList kept = QDir(dataPath).entryList({"Zvedoc_*.bak"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(scalarInFile(dataPath + "/" + kept.first(), "SELECT value FROM Variables WHERE name = 'City'"),
+    QCOMPARE(SqlHelpers::scalarInFile(dataPath + "/" + kept.first(), "SELECT value FROM Variables WHERE name = 'City'"),
              QString("Орёл"));
     QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", kept.first()}));
 
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-    other.setDatabaseName(Database::databaseFilePath());
-    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    QVERIFY(other.open());
-    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM Variables"), QString("ERROR database is locked"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    verifyLockedForOthers();
 }
 
 void TestDatabaseServices::restoreRefusesBadSources_data()
@@ -423,18 +371,18 @@ void TestDatabaseServices::restoreRefusesBadSources()
     if (kind == "live") {
         source = dataPath + "/../" + QFileInfo(dataPath).fileName() + "/Zvedoc.db";
     } else if (kind == "text") {
-        writeFile(source, QByteArray("Это не база данных.\n").repeated(100));
+        QVERIFY(TestFiles::writeFile(source, QByteArray("Это не база данных.\n").repeated(100)));
     } else if (kind == "empty") {
-        writeFile(source, QByteArray());
+        QVERIFY(TestFiles::writeFile(source, QByteArray()));
     } else if (kind == "other") {
-        QCOMPARE(scalarInFile(source, "CREATE TABLE Something (x)"), QString());
+        QCOMPARE(SqlHelpers::scalarInFile(source, "CREATE TABLE Something (x)"), QString());
     } else if (kind == "damaged") {
         QVERIFY(Database::setVariable("Blob", QString(20000, QChar('z'))));
         QVERIFY(Database::backup(source));
-        QByteArray bytes = readAll(source);
+        QByteArray bytes = TestFiles::readFile(source);
         for (int i = 4096; i < bytes.size(); i += 7)
             bytes[i] = char(0xA5);
-        writeFile(source, bytes);
+        QVERIFY(TestFiles::writeFile(source, bytes));
     }
     QVERIFY(Database::setVariable("City", "Тула"));
     const QStringList filesBefore = dataFolderFiles();

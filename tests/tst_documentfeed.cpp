@@ -1,15 +1,12 @@
 #include "ZvReport/reportpage.h"
 #include "database.h"
 #include "print/documentfeed.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
-
-#include <memory>
 
 class DocumentFeedTest : public QObject
 {
@@ -34,7 +31,6 @@ private slots:
 
 private:
     static void run(const QString &sql);
-    static QStringList column(const QString &sql);
 };
 
 namespace {
@@ -45,19 +41,8 @@ const int emptyRecord = 3;
 
 void DocumentFeedTest::run(const QString &sql)
 {
-    QSqlQuery query;
-    QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + QStringLiteral(": ") + sql));
-}
-
-QStringList DocumentFeedTest::column(const QString &sql)
-{
-    QStringList values;
-    QSqlQuery query;
-    if (!query.exec(sql))
-        return {QStringLiteral("failed: ") + query.lastError().text()};
-    while (query.next())
-        values << query.value(0).toString();
-    return values;
+    const QString error = SqlHelpers::run(sql);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void DocumentFeedTest::initTestCase()
@@ -218,7 +203,7 @@ void DocumentFeedTest::detailModelsFollowTheViews()
     QAbstractItemModel *rows = page.model(model);
     QVERIFY(rows);
     const QStringList expected =
-        DocumentFeedTest::column(QStringLiteral("SELECT %1 FROM %2 WHERE spoId = 1%3").arg(column, model, order));
+        SqlHelpers::column(QStringLiteral("SELECT %1 FROM %2 WHERE spoId = 1%3").arg(column, model, order));
     QVERIFY(!expected.isEmpty());
     int columnIndex = -1;
     for (int c = 0; c < rows->columnCount(); ++c)

@@ -1,19 +1,19 @@
 #include "database.h"
 #include "engine.h"
-#include "modalanswerer.h"
 #include "print/reportlist.h"
+#include "printfixture.h"
+#include "printjobrecorder.h"
 #include "printoutput.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Print requests against small templates that mark every sheet with the
@@ -51,29 +51,19 @@ private slots:
     void backgroundPictureOfTemplate();
 
 private:
-    struct Job
-    {
-        int sqlDocId;
-        int sheet;
-        QString path;
-    };
-
     void writeTemplate(ReportList::ReportType type, int sheets, const QString &mark = QString());
     void writeOverflowTemplate(ReportList::ReportType type);
     QStringList printedMarks() const;
     void printWith(const std::function<void(Engine &)> &request);
 
-    std::unique_ptr<QTemporaryDir> output;
-    // Answers the boxes each test expects; any other box fails the test.
-    std::unique_ptr<ModalAnswerer> answerer;
-    QList<Job> jobs;
-    QList<QPair<QString, QString>> errors;
+    // Its answerer answers the boxes each test expects; any other box fails the test.
+    std::unique_ptr<PrintJobRecorder> recorder;
 };
 
 namespace {
-const int ivanov = 1;
-const int petrova = 2;
-const int sidorov = 3;
+using PrintFixture::ivanov;
+using PrintFixture::petrova;
+using PrintFixture::sidorov;
 
 QString reportsFolder()
 {
@@ -89,12 +79,6 @@ QString templatePath(ReportList::ReportType type)
 {
     return reportsFolder() + QStringLiteral("/%1.zvrpt").arg(ReportList::find(type)->templateId);
 }
-
-bool writeJson(const QString &path, const QJsonObject &json)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(json).toJson()) > 0;
-}
 }
 
 void EngineTest::initTestCase()
@@ -104,20 +88,14 @@ void EngineTest::initTestCase()
 
 void EngineTest::init()
 {
-    output.reset(new QTemporaryDir);
-    answerer.reset(new ModalAnswerer);
-    jobs.clear();
-    errors.clear();
+    recorder.reset(new PrintJobRecorder);
     QDir(reportsFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(reportsFolder()));
 }
 
 void EngineTest::cleanup()
 {
-    const QStringList unanswered = answerer->unexpected();
-    answerer.reset();
-    output.reset();
-    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
+    PrintJobRecorder::finish(recorder);
 }
 
 // Sheet k of the canvas starts k page heights (210 mm on landscape A4) further down.
@@ -128,7 +106,7 @@ void EngineTest::writeTemplate(ReportList::ReportType type, int sheets, const QS
         fields.append(textField(sheet * 210.0 + 20.0,
                                 QStringLiteral("$V{Last_Name} лист %1 %2").arg(sheet + 1).arg(mark)));
     const QJsonObject json{{"orientation", 1}, {"pagesCount", sheets}, {"textFields", fields}};
-    QVERIFY(writeJson(templatePath(type), json));
+    QVERIFY(TestFiles::writeJson(templatePath(type), json));
 }
 
 // Places for 60 mm of rows: the long table of record 1 does not fit, the short one of record 3 does.
@@ -154,22 +132,17 @@ void EngineTest::writeOverflowTemplate(ReportList::ReportType type)
                            {"textFields", QJsonArray{textField(20.0, "$V{Last_Name} лист 1 "),
                                                      textField(230.0, "$V{Last_Name} лист 2 ")}},
                            {"tableFields", QJsonArray{table}}};
-    QVERIFY(writeJson(templatePath(type), json));
+    QVERIFY(TestFiles::writeJson(templatePath(type), json));
 }
 
 void EngineTest::printWith(const std::function<void(Engine &)> &request)
 {
     Engine engine;
-    connect(&engine, qOverload<QString, QString>(&Engine::error), this,
-            [this](const QString &text, const QString &title) { errors.append({text, title}); });
-    engine.setSheetOutputFile([this](int sqlDocId, int sheet) {
-        const QString path = output->filePath(QStringLiteral("job%1.pdf").arg(jobs.size() + 1, 2, 10, QLatin1Char('0')));
-        jobs.append({sqlDocId, sheet, path});
-        return path;
-    });
+    recorder->attach(engine);
     request(engine);
-    QVERIFY2(answerer->allAnswered(), qPrintable(answerer->unexpected().join(QLatin1Char('\n'))));
-    QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpected().join(QLatin1Char('\n'))));
+    const ModalAnswerer &answerer = recorder->answerer();
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join(QLatin1Char('\n'))));
 }
 
 // The "<surname> лист N" marks of the printed sheets, in the order the jobs were printed.
@@ -177,7 +150,7 @@ QStringList EngineTest::printedMarks() const
 {
     static const QRegularExpression mark(QStringLiteral("(\\S+ лист \\d)"));
     QStringList marks;
-    for (const Job &job : jobs) {
+    for (const PrintJobRecorder::Job &job : recorder->jobs()) {
         if (!QFile::exists(job.path))
             continue;
         const QRegularExpressionMatch match = mark.match(PrintOutput::pdfText(job.path));
@@ -237,7 +210,7 @@ void EngineTest::printsEverySheetWithPrompts()
     QFETCH(QStringList, prompts);
     writeTemplate(ReportList::Supplement, sheets);
     for (const QString &prompt : prompts)
-        answerer->expectBox(QString(), prompt);
+        recorder->answerer().expectBox(QString(), prompt);
 
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Supplement, ivanov, false, false); });
 
@@ -245,8 +218,8 @@ void EngineTest::printsEverySheetWithPrompts()
     for (int sheet = 1; sheet <= sheets; ++sheet)
         expected << QStringLiteral("Иванов лист %1").arg(sheet);
     QCOMPARE(printedMarks(), expected);
-    QCOMPARE(answerer->seenTexts(), prompts);
-    QVERIFY(errors.isEmpty());
+    QCOMPARE(recorder->answerer().seenTexts(), prompts);
+    QVERIFY(recorder->errors().isEmpty());
 }
 
 void EngineTest::eachTypePrintsItsOwnTemplate_data()
@@ -265,8 +238,8 @@ void EngineTest::eachTypePrintsItsOwnTemplate()
         writeTemplate(info.type, 1, info.templateId + QStringLiteral("-шаблон"));
     printWith(
         [type](Engine &engine) { engine.onDocumentPrint(ReportList::ReportType(type), sidorov, false, false); });
-    QCOMPARE(jobs.size(), 1);
-    const QString text = PrintOutput::pdfText(jobs.first().path);
+    QCOMPARE(recorder->jobs().size(), 1);
+    const QString text = PrintOutput::pdfText(recorder->jobs().first().path);
     QVERIFY2(text.contains(QStringLiteral("Сидоров лист 1 %1-шаблон").arg(ReportList::find(type)->templateId)),
              qPrintable(text));
 }
@@ -296,15 +269,15 @@ void EngineTest::batchPrintsSheetPasses()
     QFETCH(QStringList, marks);
     writeTemplate(ReportList::SupplementTwoSheets, sheets);
     for (const QString &prompt : prompts)
-        answerer->expectBox(QString(), prompt);
+        recorder->answerer().expectBox(QString(), prompt);
 
     printWith([](Engine &engine) {
         engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, petrova, sidorov}, false, false);
     });
 
     QCOMPARE(printedMarks(), marks);
-    QCOMPARE(answerer->seenTexts(), prompts);
-    for (const ModalAnswerer::Seen &seen : answerer->seen())
+    QCOMPARE(recorder->answerer().seenTexts(), prompts);
+    for (const ModalAnswerer::Seen &seen : recorder->answerer().seen())
         QVERIFY(seen.title.isEmpty());
 }
 
@@ -324,11 +297,11 @@ void EngineTest::missingTemplateIsReported()
         else
             engine.onDocumentPrint(ReportList::DiplomaWithHonours, ivanov, false, false);
     });
-    QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().first,
+    QCOMPARE(recorder->errors().size(), 1);
+    QCOMPARE(recorder->errors().first().text,
              QStringLiteral("Шаблон отчёта %1 не найден.").arg(reportsFolder() + QStringLiteral("/id124.zvrpt")));
-    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
-    QVERIFY(jobs.isEmpty());
+    QCOMPARE(recorder->errors().first().title, QStringLiteral("Ошибка"));
+    QVERIFY(recorder->jobs().isEmpty());
 }
 
 void EngineTest::brokenTemplateStops()
@@ -337,15 +310,15 @@ void EngineTest::brokenTemplateStops()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{ \"pagesCount\": 1, \"textFields\": [");
     file.close();
-    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+    recorder->answerer().expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); });
 
-    QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().first,
+    QCOMPARE(recorder->errors().size(), 1);
+    QCOMPARE(recorder->errors().first().text,
              QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(templatePath(ReportList::Diploma)));
-    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
-    QVERIFY2(jobs.isEmpty(), "nothing is printed from a template that did not load");
+    QCOMPARE(recorder->errors().first().title, QStringLiteral("Ошибка"));
+    QVERIFY2(recorder->jobs().isEmpty(), "nothing is printed from a template that did not load");
 }
 
 void EngineTest::brokenTemplateStopsBatchOnce()
@@ -354,26 +327,27 @@ void EngineTest::brokenTemplateStopsBatchOnce()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a template");
     file.close();
-    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString());
+    recorder->answerer().expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
     printWith([](Engine &engine) {
         engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova, sidorov}, false, false);
     });
 
-    QCOMPARE(answerer->seen().size(), 1);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().first.endsWith(QStringLiteral("имеет неверный формат.")));
-    QVERIFY(jobs.isEmpty());
+    QCOMPARE(recorder->answerer().seen().size(), 1);
+    QCOMPARE(recorder->errors().size(), 1);
+    QVERIFY(recorder->errors().first().text.endsWith(QStringLiteral("имеет неверный формат.")));
+    QVERIFY(recorder->jobs().isEmpty());
 }
 
 void EngineTest::missingRecordStops()
 {
     writeTemplate(ReportList::Diploma, 1);
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, 99, false, false); });
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().first.contains(QStringLiteral("99")), qPrintable(errors.first().first));
-    QCOMPARE(errors.first().second, QStringLiteral("Ошибка"));
-    QVERIFY(jobs.isEmpty());
+    QCOMPARE(recorder->errors().size(), 1);
+    QVERIFY2(recorder->errors().first().text.contains(QStringLiteral("99")),
+             qPrintable(recorder->errors().first().text));
+    QCOMPARE(recorder->errors().first().title, QStringLiteral("Ошибка"));
+    QVERIFY(recorder->jobs().isEmpty());
 }
 
 void EngineTest::missingRecordStopsBatch()
@@ -381,48 +355,48 @@ void EngineTest::missingRecordStopsBatch()
     writeTemplate(ReportList::Supplement, 2);
     printWith(
         [](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov}, false, false); });
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().first.contains(QStringLiteral("99")));
+    QCOMPARE(recorder->errors().size(), 1);
+    QVERIFY(recorder->errors().first().text.contains(QStringLiteral("99")));
     QCOMPARE(printedMarks(), QStringList{"Иванов лист 1"});
-    QVERIFY2(answerer->seen().isEmpty(), "no later pass is started");
+    QVERIFY2(recorder->answerer().seen().isEmpty(), "no later pass is started");
 }
 
 void EngineTest::negativeIdPrintsNothing()
 {
     writeTemplate(ReportList::Diploma, 1);
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); });
-    QVERIFY(jobs.isEmpty());
-    QVERIFY(errors.isEmpty());
+    QVERIFY(recorder->jobs().isEmpty());
+    QVERIFY(recorder->errors().isEmpty());
 }
 
 void EngineTest::printerFailureStopsBatchOnce()
 {
     writeTemplate(ReportList::Supplement, 2);
-    answerer->expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
+    recorder->answerer().expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
     Engine engine;
     int requests = 0;
     engine.setSheetOutputFile([this, &requests](int, int) {
         ++requests;
-        return output->filePath(QStringLiteral("missing/folder/job.pdf"));
+        return recorder->filePath(QStringLiteral("missing/folder/job.pdf"));
     });
     engine.onDocumentsPrint(ReportList::Supplement, {ivanov, sidorov}, false, false);
     QCOMPARE(requests, 1);
-    QVERIFY(answerer->allAnswered());
-    QCOMPARE(answerer->seen().size(), 1);
+    QVERIFY(recorder->answerer().allAnswered());
+    QCOMPARE(recorder->answerer().seen().size(), 1);
 }
 
 void EngineTest::declinedOverflowDropsRecordFromLaterSheets()
 {
     writeOverflowTemplate(ReportList::SupplementTwoSheets);
-    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+    recorder->answerer().expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
                         QDialogButtonBox::No);
-    answerer->expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
+    recorder->answerer().expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
 
     printWith([](Engine &engine) {
         engine.onDocumentsPrint(ReportList::SupplementTwoSheets, {ivanov, sidorov}, false, false);
     });
 
-    for (const Job &job : qAsConst(jobs))
+    for (const PrintJobRecorder::Job &job : recorder->jobs())
         QVERIFY2(job.sqlDocId != ivanov || job.sheet == 0, "a declined record gets no later sheets");
     const QStringList marks = printedMarks();
     QVERIFY2(!marks.contains(QStringLiteral("Иванов лист 2")), qPrintable(marks.join(", ")));
@@ -440,23 +414,23 @@ void EngineTest::batchAsksAboutBackgroundOnce()
 {
     QFETCH(bool, agree);
     writeTemplate(ReportList::Diploma, 1);
-    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
+    recorder->answerer().expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"),
                         agree ? QDialogButtonBox::Yes : QDialogButtonBox::No);
     printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, true, false); });
-    QCOMPARE(answerer->seen().size(), 1);
+    QCOMPARE(recorder->answerer().seen().size(), 1);
     QCOMPARE(printedMarks(), agree ? (QStringList{"Иванов лист 1", "Петрова лист 1"}) : QStringList());
 }
 
 void EngineTest::previewShowsEachRecord()
 {
     writeTemplate(ReportList::Diploma, 1);
-    answerer->expectAnyAndReject();
-    answerer->expectAnyAndReject();
+    recorder->answerer().expectAnyAndReject();
+    recorder->answerer().expectAnyAndReject();
     printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, true); });
-    QCOMPARE(answerer->seen().size(), 2);
-    QCOMPARE(jobs.size(), 2);
-    QCOMPARE(jobs[0].sqlDocId, ivanov);
-    QCOMPARE(jobs[1].sqlDocId, petrova);
+    QCOMPARE(recorder->answerer().seen().size(), 2);
+    QCOMPARE(recorder->jobs().size(), 2);
+    QCOMPARE(recorder->jobs()[0].sqlDocId, ivanov);
+    QCOMPARE(recorder->jobs()[1].sqlDocId, petrova);
 }
 
 void EngineTest::backgroundPictureOfTemplate()
@@ -468,7 +442,7 @@ void EngineTest::backgroundPictureOfTemplate()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    QVERIFY(writeJson(templatePath(ReportList::Diploma),
+    QVERIFY(TestFiles::writeJson(templatePath(ReportList::Diploma),
                       QJsonObject{{"backgroundImage", QString::fromLatin1(png.toBase64())}}));
     QCOMPARE(Engine::loadReportPage(ReportList::Diploma).size(), QSize(300, 200));
 }

@@ -3,6 +3,7 @@
 #include "print/printdialog.h"
 #include "print/reportlist.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QFont>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -124,9 +124,7 @@ void PrintDialogTest::writeTemplateWithBackground(const QString &templateId, con
     QJsonObject json{{"pagesCount", 1},
                      {"orientation", 1},
                      {"backgroundImageJPG", QString::fromLatin1(jpeg.toBase64())}};
-    QFile file(Database::dataPath() + QStringLiteral("/reports/%1.zvrpt").arg(templateId));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QJsonDocument(json).toJson()) > 0);
+    QVERIFY(TestFiles::writeJson(Database::dataPath() + QStringLiteral("/reports/%1.zvrpt").arg(templateId), json));
 }
 
 void PrintDialogTest::listsTheCatalogue()

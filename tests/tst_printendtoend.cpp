@@ -1,14 +1,14 @@
 #include "database.h"
 #include "engine.h"
-#include "modalanswerer.h"
 #include "print/reportlist.h"
+#include "printfixture.h"
+#include "printjobrecorder.h"
 #include "printoutput.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The shipped default templates, filled from a fixture database and printed to PDF.
@@ -34,15 +34,13 @@ private:
     static QStringList hoursRows(int sqlDocId, int column);
     static void verifyRowsInOrder(const QString &text, const QStringList &rows);
 
-    std::unique_ptr<QTemporaryDir> output;
-    // Answers the boxes each test expects; any other box fails the test.
-    std::unique_ptr<ModalAnswerer> answerer;
-    QStringList errors;
+    // Its answerer answers the boxes each test expects; any other box fails the test.
+    std::unique_ptr<PrintJobRecorder> recorder;
 };
 
 namespace {
-const int ivanov = 1;
-const int petrova = 2;
+using PrintFixture::ivanov;
+using PrintFixture::petrova;
 
 QString simplifiedText(const QStringList &pdfs, bool raw)
 {
@@ -68,36 +66,22 @@ void PrintEndToEndTest::initTestCase()
 
 void PrintEndToEndTest::init()
 {
-    output.reset(new QTemporaryDir);
-    answerer.reset(new ModalAnswerer);
-    errors.clear();
+    recorder.reset(new PrintJobRecorder);
 }
 
 void PrintEndToEndTest::cleanup()
 {
-    const QStringList unanswered = answerer->unexpected();
-    answerer.reset();
-    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
+    PrintJobRecorder::finish(recorder);
 }
 
 // The PDF files of the printed sheets, in printing order.
 QStringList PrintEndToEndTest::print(ReportList::ReportType type, int sqlDocId, bool background)
 {
-    QStringList files;
+    const int firstJob = recorder->jobs().size();
     Engine engine;
-    connect(&engine, qOverload<QString, QString>(&Engine::error), this,
-            [this](const QString &text) { errors << text; });
-    engine.setSheetOutputFile([&](int id, int sheet) {
-        const QString path = output->filePath(QStringLiteral("%1_%2_%3.pdf").arg(int(type)).arg(id).arg(sheet));
-        files << path;
-        return path;
-    });
+    recorder->attach(engine);
     engine.onDocumentPrint(type, sqlDocId, background, false);
-    QStringList printed;
-    for (const QString &file : qAsConst(files))
-        if (QFile::exists(file))
-            printed << file;
-    return printed;
+    return recorder->printedFiles(firstJob);
 }
 
 QStringList PrintEndToEndTest::hoursRows(int sqlDocId, int column)
@@ -143,20 +127,20 @@ void PrintEndToEndTest::diplomas()
     QFETCH(int, sqlDocId);
     QFETCH(QStringList, texts);
     const QStringList pdfs = print(ReportList::ReportType(type), sqlDocId);
-    QVERIFY(errors.isEmpty());
+    QVERIFY(recorder->errors().isEmpty());
     QCOMPARE(pdfs.size(), 1);
     const QString text = simplifiedText(pdfs, false);
     for (const QString &expected : qAsConst(texts))
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
-    QVERIFY(answerer->seen().isEmpty());
+    QVERIFY(recorder->answerer().seen().isEmpty());
 }
 
 void PrintEndToEndTest::supplementOnOneSheet()
 {
     const QStringList pdfs = print(ReportList::Supplement, ivanov);
-    QVERIFY(errors.isEmpty());
+    QVERIFY(recorder->errors().isEmpty());
     QCOMPARE(pdfs.size(), 1);
-    QVERIFY2(answerer->seen().isEmpty(), "a short table fits the sheet without a question");
+    QVERIFY2(recorder->answerer().seen().isEmpty(), "a short table fits the sheet without a question");
 
     const QString text = simplifiedText(pdfs, false);
     for (const char *expected : {"Иванов", "Пётр", "Сергеевич", "112404 0001234", "125", "30 июня 2023",
@@ -167,18 +151,18 @@ void PrintEndToEndTest::supplementOnOneSheet()
     for (const QString &hours : hoursRows(ivanov, 2))
         QVERIFY2(text.contains(hours), qPrintable(hours));
 
-    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), output->filePath(QStringLiteral("supplement")), 300));
-    QCOMPARE(PrintOutput::qrCodes(output->filePath(QStringLiteral("supplement.png"))),
+    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), recorder->filePath(QStringLiteral("supplement")), 300));
+    QCOMPARE(PrintOutput::qrCodes(recorder->filePath(QStringLiteral("supplement.png"))),
              QStringList{"Иванов Пётр Сергеевич | 112404 0001234 | 30.06.2023 | профильный уровень | "
                          "ООО «Вектор» | КОД 1.1 | результат: 85 из 100 баллов"});
 }
 
 void PrintEndToEndTest::supplementOnTwoSheets()
 {
-    answerer->expectBox(QString(), QStringLiteral("Переверните страницу!"));
+    recorder->answerer().expectBox(QString(), QStringLiteral("Переверните страницу!"));
     const QStringList pdfs = print(ReportList::SupplementTwoSheets, petrova);
-    QVERIFY(errors.isEmpty());
-    QVERIFY(answerer->allAnswered());
+    QVERIFY(recorder->errors().isEmpty());
+    QVERIFY(recorder->answerer().allAnswered());
     QCOMPARE(pdfs.size(), 2);
 
     const QString face = simplifiedText({pdfs[0]}, false);
@@ -191,18 +175,18 @@ void PrintEndToEndTest::supplementOnTwoSheets()
         QVERIFY2(back.contains(QString::fromUtf8(expected)), expected);
     verifyRowsInOrder(simplifiedText(pdfs, true), hoursRows(petrova, 1));
 
-    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), output->filePath(QStringLiteral("face")), 300));
-    QCOMPARE(PrintOutput::qrCodes(output->filePath(QStringLiteral("face.png"))),
+    QVERIFY(PrintOutput::pdfToPng(pdfs.first(), recorder->filePath(QStringLiteral("face")), 300));
+    QCOMPARE(PrintOutput::qrCodes(recorder->filePath(QStringLiteral("face.png"))),
              QStringList{"Петрова Анна Викторовна | 112405 0005678 | 28.06.2024 | базовый уровень | "
                          "КОД 13.01.10-1-2024 | результат: 72 из 100 баллов"});
 }
 
 void PrintEndToEndTest::longSupplementDoesNotFitOneSheet()
 {
-    answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
+    recorder->answerer().expectBox(QStringLiteral("Внимание!"), QStringLiteral("Данные таблиц не помещаются"),
                         QDialogButtonBox::No);
     const QStringList pdfs = print(ReportList::Supplement, petrova);
-    QVERIFY(answerer->allAnswered());
+    QVERIFY(recorder->answerer().allAnswered());
     QVERIFY(pdfs.isEmpty());
 }
 
@@ -217,10 +201,10 @@ void PrintEndToEndTest::savePictures()
                                                            {ReportList::SupplementTwoSheets, petrova},
                                                            {ReportList::DiplomaWithHonours, petrova}};
     for (const auto &request : prints) {
-        answerer->expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"),
+        recorder->answerer().expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"),
                             QDialogButtonBox::Yes);
         if (request.first == ReportList::SupplementTwoSheets)
-            answerer->expectBox(QString(), QStringLiteral("Переверните страницу!"));
+            recorder->answerer().expectBox(QString(), QStringLiteral("Переверните страницу!"));
         const QStringList pdfs = print(request.first, request.second, true);
         for (const QString &pdf : pdfs)
             QVERIFY(PrintOutput::pdfToPng(pdf, shots + QLatin1Char('/') + QFileInfo(pdf).completeBaseName(), 100));

@@ -62,6 +62,9 @@ void QrTextTest::text_data()
         << main + " | профильный уровень | ООО «Ромашка» | |";
     QTest::newRow("stored 3 is profile") << 3 << fullName << serialNumber << issueDate << "АО Завод" << "" << "55"
                                          << main + " | профильный уровень | АО Завод | | результат: 55 из 100 баллов";
+    QTest::newRow("placeholders in values stay literal")
+        << 2 << "Иванов %1" << serialNumber << issueDate << "ООО %2" << "%3" << "%1"
+        << "Иванов %1 | 112404 0001234 | 30.06.2023 | профильный уровень | ООО %2 | КОД %3 | результат: %1 из 100 баллов";
     QTest::newRow("negative is profile") << -1 << fullName << serialNumber << issueDate << "" << "" << ""
                                          << main + " | профильный уровень | | |";
 }

@@ -5,6 +5,7 @@
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -100,8 +101,7 @@ QString ReportFormatTest::fixture() const
 QString ReportFormatTest::writeFile(const QString &name, const QByteArray &content)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    if (!TestFiles::writeFile(path, content))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }

@@ -3,16 +3,17 @@
 #include "ZvReport/textfield.h"
 #include "modalanswerer.h"
 #include "printoutput.h"
+#include "reportfields.h"
 #include "reportsheets.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QPrinter>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace PrintOutput;
+using namespace ReportFields;
 
 class ReportPrintTest : public QObject
 {
@@ -47,16 +48,8 @@ double sheetHeightMm(const ReportPage &page)
 void addSheetLabels(ReportPage &page, int sheets)
 {
     page.setPagesCount(sheets);
-    for (int k = 0; k < sheets; ++k) {
-        auto *field = new TextField;
-        field->x = 20.0;
-        field->y = 30.0 + k * sheetHeightMm(page);
-        field->width = 80.0;
-        field->height = 10.0;
-        field->alignFlags = Qt::AlignLeft | Qt::AlignTop;
-        field->id = QStringLiteral("Лист%1").arg(k);
-        page.addField(field);
-    }
+    for (int k = 0; k < sheets; ++k)
+        addText(page, 20.0, 30.0 + k * sheetHeightMm(page), 80.0, 10.0, QStringLiteral("Лист%1").arg(k));
 }
 
 // The PDF keeps pictures compressed: allow a little drift.
@@ -72,33 +65,6 @@ QString solidPicture(const QString &path, const QColor &colour)
     image.fill(colour);
     image.save(path);
     return path;
-}
-
-// Three rows of 20 mm after a 10 mm header into a 50 mm place that has no continuation.
-TableField *addOverflowingTable(ReportPage &page)
-{
-    auto *model = new QStandardItemModel(0, 1);
-    model->setHorizontalHeaderLabels({QStringLiteral("name")});
-    for (int r = 0; r < 3; ++r)
-        model->appendRow(new QStandardItem(QStringLiteral("R%1").arg(r)));
-    page.addModel(QStringLiteral("rows"), model, true);
-    auto *table = new TableField;
-    table->x = 20.0;
-    table->y = 30.0;
-    table->columnCount = 1;
-    table->columnsWidth = {40.0};
-    table->headerNames = QStringList(QStringLiteral("Строки"));
-    table->columnIds = QStringList(QStringLiteral("$D{rows.name}"));
-    table->columnsAlign = {quint8(Qt::AlignLeft)};
-    table->headerHeight = 10.0;
-    table->rowHeight = 20.0;
-    table->splitsCount = 1;
-    table->maxSplitHeight = {50.0};
-    table->splitX = {0.0};
-    table->splitY = {0.0};
-    table->mModelName = QStringLiteral("rows");
-    page.addField(table);
-    return table;
 }
 
 const QString overflowQuestion = QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!");
@@ -217,7 +183,7 @@ void ReportPrintTest::overflowAnsweredNoPrintsNothing()
 {
     ReportPage page;
     addSheetLabels(page, 2);
-    addOverflowingTable(page);
+    addThreeRowsInOnePlace(page, 0.0, 0.0);
     const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::No);
@@ -231,7 +197,7 @@ void ReportPrintTest::overflowAnsweredNoPrintsNothing()
 void ReportPrintTest::overflowAnsweredYesPrintsTheCutTable()
 {
     ReportPage page;
-    addOverflowingTable(page);
+    addThreeRowsInOnePlace(page, 0.0, 0.0);
     const QString folder = printSheetsIntoNewFolder(page, dir.path());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), overflowQuestion, QDialogButtonBox::Yes);
@@ -282,7 +248,7 @@ void ReportPrintTest::overflowNoClosesThePreview()
 {
     ReportPage page;
     addSheetLabels(page, 2);
-    addOverflowingTable(page);
+    addThreeRowsInOnePlace(page, 0.0, 0.0);
     ModalAnswerer answerer;
     answerer.expectBox(QString(), overflowQuestion, QDialogButtonBox::No);
     page.print(true, -1, true, -1);

@@ -3,6 +3,7 @@
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
 #include "printoutput.h"
+#include "reportfields.h"
 #include "reportsheets.h"
 #include "testenvironment.h"
 
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace PrintOutput;
+using namespace ReportFields;
 
 class ReportRenderTest : public QObject
 {
@@ -46,27 +48,6 @@ private:
 };
 
 namespace {
-
-// A field of that kind at (x, y), width by height millimetres, holding the text.
-template <typename Field>
-Field *addField(ReportPage &page, double x, double y, double width, double height, const QString &text)
-{
-    auto *field = new Field;
-    field->x = x;
-    field->y = y;
-    field->width = width;
-    field->height = height;
-    field->id = text;
-    page.addField(field);
-    return field;
-}
-
-TextField *addText(ReportPage &page, double x, double y, double width, double height, const QString &text)
-{
-    auto *field = addField<TextField>(page, x, y, width, height, text);
-    field->alignFlags = Qt::AlignLeft | Qt::AlignTop;
-    return field;
-}
 
 // A one-column table with a visible header: its border's corner is the field's corner.
 TableField *addFramedBox(ReportPage &page, double x, double y)

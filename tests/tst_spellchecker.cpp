@@ -2,6 +2,7 @@
 #include "core/spellchecker.h"
 #include "database.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,19 +23,6 @@ QString fixture(const QString &name)
 QString userListPath()
 {
     return Database::settingsPath() + QStringLiteral("/dict/user.dic");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A diagnostic line: "file.cpp:123", a tab, then the text.
@@ -172,7 +160,7 @@ void SpellCheckerTest::addedWordAcceptedAtOnceAndAfterRestart()
     QVERIFY(!SpellChecker::instance()->spell(QStringLiteral("сабака")));
 
     // Windows-1251 bytes of "малако", one word a line.
-    QCOMPARE(readAll(userListPath()), QByteArray("\xEC\xE0\xEB\xE0\xEA\xEE\n"));
+    QCOMPARE(TestFiles::readFile(userListPath()), QByteArray("\xEC\xE0\xEB\xE0\xEA\xEE\n"));
 }
 
 void SpellCheckerTest::blankWordsNeverReachUserList_data()
@@ -197,14 +185,14 @@ void SpellCheckerTest::blankWordsNeverReachUserList()
     QVERIFY(SpellChecker::instance()->spell(QStringLiteral("малако")));
     QVERIFY(!SpellChecker::instance()->spell(QStringLiteral("сабака")));
     QVERIFY(!SpellChecker::instance()->spell(QStringLiteral("кошька")));
-    QCOMPARE(readAll(userListPath()), QByteArray("\xEC\xE0\xEB\xE0\xEA\xEE\n"));
+    QCOMPARE(TestFiles::readFile(userListPath()), QByteArray("\xEC\xE0\xEB\xE0\xEA\xEE\n"));
 }
 
 void SpellCheckerTest::userListStopsAtFirstEmptyLine()
 {
     INSTALL_RUSSIAN_DICTIONARY();
     const QByteArray list = legacyCodec()->fromUnicode(QStringLiteral("малако\r\nкошька\n\nсабака\n"));
-    QVERIFY(writeFile(userListPath(), list));
+    QVERIFY(TestFiles::writeFile(userListPath(), list));
     QVERIFY(SpellChecker::init());
     QVERIFY(SpellChecker::instance()->spell(QStringLiteral("малако")));
     QVERIFY(SpellChecker::instance()->spell(QStringLiteral("кошька")));

@@ -3,6 +3,7 @@
 #include "modalanswerer.h"
 #include "paintrecorder.h"
 #include "printoutput.h"
+#include "reportfields.h"
 #include "reportsheets.h"
 #include "testenvironment.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace PrintOutput;
+using namespace ReportFields;
 
 class TableFieldTest : public QObject
 {
@@ -45,48 +47,6 @@ private:
 
 namespace {
 
-QStandardItemModel *makeModel(const QStringList &headers, const QList<QStringList> &rows)
-{
-    auto *model = new QStandardItemModel(0, headers.size());
-    model->setHorizontalHeaderLabels(headers);
-    for (const QStringList &row : rows) {
-        QList<QStandardItem *> items;
-        for (const QString &text : row)
-            items << new QStandardItem(text);
-        model->appendRow(items);
-    }
-    return model;
-}
-
-TableField *addTable(ReportPage &page, const QString &modelName, const QStringList &columnIds,
-                     const QList<double> &widths)
-{
-    auto *table = new TableField;
-    table->x = 20.0;
-    table->y = 30.0;
-    table->columnCount = quint8(columnIds.size());
-    table->columnIds = columnIds;
-    table->columnsWidth = widths;
-    for (int c = 0; c < columnIds.size(); ++c) {
-        table->headerNames << QStringLiteral("Заголовок%1").arg(c);
-        table->columnsAlign << quint8(Qt::AlignLeft);
-    }
-    table->headerHeight = 10.0;
-    table->rowHeight = 20.0;
-    table->alignFlags = Qt::AlignLeft | Qt::AlignTop;
-    page.addField(table);
-    table->setModelName(modelName);
-    return table;
-}
-
-QList<QStringList> numberedRows(int count)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < count; ++r)
-        rows << QStringList {QStringLiteral("R%1").arg(r)};
-    return rows;
-}
-
 // A one-column table of rows the given height, without a header, in one place limitMm high that continues at
 // (150, 40) mm, or nowhere.
 TableField *addTableInOnePlace(ReportPage &page, int rows, double rowHeight, double limitMm, bool continues)
@@ -100,18 +60,6 @@ TableField *addTableInOnePlace(ReportPage &page, int rows, double rowHeight, dou
     table->maxSplitHeight = {limitMm};
     table->splitX = {continues ? 150.0 : 0.0};
     table->splitY = {continues ? 40.0 : 0.0};
-    return table;
-}
-
-// Rows R0, R1, R2 in a first place 50 mm high that continues at (nextX, nextY) mm; (0, 0) is no continuation.
-TableField *addThreeRowsInOnePlace(ReportPage &page, double nextX, double nextY)
-{
-    page.addModel(QStringLiteral("rows"), makeModel({QStringLiteral("name")}, numberedRows(3)), true);
-    TableField *table = addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.name}")}, {40.0});
-    table->splitsCount = 1;
-    table->maxSplitHeight = {50.0};
-    table->splitX = {nextX};
-    table->splitY = {nextY};
     return table;
 }
 

@@ -1,11 +1,11 @@
 // The views of views.sql over a small set of documents.
 #include "database.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -24,35 +24,15 @@ private slots:
     void detailsOfAnEmptyDocument();
     void customTotalsReplaceTheSums();
     void staleViewIsReplacedAtOpening();
-
-private:
-    QList<QStringList> rows(const QString &sql) const;
 };
-
-QList<QStringList> TestViews::rows(const QString &sql) const
-{
-    QList<QStringList> result;
-    std::unique_ptr<QSqlQuery> query(Database::query(sql));
-    while (query->next()) {
-        QStringList row;
-        for (int i = 0; i < query->record().count(); ++i)
-            row << query->value(i).toString();
-        result << row;
-    }
-    return result;
-}
 
 void TestViews::initTestCase()
 {
     TestEnvironment::instance()->useFreshDataFolder();
     QVERIFY(Database::init());
-    QFile fixture(QString(ZV_FIXTURES_DIR) + "/views_documents.sql");
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    const QStringList statements = QString::fromUtf8(fixture.readAll()).split('\n', Qt::SkipEmptyParts);
-    for (const QString &statement : statements) {
-        std::unique_ptr<QSqlQuery> query(Database::query(statement));
-        QVERIFY2(!query->lastError().isValid(), qPrintable(query->lastError().text()));
-    }
+    QString errorText;
+    QVERIFY2(SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/views_documents.sql"), &errorText),
+             qPrintable(errorText));
 }
 
 void TestViews::cleanupTestCase()
@@ -62,12 +42,12 @@ void TestViews::cleanupTestCase()
 
 void TestViews::documentListHidesTemplates()
 {
-    QCOMPARE(rows("SELECT spoId, fio FROM ViewSpoDocuments ORDER BY spoId"),
+    QCOMPARE(SqlHelpers::textRows("SELECT spoId, fio FROM ViewSpoDocuments ORDER BY spoId"),
              QList<QStringList>({{"1", "Иванов Иван Иванович"},
                                  {"2", "Петрова  Сергеевна"},
                                  {"4", "Сидоров Пётр Ильич"},
                                  {"5", "Козлов Олег Павлович"}}));
-    QCOMPARE(rows("SELECT issueDate, number, regNumber, professionName, editDate FROM ViewSpoDocuments "
+    QCOMPARE(SqlHelpers::textRows("SELECT issueDate, number, regNumber, professionName, editDate FROM ViewSpoDocuments "
                   "WHERE spoId = 1"),
              QList<QStringList>({{"2024-06-28", "000101", "15", "Сварочное производство", "2024-06-20"}}));
 }
@@ -101,7 +81,7 @@ void TestViews::detailsRowsInPrintOrder()
 {
     const QString cyrillicX = QString(QChar(0x0445));
     const QString latinX = "x";
-    QCOMPARE(rows("SELECT col1, col2, col3 FROM ViewSpoDetails WHERE spoId = 4"),
+    QCOMPARE(SqlHelpers::textRows("SELECT col1, col2, col3 FROM ViewSpoDetails WHERE spoId = 4"),
              QList<QStringList>({
                  {"Русский язык", "72", "отлично"},
                  {"История", "48", "хорошо"},
@@ -122,7 +102,7 @@ void TestViews::detailsRowsInPrintOrder()
 
 void TestViews::detailsOfAnEmptyDocument()
 {
-    const QList<QStringList> details = rows("SELECT col1, col2, col3 FROM ViewSpoDetails WHERE spoId = 2");
+    const QList<QStringList> details = SqlHelpers::textRows("SELECT col1, col2, col3 FROM ViewSpoDetails WHERE spoId = 2");
     QCOMPARE(details.size(), 4);
     QCOMPARE(details[0].mid(0, 2), QStringList({"ВСЕГО часов теоретического обучения:", "0"}));
     QCOMPARE(details[1].mid(0, 2), QStringList({"в том числе аудиторных часов:", "0"}));
@@ -142,7 +122,7 @@ void TestViews::customTotalsReplaceTheSums()
                                                       "customTotalCount = '40,5', customAuditCount = '33,5' "
                                                       "WHERE spoId = 1"));
     QVERIFY(!custom->lastError().isValid());
-    const QList<QStringList> totals = rows("SELECT col2 FROM ViewSpoDetails WHERE spoId = 1 AND col3 = 'х'");
+    const QList<QStringList> totals = SqlHelpers::textRows("SELECT col2 FROM ViewSpoDetails WHERE spoId = 1 AND col3 = 'х'");
     QCOMPARE(totals, QList<QStringList>({{"40.5"}, {"33.5"}}));
 }
 
@@ -155,8 +135,8 @@ void TestViews::staleViewIsReplacedAtOpening()
     delete Database::query("CREATE VIEW ViewForeign AS SELECT 1");
     Database::release();
     QVERIFY(Database::init());
-    QCOMPARE(rows("SELECT totalCount_ FROM ViewSpoTotals WHERE spoId = 5"), QList<QStringList>({{"130.5"}}));
-    QCOMPARE(rows("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QList<QStringList>({{"6"}}));
+    QCOMPARE(SqlHelpers::textRows("SELECT totalCount_ FROM ViewSpoTotals WHERE spoId = 5"), QList<QStringList>({{"130.5"}}));
+    QCOMPARE(SqlHelpers::textRows("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QList<QStringList>({{"6"}}));
 }
 
 ZV_TEST_MAIN(TestViews)

@@ -129,10 +129,8 @@ private slots:
     void variantToDate_data();
     void variantToDate();
 
-    void fillComboMostUsedFirst();
-    void fillComboAlphabetical();
-    void fillComboIgnoresBlanks();
-    void fillComboLimit();
+    void fillCombo_data();
+    void fillCombo();
 
     void geometryRoundTrip();
     void geometryUnsetRestoresNothing();
@@ -274,49 +272,59 @@ void WidgetHelpersTest::variantToDate()
         QCOMPARE(parsed, expected);
 }
 
-void WidgetHelpersTest::fillComboMostUsedFirst()
+void WidgetHelpersTest::fillCombo_data()
 {
-    QVERIFY(insertBosses({"Петров П.П.", "Иванов И.И.", "Петров П.П.", "Сидоров С.С.", "Петров П.П.", "Сидоров С.С."}));
-    QComboBox combo;
-    combo.setEditable(true);
-    combo.addItem(QStringLiteral("уже было"));
-    fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), &combo, 0);
-    QCOMPARE(itemTexts(combo), QStringList({"уже было", "Петров П.П.", "Сидоров С.С.", "Иванов И.И."}));
-    QCOMPARE(combo.lineEdit()->text(), QString());
-    QCOMPARE(combo.completer()->caseSensitivity(), Qt::CaseSensitive);
+    QTest::addColumn<QVariantList>("bosses");
+    QTest::addColumn<bool>("alphabetical");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QStringList>("itemsBefore");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("most used first, after the items already there")
+        << QVariantList{"Петров П.П.", "Иванов И.И.", "Петров П.П.", "Сидоров С.С.", "Петров П.П.", "Сидоров С.С."}
+        << false << true << QStringList{"уже было"} << 0
+        << QStringList{"уже было", "Петров П.П.", "Сидоров С.С.", "Иванов И.И."};
+    QTest::newRow("alphabetical") << QVariantList{"Петров П.П.", "Иванов И.И.", "Петров П.П.", "Сидоров С.С."}
+                                  << true << false << QStringList() << 0
+                                  << QStringList{"Иванов И.И.", "Петров П.П.", "Сидоров С.С."};
+    QTest::newRow("blanks are ignored")
+        << QVariantList{QVariant(QStringLiteral("")), QVariant(QStringLiteral("   ")), QVariant(QVariant::String)}
+        << false << true << QStringList() << 0 << QStringList();
+
+    QVariantList chairmen;
+    QStringList firstTen;
+    for (int i = 0; i < 25; ++i) {
+        const QString name = QStringLiteral("Председатель %1").arg(i, 2, 10, QLatin1Char('0'));
+        chairmen << name;
+        if (i < 10)
+            firstTen << name;
+    }
+    QTest::newRow("limit") << chairmen << true << false << QStringList() << 10 << firstTen;
 }
 
-void WidgetHelpersTest::fillComboAlphabetical()
+void WidgetHelpersTest::fillCombo()
 {
-    QVERIFY(insertBosses({"Петров П.П.", "Иванов И.И.", "Петров П.П.", "Сидоров С.С."}));
-    Database::dataSettings()->setValue(QStringLiteral("orderComboAlphabetically"), true);
-    QComboBox combo;
-    fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), &combo, 0);
-    QCOMPARE(itemTexts(combo), QStringList({"Иванов И.И.", "Петров П.П.", "Сидоров С.С."}));
-}
+    QFETCH(QVariantList, bosses);
+    QFETCH(bool, alphabetical);
+    QFETCH(bool, editable);
+    QFETCH(QStringList, itemsBefore);
+    QFETCH(int, limit);
+    QFETCH(QStringList, expected);
 
-void WidgetHelpersTest::fillComboIgnoresBlanks()
-{
-    QVERIFY(insertBosses({QVariant(QStringLiteral("")), QVariant(QStringLiteral("   ")), QVariant(QVariant::String)}));
+    QVERIFY(insertBosses(bosses));
+    Database::dataSettings()->setValue(QStringLiteral("orderComboAlphabetically"), alphabetical);
     QComboBox combo;
-    combo.setEditable(true);
-    fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), &combo, 0);
-    QCOMPARE(combo.count(), 0);
+    combo.setEditable(editable);
+    combo.addItems(itemsBefore);
+    ::fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), &combo, limit);
+    QCOMPARE(itemTexts(combo), expected);
+    if (editable) {
+        QCOMPARE(combo.lineEdit()->text(), QString());
+        QCOMPARE(combo.completer()->caseSensitivity(), Qt::CaseSensitive);
+    }
 
-    fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), nullptr, 0);
-}
-
-void WidgetHelpersTest::fillComboLimit()
-{
-    QVariantList names;
-    for (int i = 0; i < 25; ++i)
-        names << QStringLiteral("Председатель %1").arg(i, 2, 10, QLatin1Char('0'));
-    QVERIFY(insertBosses(names));
-    Database::dataSettings()->setValue(QStringLiteral("orderComboAlphabetically"), true);
-    QComboBox combo;
-    fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), &combo, 10);
-    QCOMPARE(combo.count(), 10);
-    QCOMPARE(combo.itemText(9), QStringLiteral("Председатель 09"));
+    ::fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), nullptr, limit);
 }
 
 void WidgetHelpersTest::geometryRoundTrip()

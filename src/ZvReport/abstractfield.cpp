@@ -1,6 +1,7 @@
 #include "abstractfield.h"
 
 #include "reportpage.h"
+#include "units.h"
 
 #include <QDataStream>
 #include <QFontInfo>
@@ -8,13 +9,14 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <cmath>
 #include <typeinfo>
 
 namespace {
 const QString windowsDefaultFontMarker = QStringLiteral("MS Shell Dlg 2,");
-constexpr int wordWrapFlag = 0x1000;
 }
 
 double truncateToHundredths(double value)
@@ -31,6 +33,11 @@ AbstractField::AbstractField(QObject *parent)
 }
 
 AbstractField::~AbstractField() = default;
+
+void AbstractField::prepare()
+{
+    prepared = true;
+}
 
 void AbstractField::write(QDataStream &out) const
 {
@@ -84,9 +91,9 @@ int AbstractField::alignment(int flags) const
 {
     int result = flags ? flags : int(alignFlags);
     if (wordWrap)
-        result |= wordWrapFlag;
+        result |= Qt::TextWordWrap;
     else
-        result &= ~wordWrapFlag;
+        result &= ~Qt::TextWordWrap;
     return result;
 }
 
@@ -140,7 +147,48 @@ QFont AbstractField::deviceFont(double dotsPerMm) const
 {
     QFont result = fieldFont();
     const double pointSize = QFontInfo(result).pointSizeF();
-    result.setPixelSize(qMax(1, int(pointSize * dotsPerMm * 25.399931 / 72.0)));
+    result.setPixelSize(qMax(1, int(pointSize * dotsPerMm * mmPerInch / 72.0)));
     result.setHintingPreference(QFont::PreferNoHinting);
     return result;
+}
+
+QString AbstractField::paragraphHtml(const QString &attributes, const QString &text) const
+{
+    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + text + QStringLiteral("</p>");
+    if (wordWrap)
+        html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return html;
+}
+
+void AbstractField::setUpTextDocument(QTextDocument &document, const QFont &font, int flags, const QString &html,
+                                      double textWidth) const
+{
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document.setDefaultTextOption(option);
+    document.setDocumentMargin(0);
+    if (!html.isEmpty())
+        document.setHtml(html);
+    document.setTextWidth(textWidth);
+}
+
+double AbstractField::verticalOffset(double areaHeight, double contentHeight) const
+{
+    if (alignFlags & Qt::AlignVCenter)
+        return (areaHeight - contentHeight) * 0.5;
+    if (alignFlags & Qt::AlignBottom)
+        return areaHeight - contentHeight;
+    return 0.0;
+}
+
+void AbstractField::paintZMark(QPainter *painter, double left, double top, double right, double bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawLine(QPointF(left, top), QPointF(right, top));
+    painter->drawLine(QPointF(right, top), QPointF(left, bottom));
+    painter->drawLine(QPointF(left, bottom), QPointF(right, bottom));
 }

@@ -8,6 +8,7 @@
 class QDataStream;
 class QJsonObject;
 class QPainter;
+class QTextDocument;
 class ReportPage;
 
 // Template files keep reals truncated towards zero to two decimals. The tiny
@@ -26,7 +27,8 @@ public:
     ~AbstractField() override;
 
     virtual int type() const = 0;
-    virtual void prepare() = 0;
+    // Lays the field out for painting; fields without a layout only note that it is done.
+    virtual void prepare();
     // dotsPerMm < 0 takes the page's; yOffset (device units) selects the sheet.
     virtual void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) = 0;
     virtual void write(QDataStream &out) const;
@@ -67,6 +69,16 @@ protected:
     QString shownText(const QString &text) const;
     // Pixel size of the field font at this resolution, as the text and table fields use it.
     QFont deviceFont(double dotsPerMm) const;
+
+    // Rich text in one paragraph; with word wrap a line break in the text breaks the line.
+    QString paragraphHtml(const QString &attributes, const QString &text) const;
+    // Font, alignment flags (the word-wrap bit aside), wrap mode and no margin; an empty html is not set.
+    void setUpTextDocument(QTextDocument &document, const QFont &font, int flags, const QString &html,
+                           double textWidth) const;
+    // How far the field's vertical alignment moves content of this height down in an area.
+    double verticalOffset(double areaHeight, double contentHeight) const;
+    // A Z over an empty area, so nothing can be written in later; nothing when the area is empty.
+    static void paintZMark(QPainter *painter, double left, double top, double right, double bottom);
 };
 
 #endif // ABSTRACTFIELD_H

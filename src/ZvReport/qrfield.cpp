@@ -43,11 +43,6 @@ int QrField::type() const
     return QrType;
 }
 
-void QrField::prepare()
-{
-    prepared = true;
-}
-
 void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
 {
     const double s = resolvedDotsPerMm(dotsPerMm);

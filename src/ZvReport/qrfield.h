@@ -31,7 +31,6 @@ public:
     explicit QrField(QObject *parent = nullptr);
 
     int type() const override;
-    void prepare() override;
     void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) override;
     void write(QDataStream &out) const override;
     void read(QDataStream &in) override;

@@ -2,8 +2,10 @@
 
 #include "abstractfield.h"
 #include "qrfield.h"
+#include "referencesubstitution.h"
 #include "tablefield.h"
 #include "textfield.h"
+#include "units.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -245,26 +247,15 @@ const QMap<QString, QVariant> &ReportPage::variables() const
 
 QString ReportPage::replaceVariables(const QString &text)
 {
-    static const QString opener = QStringLiteral("$V{");
-    QString work = text;
-    for (int substitutions = 0;; ++substitutions) {
-        const int start = work.indexOf(opener);
-        if (start < 0)
-            break;
-        const int close = work.indexOf(QLatin1Char('}'));
-        if (close <= start + 2)
-            return work;
-        // A value that refers to itself would be substituted for ever.
-        if (substitutions >= maxSubstitutions) {
-            qWarning() << "Variable substitution stopped after" << maxSubstitutions << "references in" << text.left(80);
-            break;
-        }
-        const QString name = key(work.mid(start + opener.size(), close - start - opener.size()));
-        work.remove(start, close - start + 1);
+    const auto valueOf = [this](const QString &reference) {
+        const QString name = key(reference);
         if (!variableMap.contains(name))
             variableMap.insert(name, QString());
-        work.insert(start, variableMap.value(name).toString());
-    }
+        return variableMap.value(name).toString();
+    };
+    QString work;
+    if (!substituteReferences(text, QStringLiteral("$V{"), valueOf, "Variable", work))
+        return work;
     work.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return work;
 }
@@ -395,7 +386,7 @@ QPrinter *ReportPage::printer() const
 
 double ReportPage::dotsPerMm() const
 {
-    return pagePrinter->logicalDpiX() / 25.399931;
+    return ::dotsPerMm(*pagePrinter);
 }
 
 bool ReportPage::dataMode() const

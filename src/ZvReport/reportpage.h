@@ -103,9 +103,9 @@ private:
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     void applyPrinterSettings();
     bool loadBackground(const QString &path, QPixmap &target);
-    bool askForBackgroundPrinting() const;
     void promptForSheet() const;
-    bool tablesFit(double dotsPerMm);
+    // Lays every field out at this resolution; false when a table does not fit its places.
+    bool prepareAllFields(double dotsPerMm);
     bool askToCutTables();
     void paintSheet(QPainter &painter, QPrinter *printer);
     void closePreviewLater();

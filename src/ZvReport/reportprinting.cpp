@@ -1,7 +1,9 @@
 #include "reportpage.h"
 
 #include "abstractfield.h"
+#include "printprompts.h"
 #include "tablefield.h"
+#include "units.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,24 +18,11 @@
 
 namespace {
 
-double printerDotsPerMm(const QPrinter *printer)
-{
-    return printer->logicalDpiX() / 25.399931;
-}
-
 QString printerDescription(const QPrinter *printer)
 {
     if (!printer->outputFileName().isEmpty())
         return printer->outputFileName();
     return printer->printerName().isEmpty() ? QStringLiteral("по умолчанию") : printer->printerName();
-}
-
-bool askYesNo(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
 }
 
 }
@@ -56,7 +45,8 @@ void ReportPage::printPass(bool dataMode, bool showPreview, int startPage)
 {
     if (sheet >= sheetCount || cancelled)
         return;
-    if (sheet == 0 && printBackground && startPage < 0 && !askForBackgroundPrinting())
+    if (sheet == 0 && printBackground && startPage < 0
+        && !PrintPrompts::confirmBackgroundPrinting(QMessageBox::Question))
         return;
     if (sheet > 0 && startPage < 0)
         promptForSheet();
@@ -103,10 +93,10 @@ bool ReportPage::render(QPrinter *printer)
     printer->setFullPage(true);
     if (sheet >= sheetCount)
         return false;
-    const double s = printerDotsPerMm(printer);
+    const double s = ::dotsPerMm(*printer);
     // Asked before the job starts: once the painter has begun, ending it would
     // print the cut sheet whatever the answer.
-    if (sheet == 0 && !tablesFit(s) && !askToCutTables()) {
+    if (sheet == 0 && !prepareAllFields(s) && !askToCutTables()) {
         cancelled = true;
         if (preview)
             QTimer::singleShot(0, this, &ReportPage::closePreviewLater);
@@ -130,7 +120,7 @@ bool ReportPage::render(QPrinter *printer)
 
 void ReportPage::paintSheet(QPainter &painter, QPrinter *printer)
 {
-    const double s = printerDotsPerMm(printer);
+    const double s = ::dotsPerMm(*printer);
     const double yOffset = printer->pageRect(QPrinter::DevicePixel).height() * sheet;
     if (printBackground) {
         const QPixmap &background = sheet % 2 == 0 ? background1 : background2;
@@ -162,38 +152,30 @@ void ReportPage::reportPrinterFailure(QPrinter *printer, bool atStart)
                           QMessageBox::Ok);
 }
 
-bool ReportPage::tablesFit(double dotsPerMm)
+bool ReportPage::prepareAllFields(double dotsPerMm)
 {
-    bool fit = true;
+    bool tablesFit = true;
     for (AbstractField *field : qAsConst(fieldList)) {
         auto *table = qobject_cast<TableField *>(field);
-        if (table)
-            table->updateLayout(dotsPerMm);
-        field->prepare();
+        if (!table || !table->updateLayout(dotsPerMm))
+            field->prepare();
         if (table && table->overflowed())
-            fit = false;
+            tablesFit = false;
     }
-    return fit;
+    return tablesFit;
 }
 
 bool ReportPage::askToCutTables()
 {
-    return askYesNo(QStringLiteral("Внимание!"),
-                    QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!"));
-}
-
-bool ReportPage::askForBackgroundPrinting() const
-{
-    return askYesNo(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона.\nПродолжить?!"));
+    return PrintPrompts::askYesNo(
+        QMessageBox::Question, QStringLiteral("Внимание!"),
+        QStringLiteral("Данные таблиц не помещаются на данном бланке и будут обрезаны.\nПродолжить?!"));
 }
 
 void ReportPage::promptForSheet() const
 {
-    QMessageBox box(QMessageBox::Information, QString(),
-                    sheet % 2 == 1 ? QStringLiteral("Переверните страницу!") : QStringLiteral("Вставьте следующий лист"),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    PrintPrompts::showNotice(sheet % 2 == 1 ? QStringLiteral("Переверните страницу!")
+                                            : QStringLiteral("Вставьте следующий лист"));
 }
 
 void ReportPage::applySheetOutputFile()

@@ -1,5 +1,6 @@
 #include "tablefield.h"
 
+#include "referencesubstitution.h"
 #include "reportpage.h"
 
 #include <QDataStream>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextDocument>
-#include <QTextOption>
 
 #include <memory>
 
@@ -17,7 +17,6 @@ namespace {
 constexpr double noLimit = 1e-6;
 // Sums of heights typed with two decimals miss an exact fill by the last bit.
 constexpr double fillTolerance = 1e-6;
-constexpr int verticalFlags = 0x1E0;
 const QString longGrade = QStringLiteral("довлетворительно");
 const QString longGradeHyphenated = QStringLiteral("довлетво- рительно");
 
@@ -45,11 +44,6 @@ QStringList stringList(const QJsonValue &value)
     for (const QJsonValue &element : array)
         result.append(element.toString());
     return result;
-}
-
-QString textAt(const QStringList &list, int index)
-{
-    return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
 }
 
@@ -87,7 +81,7 @@ QString TableField::modelName() const
     return mModelName;
 }
 
-void TableField::updateLayout(double dotsPerMm)
+bool TableField::updateLayout(double dotsPerMm)
 {
     const bool pageInDataMode = page && page->dataMode();
     const bool resolutionChanged = !qFuzzyCompare(cachedDotsPerMm, dotsPerMm);
@@ -96,7 +90,9 @@ void TableField::updateLayout(double dotsPerMm)
         bound = pageInDataMode;
         buildCells();
         prepare();
+        return true;
     }
+    return false;
 }
 
 void TableField::buildCells()
@@ -107,7 +103,7 @@ void TableField::buildCells()
     for (int r = 0; r < count; ++r) {
         QStringList row;
         for (int c = 0; c < columnCount; ++c)
-            row.append(cellText(textAt(columnIds, c), r));
+            row.append(cellText(columnIds.value(c), r));
         cellGrid.append(row);
     }
 }
@@ -116,28 +112,14 @@ QString TableField::cellText(const QString &columnTemplate, int row) const
 {
     if (!bound)
         return columnTemplate;
-    QString work = columnTemplate;
-    const QString prefix = QStringLiteral("$D{%1.").arg(mModelName);
-    for (int substitutions = 0;; ++substitutions) {
-        const int start = work.indexOf(prefix);
-        if (start < 0)
-            break;
-        const int close = work.indexOf(QLatin1Char('}'));
-        if (close <= start + 2 || close < start + prefix.size())
-            return work;
-        // A value that holds its own reference would be substituted for ever.
-        if (substitutions >= ReportPage::maxSubstitutions) {
-            qWarning() << "Table cell substitution stopped after" << ReportPage::maxSubstitutions
-                       << "references in" << columnTemplate.left(80);
-            break;
-        }
-        const QString column = work.mid(start + prefix.size(), close - start - prefix.size());
-        work.remove(start, close - start + 1);
-        QString value;
+    const auto valueOf = [this, row](const QString &column) {
         if (boundModel && columnMap.contains(column))
-            value = boundModel->index(row, columnMap.value(column)).data(Qt::DisplayRole).toString();
-        work.insert(start, value);
-    }
+            return boundModel->index(row, columnMap.value(column)).data(Qt::DisplayRole).toString();
+        return QString();
+    };
+    QString work;
+    if (!substituteReferences(columnTemplate, QStringLiteral("$D{%1.").arg(mModelName), valueOf, "Table cell", work))
+        return work;
     return page ? page->replaceVariables(work) : work;
 }
 
@@ -145,27 +127,18 @@ QTextDocument *TableField::cellDocument(const QString &text, double widthPixels,
 {
     auto *document = new QTextDocument;
     // Sized in device pixels, so cells measure alike at every printer resolution.
-    const double s = cachedDotsPerMm > noLimit ? cachedDotsPerMm : (page ? page->dotsPerMm() : 0.0);
-    document->setDefaultFont(s > noLimit ? deviceFont(s) : fieldFont());
-    QTextOption option = document->defaultTextOption();
-    option.setAlignment(Qt::Alignment(flags & ~0x1000));
-    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    document->setDefaultTextOption(option);
-    document->setDocumentMargin(0);
-    if (!text.isEmpty()) {
-        const QString style = text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString();
-        QString html = QStringLiteral("<p%2>%1</p>").arg(text, style);
-        if (wordWrap)
-            html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-        document->setHtml(html);
-    }
-    document->setTextWidth(widthPixels);
+    const double s = dotsPerMmOrPage(cachedDotsPerMm);
+    QString html;
+    if (!text.isEmpty())
+        html = paragraphHtml(text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(),
+                             text);
+    setUpTextDocument(*document, s > noLimit ? deviceFont(s) : fieldFont(), flags, html, widthPixels);
     return document;
 }
 
 void TableField::prepare()
 {
-    const double s = cachedDotsPerMm > noLimit ? cachedDotsPerMm : (page ? page->dotsPerMm() : 0.0);
+    const double s = dotsPerMmOrPage(cachedDotsPerMm);
     if (s < noLimit)
         return;
     cachedDotsPerMm = s;
@@ -203,26 +176,26 @@ void TableField::layoutColumns()
     widths.clear();
     for (int c = 0; c < columnCount; ++c) {
         widths.append(minColumnWidth);
-        growColumnToFit(metrics, c, textAt(headerNames, c));
+        growColumnToFit(metrics, c, headerNames.value(c));
         if (!bound) {
-            growColumnToFit(metrics, c, textAt(columnIds, c));
+            growColumnToFit(metrics, c, columnIds.value(c));
         } else if (boundModel) {
             for (const QStringList &row : qAsConst(cellGrid))
-                growColumnToFit(metrics, c, textAt(row, c));
+                growColumnToFit(metrics, c, row.value(c));
         }
     }
 }
 
 void TableField::updateSize()
 {
-    fullWidth = 0.0;
+    double totalWidth = 0.0;
     for (double w : qAsConst(widths))
-        fullWidth += w;
-    fullHeight = headerUsed;
+        totalWidth += w;
+    double totalHeight = headerUsed;
     for (double h : qAsConst(heights))
-        fullHeight += h;
-    width = fullWidth;
-    height = splitsCount > 0 ? splitValue(maxSplitHeight, 0) : fullHeight;
+        totalHeight += h;
+    width = totalWidth;
+    height = splitsCount > 0 ? maxSplitHeight.value(0) : totalHeight;
 }
 
 // The place of every row that gets printed, in row order; fewer entries than rows
@@ -251,7 +224,7 @@ QPointF TableField::placeCorner(int place, double dotsPerMm, double yOffset) con
 {
     if (place == 0)
         return QPointF(x * dotsPerMm, y * dotsPerMm - yOffset);
-    return QPointF(splitValue(splitX, place - 1) * dotsPerMm, splitValue(splitY, place - 1) * dotsPerMm - yOffset);
+    return QPointF(splitX.value(place - 1) * dotsPerMm, splitY.value(place - 1) * dotsPerMm - yOffset);
 }
 
 void TableField::layoutRows()
@@ -269,9 +242,9 @@ void TableField::layoutRows()
         hyphenateLongGrades(r, metrics);
         bool allEmpty = true;
         for (int c = 0; c < columnCount; ++c) {
-            const QString text = textAt(cellGrid.at(r), c);
+            const QString text = cellGrid.at(r).value(c);
             allEmpty = allEmpty && text.isEmpty();
-            std::unique_ptr<QTextDocument> document(cellDocument(text, columnWidth(c) * s, alignment(columnAlign(c))));
+            std::unique_ptr<QTextDocument> document(cellDocument(text, widths.value(c) * s, alignment(columnsAlign.value(c))));
             heights[r] = qMax(heights.at(r), document->size().height() / s);
         }
         if (allEmpty)
@@ -286,9 +259,9 @@ void TableField::hyphenateLongGrades(int row, const QFontMetricsF &metrics)
     QStringList &cellsOfRow = cellGrid[row];
     for (int c = 0; c < columnCount && c < cellsOfRow.size(); ++c) {
         const QString &text = cellsOfRow.at(c);
-        const QRectF box(0, 0, int((columnWidth(c) - 1.0) * s), 1800);
+        const QRectF box(0, 0, int((widths.value(c) - 1.0) * s), 1800);
         const QRectF needed = metrics.boundingRect(box, alignment(), text);
-        if (needed.width() > columnWidth(c) * s && text.contains(longGrade))
+        if (needed.width() > widths.value(c) * s && text.contains(longGrade))
             cellsOfRow[c].replace(longGrade, longGradeHyphenated);
     }
 }
@@ -303,7 +276,7 @@ double TableField::measureCellPadding() const
 
 void TableField::paint(QPainter *painter, double dotsPerMm, double yOffset)
 {
-    const double s = dotsPerMm < noLimit ? (page ? page->dotsPerMm() : 0.0) : dotsPerMm;
+    const double s = dotsPerMmOrPage(dotsPerMm);
     if (s < noLimit)
         return;
     updateLayout(s);
@@ -336,20 +309,16 @@ void TableField::paintEmptyPlaces(QPainter *painter, QPointF point, int place, d
     const double s = cachedDotsPerMm;
     if (place >= maxSplitHeight.size() || maxSplitHeight.at(place) <= noLimit)
         return;
-    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     for (int q = place; q < splitsCount; ++q) {
         const double d = 2.0 * s;
         const double left = point.x() + d;
         const double top = point.y() + d;
         const double right = point.x() + (width - 2.0) * s;
-        const double edge = (q == 0 ? y : splitValue(splitY, q - 1)) * s - yOffset;
-        const double bottom = edge + (splitValue(maxSplitHeight, q) - 2.0) * s;
-        if (right > left && bottom > top && splitValue(maxSplitHeight, q) > noLimit) {
-            painter->drawLine(QPointF(left, top), QPointF(right, top));
-            painter->drawLine(QPointF(right, top), QPointF(left, bottom));
-            painter->drawLine(QPointF(left, bottom), QPointF(right, bottom));
-        }
-        point = QPointF(splitValue(splitX, q) * s, splitValue(splitY, q) * s - yOffset);
+        const double edge = (q == 0 ? y : splitY.value(q - 1)) * s - yOffset;
+        const double bottom = edge + (maxSplitHeight.value(q) - 2.0) * s;
+        if (maxSplitHeight.value(q) > noLimit)
+            paintZMark(painter, left, top, right, bottom);
+        point = QPointF(splitX.value(q) * s, splitY.value(q) * s - yOffset);
     }
 }
 
@@ -361,9 +330,9 @@ QPointF TableField::paintHeader(QPainter *painter, const QPointF &point)
         return QPointF(point.x(), point.y() + h);
     double left = point.x();
     const bool borders = drawBorders || !isPrinterDevice(painter);
-    const int vertical = alignment() & verticalFlags;
+    const int vertical = alignment() & Qt::AlignVertical_Mask;
     for (int c = 0; c < columnCount; ++c) {
-        const QRectF rect(left, point.y(), columnWidth(c) * s, h);
+        const QRectF rect(left, point.y(), widths.value(c) * s, h);
         left += rect.width();
         if (rect.bottom() <= 0.0)
             continue;
@@ -371,8 +340,8 @@ QPointF TableField::paintHeader(QPainter *painter, const QPointF &point)
         if (borders)
             painter->drawRect(rect);
         const double inset = padding * s;
-        painter->drawText(rect.adjusted(inset, inset, -inset, 0), alignment(vertical | columnAlign(c)),
-                          textAt(headerNames, c));
+        painter->drawText(rect.adjusted(inset, inset, -inset, 0), alignment(vertical | columnsAlign.value(c)),
+                          headerNames.value(c));
         painter->restore();
     }
     return QPointF(point.x(), point.y() + h);
@@ -381,20 +350,17 @@ QPointF TableField::paintHeader(QPainter *painter, const QPointF &point)
 QPointF TableField::paintCell(QPainter *painter, int row, int column, const QPointF &point)
 {
     const double s = cachedDotsPerMm;
-    const QRectF rect(point, QSizeF(columnWidth(column) * s, heights.at(row) * s));
+    const QRectF rect(point, QSizeF(widths.value(column) * s, heights.at(row) * s));
     const QPointF next(point.x() + rect.width(), point.y());
     if (rect.bottom() <= 0.0)
         return next;
     painter->save();
     if (drawBorders || !isPrinterDevice(painter))
         painter->drawRect(rect);
-    const QString text = bound ? textAt(cellGrid.value(row), column) : textAt(columnIds, column);
-    std::unique_ptr<QTextDocument> document(cellDocument(text, rect.width(), alignment(columnAlign(column))));
-    double dy = 0.0;
-    if (alignFlags & Qt::AlignVCenter)
-        dy = (rect.height() - document->size().height()) * 0.5;
-    else if (alignFlags & Qt::AlignBottom)
-        dy = rect.height() - document->size().height();
+    const QString text = bound ? cellGrid.value(row).value(column) : columnIds.value(column);
+    std::unique_ptr<QTextDocument> document(
+        cellDocument(text, rect.width(), alignment(columnsAlign.value(column))));
+    const double dy = verticalOffset(rect.height(), document->size().height());
     QRectF textArea = rect;
     if (dy > 0.0)
         textArea.setTop(textArea.top() + dy);
@@ -498,41 +464,28 @@ const QList<double> &TableField::rowHeights() const
     return heights;
 }
 
-double TableField::headerHeightUsed() const
-{
-    return headerUsed;
-}
-
-double TableField::totalWidth() const
-{
-    return fullWidth;
-}
-
-double TableField::totalHeight() const
-{
-    return fullHeight;
-}
-
 double TableField::cellPadding() const
 {
     return padding;
 }
 
-double TableField::splitValue(const QList<double> &list, int index) const
+double TableField::dotsPerMmOrPage(double preferred) const
 {
-    return index >= 0 && index < list.size() ? list.at(index) : 0.0;
+    if (preferred > noLimit)
+        return preferred;
+    return page ? page->dotsPerMm() : 0.0;
 }
 
 // Reaching the place's limit is enough to move on.
 bool TableField::rowStartsNewPlace(int place, double usedMm, double rowHeightMm) const
 {
-    const double limit = splitValue(maxSplitHeight, place);
+    const double limit = maxSplitHeight.value(place);
     return place < splitsCount && limit > noLimit && usedMm + rowHeightMm >= limit - fillTolerance;
 }
 
 bool TableField::placeHasNoContinuation(int place) const
 {
-    return splitValue(splitX, place) < noLimit && splitValue(splitY, place) < noLimit;
+    return splitX.value(place) < noLimit && splitY.value(place) < noLimit;
 }
 
 void TableField::growColumnToFit(const QFontMetricsF &metrics, int column, const QString &text)
@@ -541,14 +494,4 @@ void TableField::growColumnToFit(const QFontMetricsF &metrics, int column, const
     const double needed = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).width() / s + 2.0;
     if (needed > widths[column])
         widths[column] = needed;
-}
-
-double TableField::columnWidth(int column) const
-{
-    return column >= 0 && column < widths.size() ? widths.at(column) : 0.0;
-}
-
-int TableField::columnAlign(int column) const
-{
-    return column >= 0 && column < columnsAlign.size() ? columnsAlign.at(column) : 0;
 }

@@ -36,8 +36,8 @@ public:
     QString modelName() const;
 
     // Takes the page's data mode and this resolution, rebuilds the grid when
-    // needed and lays the rows out, as painting does before it draws.
-    void updateLayout(double dotsPerMm);
+    // needed and lays the rows out, as painting does before it draws; true when it laid them out.
+    bool updateLayout(double dotsPerMm);
 
     void buildCells();
     QString cellText(const QString &columnTemplate, int row) const;
@@ -52,9 +52,6 @@ public:
     const QVector<QStringList> &cells() const;
     const QList<double> &effectiveWidths() const;
     const QList<double> &rowHeights() const;
-    double headerHeightUsed() const;
-    double totalWidth() const;
-    double totalHeight() const;
     double cellPadding() const;
 
     bool headerIsVisible = true;
@@ -75,7 +72,8 @@ public:
     QList<double> splitY;
 
 private:
-    double splitValue(const QList<double> &list, int index) const;
+    // preferred when it is a resolution, else the page's.
+    double dotsPerMmOrPage(double preferred) const;
     bool rowStartsNewPlace(int place, double usedMm, double rowHeightMm) const;
     bool placeHasNoContinuation(int place) const;
     int expectedRowCount() const;
@@ -89,8 +87,6 @@ private:
     void paintEmptyPlaces(QPainter *painter, QPointF point, int place, double yOffset);
     void hyphenateLongGrades(int row, const QFontMetricsF &metrics);
     double measureCellPadding() const;
-    double columnWidth(int column) const;
-    int columnAlign(int column) const;
 
     bool bound = false;
     QPointer<QAbstractItemModel> boundModel;
@@ -100,8 +96,6 @@ private:
     QList<double> heights;
     quint16 rows = 0;
     double headerUsed = 0.0;
-    double fullWidth = 0.0;
-    double fullHeight = 0.0;
     double padding = 1.0;
     double minColumnWidth = 10.0;
     double cachedDotsPerMm = 0.0;

@@ -18,11 +18,6 @@ int TextField::type() const
     return TextType;
 }
 
-void TextField::prepare()
-{
-    prepared = true;
-}
-
 void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
 {
     const double s = resolvedDotsPerMm(dotsPerMm);
@@ -38,7 +33,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const int indentPixels = qMax(0, int(s * indent));
 
     QTextDocument document;
-    setUpDocument(document, font, html(text, linePixels, indentPixels), rect.width());
+    setUpTextDocument(document, font, alignFlags, html(text, linePixels, indentPixels), rect.width());
 
     // A fixed line height puts the first baseline lower; pull the text up to the field's top.
     if (linePixels > 0)
@@ -49,11 +44,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
 
     double contentHeight = textHeight(document, linePixels > font.pixelSize());
 
-    double dy = 0.0;
-    if (alignFlags & Qt::AlignVCenter)
-        dy = (rect.height() - contentHeight) * 0.5;
-    else if (alignFlags & Qt::AlignBottom)
-        dy = rect.height() - contentHeight;
+    const double dy = verticalOffset(rect.height(), contentHeight);
     if (int(dy) > 0) {
         painter->translate(0, int(dy));
         contentHeight += int(dy);
@@ -64,7 +55,8 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     if (zOnEmpty) {
         painter->save();
         painter->translate(origin);
-        paintEmptyMark(painter, rect, s, contentHeight);
+        const double d = 2.0 * s;
+        paintZMark(painter, d, d + contentHeight, rect.width() - d, rect.height() - d);
         painter->restore();
     }
 }
@@ -99,18 +91,6 @@ void TextField::writeJson(QJsonObject &json) const
     json.insert(QStringLiteral("lineHeight"), truncateToHundredths(lineHeight));
 }
 
-void TextField::setUpDocument(QTextDocument &document, const QFont &font, const QString &html, double width) const
-{
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
-    option.setAlignment(Qt::Alignment(alignFlags));
-    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    document.setDefaultTextOption(option);
-    document.setDocumentMargin(0);
-    document.setHtml(html);
-    document.setTextWidth(width);
-}
-
 // An empty text leaves the whole field empty, so its mark starts right below the top.
 double TextField::textHeight(const QTextDocument &document, bool fixedLines)
 {
@@ -127,29 +107,9 @@ double TextField::textHeight(const QTextDocument &document, bool fixedLines)
 // The text is rich text on purpose: variables may carry tags such as <br>.
 QString TextField::html(const QString &text, int linePixels, int indentPixels) const
 {
-    QString result;
     if (linePixels > 0)
-        result = QStringLiteral("<p style=\"line-height:%1px; text-indent: %2px;\">%3</p>")
-                     .arg(QString::number(linePixels), QString::number(indentPixels), text);
-    else
-        result = QStringLiteral("<p style=\"text-indent: %1px;\">%2</p>").arg(QString::number(indentPixels), text);
-    if (wordWrap)
-        result.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return result;
-}
-
-// A Z over the empty rest of the field, so nothing can be written in later.
-void TextField::paintEmptyMark(QPainter *painter, const QRectF &rect, double dotsPerMm,
-                               double contentHeight) const
-{
-    const double d = 2.0 * dotsPerMm;
-    const double yLine = d + contentHeight;
-    const double right = rect.width() - d;
-    const double bottom = rect.height() - d;
-    if (right <= d || bottom <= yLine)
-        return;
-    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->drawLine(QPointF(d, yLine), QPointF(right, yLine));
-    painter->drawLine(QPointF(right, yLine), QPointF(d, bottom));
-    painter->drawLine(QPointF(d, bottom), QPointF(right, bottom));
+        return paragraphHtml(QStringLiteral(" style=\"line-height:%1px; text-indent: %2px;\"")
+                                 .arg(QString::number(linePixels), QString::number(indentPixels)),
+                             text);
+    return paragraphHtml(QStringLiteral(" style=\"text-indent: %1px;\"").arg(QString::number(indentPixels)), text);
 }

@@ -15,7 +15,6 @@ public:
     explicit TextField(QObject *parent = nullptr);
 
     int type() const override;
-    void prepare() override;
     void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) override;
     void write(QDataStream &out) const override;
     void read(QDataStream &in) override;
@@ -28,9 +27,7 @@ public:
 
 private:
     QString html(const QString &text, int linePixels, int indentPixels) const;
-    void setUpDocument(QTextDocument &document, const QFont &font, const QString &html, double width) const;
     static double textHeight(const QTextDocument &document, bool fixedLines);
-    void paintEmptyMark(QPainter *painter, const QRectF &rect, double dotsPerMm, double contentHeight) const;
 };
 
 #endif // TEXTFIELD_H

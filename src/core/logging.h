@@ -24,5 +24,6 @@ inline QString logPlace(const char *file, int line)
 }
 
 #define zvDebug() qDebug().noquote().nospace() << logPlace(__FILE__, __LINE__)
+#define zvWarning() qWarning().noquote().nospace() << logPlace(__FILE__, __LINE__)
 
 #endif // LOGGING_H

@@ -14,9 +14,6 @@
 
 #include <string>
 
-// Warnings name their place the way zvDebug lines do.
-#define spellWarning() qWarning().noquote().nospace() << logPlace(__FILE__, __LINE__)
-
 namespace {
 
 SpellChecker *spellCheckerInstance = nullptr;
@@ -79,8 +76,8 @@ SpellChecker::SpellChecker(const QString &dictionaryBase, const QString &userDic
     codec = codecForDictionaryEncoding(encoding);
     if (!codec) {
         // The default is close to what hunspell itself falls back to for a name it does not know.
-        spellWarning() << "No text codec for the encoding " + encoding + ", words are converted as "
-                              + QString::fromLatin1(defaultEncoding);
+        zvWarning() << "No text codec for the encoding " + encoding + ", words are converted as "
+                           + QString::fromLatin1(defaultEncoding);
         encoding = QString::fromLatin1(defaultEncoding);
         codec = QTextCodec::codecForName(defaultEncoding);
     }
@@ -91,7 +88,7 @@ SpellChecker::SpellChecker(const QString &dictionaryBase, const QString &userDic
     }
     QFile list(userDictionary);
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        spellWarning() << "User dictionary in " + userDictionary + "could not be opened";
+        zvWarning() << "User dictionary in " + userDictionary + "could not be opened";
         return;
     }
     QTextStream stream(&list);
@@ -123,7 +120,7 @@ bool SpellChecker::init()
     if (!QFile::exists(userList)) {
         QFile empty(userList);
         if (!empty.open(QIODevice::WriteOnly))
-            spellWarning() << "User dictionary in " + userList + "could not be created";
+            zvWarning() << "User dictionary in " + userList + "could not be created";
     }
     spellCheckerInstance = new SpellChecker(dictionaryBase, userList);
     return true;
@@ -161,12 +158,12 @@ void SpellChecker::addToUserWordlist(const QString &word)
     }
     QFile list(userDictionary);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        spellWarning() << "User dictionary in " + userDictionary + "could not be opened for appending a new word";
+        zvWarning() << "User dictionary in " + userDictionary + "could not be opened for appending a new word";
         return;
     }
     const QByteArray line = legacyCodec()->fromUnicode(word) + '\n';
     if (list.write(line) != line.size() || !list.flush())
-        spellWarning() << "User dictionary in " + userDictionary + "could not be written: " + list.errorString();
+        zvWarning() << "User dictionary in " + userDictionary + "could not be written: " + list.errorString();
 }
 
 QString SpellChecker::encodingName() const

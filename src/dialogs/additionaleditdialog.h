@@ -3,14 +3,13 @@
 
 #include <QString>
 
-// Editor of a document's supplement. For now only the QR text of the
-// demonstration exam, which the print feed shares with the editor.
+// The QR text of the demonstration exam, shared by the supplement editor and the print feed.
 class AdditionalEditDialog
 {
 public:
     // mode is the stored exam1 value: 0 main data only, 1 basic level, other values profile level.
-    static QString qrText(int mode, QString fullName, QString serialNumber, QString issueDate,
-                          QString enterprise, QString code, QString result);
+    static QString qrText(int mode, const QString &fullName, const QString &serialNumber, const QString &issueDate,
+                          const QString &enterprise, const QString &code, const QString &result);
 };
 
 #endif // ADDITIONALEDITDIALOG_H

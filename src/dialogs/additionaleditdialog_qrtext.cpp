@@ -1,9 +1,10 @@
 #include "dialogs/additionaleditdialog.h"
 
-QString AdditionalEditDialog::qrText(int mode, QString fullName, QString serialNumber, QString issueDate,
-                                     QString enterprise, QString code, QString result)
+QString AdditionalEditDialog::qrText(int mode, const QString &fullName, const QString &serialNumber,
+                                     const QString &issueDate, const QString &enterprise, const QString &code,
+                                     const QString &result)
 {
-    QString text = QStringLiteral("%1 | %2 | %3").arg(fullName).arg(serialNumber).arg(issueDate);
+    QString text = QStringLiteral("%1 | %2 | %3").arg(fullName, serialNumber, issueDate);
     // The main data alone are read back as entered, blanks and all.
     if (mode == 0)
         return text;

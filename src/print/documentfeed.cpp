@@ -47,10 +47,13 @@ QString selectStatement(int sqlDocId, bool forPrint)
     return sql;
 }
 
-void setPersonVariables(ReportPage *page, const DocumentRecord &record)
+QString fullNameOf(const DocumentRecord &record)
 {
-    const QString fullName = QStringList{record.text("fio1"), record.text("fio2"), record.text("fio3")}
-                                 .join(QLatin1Char(' '));
+    return QStringList{record.text("fio1"), record.text("fio2"), record.text("fio3")}.join(QLatin1Char(' '));
+}
+
+void setPersonVariables(ReportPage *page, const DocumentRecord &record, const QString &fullName)
+{
     page->setVariable(QStringLiteral("Last_Name"), record.text("fio1"));
     page->setVariable(QStringLiteral("First_Name"), record.text("fio2"));
     page->setVariable(QStringLiteral("Middle_Name"), record.text("fio3"));
@@ -72,7 +75,6 @@ void setDocumentVariables(ReportPage *page, const DocumentRecord &record)
     page->setVariable(QStringLiteral("Issue_Out_year"), issue.toString(QStringLiteral("yyyy")));
     page->setVariable(QStringLiteral("birth"), dateInWords(birth));
     page->setVariable(QStringLiteral("birth_digit"), birth.toString(QLatin1String(digitDate)));
-    page->setVariable(QStringLiteral("Reg_Number"), record.text("regNumber"));
     page->setVariable(QStringLiteral("profession_Code"), record.text("professionCode"));
     page->setVariable(QStringLiteral("profession_Name"), record.text("professionName"));
     page->setVariable(QStringLiteral("qual"), record.text("qual"));
@@ -95,15 +97,13 @@ void setDocumentVariables(ReportPage *page, const DocumentRecord &record)
     page->setVariable(QStringLiteral("number_s"), record.text("serial"));
 }
 
-void setExamVariables(ReportPage *page, const DocumentRecord &record)
+void setExamVariables(ReportPage *page, const DocumentRecord &record, const QString &fullName)
 {
     page->setVariable(QStringLiteral("exam1"), record.text("exam1"));
     page->setVariable(QStringLiteral("exam2"), record.text("exam2"));
     page->setVariable(QStringLiteral("exam3"), record.text("exam3"));
     page->setVariable(QStringLiteral("exam4"), record.text("exam4"));
 
-    const QString fullName = QStringLiteral("%1 %2 %3").arg(record.text("fio1"), record.text("fio2"),
-                                                            record.text("fio3"));
     const QString serialNumber = QStringLiteral("%1 %2").arg(record.text("serial"), record.text("number")).trimmed();
     const QString issueDate = record.date("issueDate").toString(QLatin1String(digitDate));
     page->setVariable(QStringLiteral("qr_text"),
@@ -147,9 +147,10 @@ bool documentFeed(ReportPage *page, int sqlDocId, bool forPrint)
         return false;
     }
 
-    setPersonVariables(page, record);
+    const QString fullName = fullNameOf(record);
+    setPersonVariables(page, record, fullName);
     setDocumentVariables(page, record);
-    setExamVariables(page, record);
+    setExamVariables(page, record, fullName);
     setOrganisationVariables(page);
 
     for (const char *name : {"ViewSpoDetails", "ViewSpoCourseworks", "ProductionPracticeDetails",

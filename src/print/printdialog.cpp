@@ -22,14 +22,13 @@ PrintDialog::PrintDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Печать"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    view = form->graphicsView;
 
     readSettings();
     pixmapItem = new QGraphicsPixmapItem;
     scene.addItem(pixmapItem);
     fillList();
     form->listWidget->setCurrentRow(currentRow);
-    view->setScene(&scene);
+    form->graphicsView->setScene(&scene);
     on_checkBoxPreview_toggled(form->checkBoxPreview->isChecked());
 }
 
@@ -74,37 +73,37 @@ void PrintDialog::on_listWidget_currentItemChanged(QListWidgetItem *current, QLi
 
 void PrintDialog::on_pushButtonScalePlus_clicked()
 {
-    view->scale(scaleStep, scaleStep);
+    form->graphicsView->scale(scaleStep, scaleStep);
     scale *= scaleStep;
-    if (scale > largestScale)
-        form->pushButtonScalePlus->setEnabled(false);
-    form->pushButtonScaleMinus->setEnabled(true);
+    updateZoomButtons();
 }
 
 void PrintDialog::on_pushButtonScaleMinus_clicked()
 {
-    view->scale(1.0 / scaleStep, 1.0 / scaleStep);
+    form->graphicsView->scale(1.0 / scaleStep, 1.0 / scaleStep);
     scale /= scaleStep;
-    if (scale < smallestScale)
-        form->pushButtonScaleMinus->setEnabled(false);
-    form->pushButtonScalePlus->setEnabled(true);
+    updateZoomButtons();
+}
+
+// A step is refused once the scale has passed its limit.
+void PrintDialog::updateZoomButtons()
+{
+    form->pushButtonScalePlus->setEnabled(scale <= largestScale);
+    form->pushButtonScaleMinus->setEnabled(scale >= smallestScale);
 }
 
 void PrintDialog::on_checkBoxPreview_toggled(bool checked)
 {
     form->pushButtonScaleMinus->setVisible(checked);
     form->pushButtonScalePlus->setVisible(checked);
-    view->setVisible(checked);
+    form->graphicsView->setVisible(checked);
     // Without the picture the list takes the room it would have used.
     form->horizontalLayoutMain->setStretch(1, checked ? 1 : 0);
     if (!checked)
         return;
     if (QListWidgetItem *item = form->listWidget->currentItem())
         showBlank(item);
-    QApplication::processEvents();
-    // One step each way settles the buttons' states at the current scale.
-    on_pushButtonScaleMinus_clicked();
-    on_pushButtonScalePlus_clicked();
+    updateZoomButtons();
 }
 
 void PrintDialog::readSettings()
@@ -163,6 +162,8 @@ void PrintDialog::choose(QListWidgetItem *item)
         deleteLater();
         return;
     }
+    // The template may have been changed in the designer.
+    blankPictures.clear();
     setEnabled(true);
 }
 
@@ -171,6 +172,10 @@ void PrintDialog::showBlank(QListWidgetItem *item)
     const auto type = ReportList::ReportType(item->data(Qt::UserRole).toInt());
     if (const ReportInfo *info = ReportList::find(type))
         form->plainTextEdit->setPlainText(info->fullTitle);
-    if (form->checkBoxPreview->isChecked())
-        pixmapItem->setPixmap(Engine::loadReportPage(type));
+    if (!form->checkBoxPreview->isChecked())
+        return;
+    auto cached = blankPictures.constFind(type);
+    if (cached == blankPictures.constEnd())
+        cached = blankPictures.insert(type, Engine::loadReportPage(type));
+    pixmapItem->setPixmap(*cached);
 }

@@ -5,9 +5,10 @@
 
 #include <QDialog>
 #include <QGraphicsScene>
+#include <QHash>
+#include <QPixmap>
 
 class QGraphicsPixmapItem;
-class QGraphicsView;
 class QListWidgetItem;
 
 namespace Ui {
@@ -43,13 +44,15 @@ private:
     void fillList();
     void choose(QListWidgetItem *item);
     void showBlank(QListWidgetItem *item);
+    void updateZoomButtons();
 
     Ui::PrintDialog *form;
     int currentRow = 0;
     bool editMode = false;
     QGraphicsScene scene;
-    QGraphicsView *view = nullptr;
     QGraphicsPixmapItem *pixmapItem = nullptr;
+    // Reading a template and decoding its background is slow; each blank is read once.
+    QHash<ReportList::ReportType, QPixmap> blankPictures;
     const double scaleStep = 1.2;
     double scale = 1.0;
 };

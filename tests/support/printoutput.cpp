@@ -2,13 +2,12 @@
 
 #include "database.h"
 #include "print/reportlist.h"
+#include "sqlhelpers.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -53,30 +52,6 @@ bool isDark(const QImage &image, int x, int y)
 
 }
 
-bool PrintOutput::runSqlFixture(const QString &path, QString *errorText)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *errorText = file.errorString();
-        return false;
-    }
-    const QStringList statements = QString::fromUtf8(file.readAll()).split(QStringLiteral(";\n"));
-    for (const QString &statement : statements) {
-        QString sql;
-        for (const QString &line : statement.split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("--")))
-                sql += line + QLatin1Char('\n');
-        if (sql.trimmed().isEmpty())
-            continue;
-        QSqlQuery query;
-        if (!query.exec(sql)) {
-            *errorText = query.lastError().text() + QStringLiteral(": ") + sql.left(200);
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PrintOutput::toolsAvailable(QString *missing)
 {
     for (const char *tool : {"pdftotext", "pdftoppm", "zbarimg"}) {
@@ -99,8 +74,8 @@ bool PrintOutput::startPrintTestCase()
     if (!QTest::qVerify(Database::init(), "Database::init()", "", __FILE__, __LINE__))
         return false;
     QString errorText;
-    const bool filled = runSqlFixture(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText);
-    return QTest::qVerify(filled, "runSqlFixture(print_documents.sql)", qPrintable(errorText), __FILE__, __LINE__);
+    const bool filled = SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &errorText);
+    return QTest::qVerify(filled, "runSqlFile(print_documents.sql)", qPrintable(errorText), __FILE__, __LINE__);
 }
 
 QString PrintOutput::pdfText(const QString &pdfPath, bool raw)

@@ -8,11 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-// Print tests: fixture SQL in, PDF files out and read back with poppler and zbar.
+// Print tests: a database with the print fixture in, PDF files out and read back with poppler and zbar.
 namespace PrintOutput {
 
-// Runs every ";"-separated statement of the file on the default connection; false on the first failure.
-bool runSqlFixture(const QString &path, QString *errorText);
 // Whether the poppler and zbar tools the checks need are installed.
 bool toolsAvailable(QString *missing);
 // For initTestCase of a test that prints documents: skips the test case when a tool is missing, else loads
