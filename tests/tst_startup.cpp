@@ -107,7 +107,7 @@ void TestStartup::firstStartWritesTheLogAndTheDatabase()
 {
     writeLog("a line of the previous run\n");
     startProgram(first);
-    QVERIFY2(waitForLogLine("SpellChecker::init()"), readLog().constData());
+    QVERIFY2(waitForLogLine("SpellChecker::init()"), first.readAllStandardError().constData());
 
     const QList<QByteArray> lines = readLog().split('\n');
     const QByteArray versionLine = "\"Zvedoc 0.8.0 build 1216 " + QSysInfo::buildCpuArchitecture().toLatin1()
@@ -142,7 +142,7 @@ void TestStartup::secondInstanceIsRefusedAndLeavesTheLog()
 {
     QFETCH(QString, secondTempFolder);
     startProgram(first);
-    QVERIFY(waitForLogLine("SpellChecker::init()"));
+    QVERIFY2(waitForLogLine("SpellChecker::init()"), first.readAllStandardError().constData());
     const QByteArray logBefore = readLog();
 
     QProcess second;
@@ -158,7 +158,7 @@ void TestStartup::secondInstanceIsRefusedAndLeavesTheLog()
 void TestStartup::startWorksAfterTheFirstInstanceWasKilled()
 {
     startProgram(first);
-    QVERIFY(waitForLogLine("SpellChecker::init()"));
+    QVERIFY2(waitForLogLine("SpellChecker::init()"), first.readAllStandardError().constData());
     ::kill(pid_t(first.processId()), SIGKILL);
     QVERIFY(first.waitForFinished(5000));
 

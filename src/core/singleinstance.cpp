@@ -13,14 +13,25 @@ SingleInstance::SingleInstance(const QString &dataFolder)
 
 bool SingleInstance::tryLock()
 {
-    // A System V segment outlives a killed process. Attaching and detaching
-    // again removes such an orphan; a live instance keeps its segment attached.
-    if (memory.attach())
-        memory.detach();
-    if (!memory.create(512, QSharedMemory::ReadWrite))
-        return false;
     // A lock left by a killed process names a dead pid and is taken over.
-    return dataLock.tryLock(0);
+    return takeSegment() && dataLock.tryLock(0);
+}
+
+// A System V segment outlives a killed process. Attaching and detaching again
+// removes such an orphan, while a live instance keeps its segment attached.
+// The segment's key comes from the key file's inode, so an orphan of another
+// key file can stand in the way of a new one: the second round removes it.
+bool SingleInstance::takeSegment()
+{
+    for (int round = 0; round < 2; ++round) {
+        if (memory.attach())
+            memory.detach();
+        if (memory.create(512, QSharedMemory::ReadWrite))
+            return true;
+        if (memory.error() != QSharedMemory::AlreadyExists)
+            return false;
+    }
+    return false;
 }
 
 void SingleInstance::showAlreadyRunning()

@@ -16,6 +16,8 @@ public:
     static void showAlreadyRunning();
 
 private:
+    bool takeSegment();
+
     QSharedMemory memory;
     QLockFile dataLock;
 };
