@@ -1,6 +1,9 @@
 #ifndef ZVMAINWINDOW_H
 #define ZVMAINWINDOW_H
 
+#include "registry/exportprofile.h"
+#include "registry/xlsxformat.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -21,6 +24,10 @@ public:
 
     Engine *printEngine() const;
 
+    // Writes the records the list shows into a workbook laid out by the profile `key`
+    // and opens it; empty formats take the writer's defaults.
+    virtual void exportToXlsx(const QString &key, QXlsx::Format headerFormat, QXlsx::Format dataFormat);
+
 public slots:
     virtual void importData();
     virtual void exportData();
@@ -28,10 +35,13 @@ public slots:
     virtual void writeSettings();
     virtual void readSettings();
     void showBanner(bool visible);
+    void _on_actionFrdo_triggered();
 
 protected:
     void startupTask();
     void showReport(const QString &text, const QString &title);
+    // The note that the export follows the list's filter, unless switched off.
+    void warnBeforeExport(bool *askAgain);
 
     Engine *engine = nullptr;
     bool showToolBarWanted = true;
@@ -46,6 +56,7 @@ protected:
     QString documentsFolder;
     QPointer<PrintDialog> editorPrintDialog;
     QPointer<FilterDockWidgetAbstract> filterPanel;
+    ExportProfiles exportProfiles;
 };
 
 #endif // ZVMAINWINDOW_H
