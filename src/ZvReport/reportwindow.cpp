@@ -60,6 +60,9 @@ ReportWindow::ReportWindow(QWidget *parent)
     dataManagerDock->setMaximumWidth(dockMaximumWidth);
     connect(dataManagerDock, &QDockWidget::visibilityChanged, form->actionDataManager, &QAction::setChecked);
     connect(form->actionDataManager, &QAction::toggled, dataManagerDock, &QDockWidget::setVisible);
+    resizeDocks({structureDock, dataManagerDock}, {dockMaximumWidth, dockMaximumWidth}, Qt::Horizontal);
+    // Shown from the "Вид" menu, or by the stored window state.
+    dataManagerDock->hide();
 
     setUpPage();
     connect(structureDock, &StructureDockWidget::fieldUpdated, this, &ReportWindow::setEdited);

@@ -81,6 +81,9 @@ void FieldGraphicsItem::onFieldUpdated()
         zvDebug() << "onFieldUpdated: field is NULL";
         return;
     }
+    // A table's size comes from its layout.
+    if (TableField *table = tableField())
+        table->updateLayout(scale);
     double x = shown->x;
     double y = shown->y;
     double height = shown->height;
