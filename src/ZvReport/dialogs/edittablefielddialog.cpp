@@ -6,11 +6,13 @@
 #include "core/logging.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTableWidgetItem>
 
 namespace {
 const QString noContinuation = QStringLiteral("Без переноса");
 const double noPlace = 0.000001;
+const int columnSectionWidth = 150;
 
 template<typename List, typename Value>
 void resizeList(List &list, int size, const Value &filler)
@@ -33,6 +35,8 @@ EditTableFieldDialog::EditTableFieldDialog(QWidget *parent)
 {
     form->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
+    form->tableSplit->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    form->table->horizontalHeader()->setDefaultSectionSize(columnSectionWidth);
     fillForm();
 }
 
