@@ -31,6 +31,7 @@ public slots:
     void writeSettings() override;
     void readSettings() override;
     void onUpdateIcons(int selectedCount);
+    void on_actionEditor_triggered();
     void on_actionExport_triggered();
     void on_actionRemove_triggered();
     void on_actionPrint_triggered();

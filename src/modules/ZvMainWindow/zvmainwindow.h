@@ -1,6 +1,7 @@
 #ifndef ZVMAINWINDOW_H
 #define ZVMAINWINDOW_H
 
+#include "print/reportlist.h"
 #include "registry/exportprofile.h"
 #include "registry/xlsxformat.h"
 
@@ -24,6 +25,10 @@ public:
 
     Engine *printEngine() const;
 
+    // "Редактор форм": the warning, then the blank chooser in edit mode; one chooser at a time.
+    void openTemplateEditor();
+    // Opens the designer on the blank's template, or reports the missing file.
+    void editTemplateOfType(ReportList::ReportType type);
     // Writes the records the list shows into a workbook laid out by the profile `key`
     // and opens it; empty formats take the writer's defaults.
     virtual void exportToXlsx(const QString &key, QXlsx::Format headerFormat, QXlsx::Format dataFormat);
@@ -40,6 +45,8 @@ public slots:
 protected:
     void startupTask();
     void showReport(const QString &text, const QString &title);
+    // False unless the user goes on past the template editor's warning.
+    bool confirmTemplateEditor();
     // The note that the export follows the list's filter, unless switched off.
     void warnBeforeExport(bool *askAgain);
 
