@@ -30,6 +30,9 @@ class ExportCommandsTest : public QObject
 public slots:
     void openUrl(const QUrl &url);
 
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void initTestCase();
     void init();
@@ -50,6 +53,7 @@ private:
     void tickWarnAgainInNextWarning();
     // The file a file dialog proposes when it opens.
     void noteProposedFile();
+    void rejectNextFileDialog();
     XlsxReadBack::Sheet readBack(const QString &path);
 
     std::unique_ptr<MainWindow> window;
@@ -142,22 +146,39 @@ void ExportCommandsTest::tickWarnAgainInNextWarning()
         box->checkBox()->click();
         warningTicked = true;
         box->button(QMessageBox::Ok)->click();
+        rejectNextFileDialog();
     });
     poll->start(10);
 }
 
 void ExportCommandsTest::noteProposedFile()
 {
+    qApp->installEventFilter(this);
+}
+
+// Noted as the dialog shows, before anyone can type into it.
+bool ExportCommandsTest::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(watched);
+    if (dialog && event->type() == QEvent::Show) {
+        proposedFile = dialog->selectedFiles().value(0);
+        qApp->removeEventFilter(this);
+    }
+    return false;
+}
+
+void ExportCommandsTest::rejectNextFileDialog()
+{
     auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll] {
+    connect(poll, &QTimer::timeout, this, [poll] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
         poll->deleteLater();
         poll->stop();
-        proposedFile = dialog->selectedFiles().value(0);
+        dialog->reject();
     });
-    poll->start(5);
+    poll->start(10);
 }
 
 XlsxReadBack::Sheet ExportCommandsTest::readBack(const QString &path)
@@ -222,11 +243,12 @@ void ExportCommandsTest::frdoExportLeavesOutRecordsWithoutRegistryData()
 
 void ExportCommandsTest::warningSwitchedOffIsNotShownAgain()
 {
+    // This step is answered by the test alone: the answerer would take the box for unexpected.
+    answerer.reset();
     tickWarnAgainInNextWarning();
-    answerer->expectFileDialog(QString());
     action("actionExport")->trigger();
     QVERIFY(warningTicked);
-    QVERIFY(answerer->allAnswered());
+    answerer.reset(new ModalAnswerer);
 
     // No warning the second time; the registry export keeps its own.
     answerer->expectFileDialog(QString());
