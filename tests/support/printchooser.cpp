@@ -2,6 +2,7 @@
 
 #include "print/printdialog.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,8 @@ bool PrintChooser::choose(QObject *owner, ReportList::ReportType type)
         if (list->item(row)->data(Qt::UserRole).toInt() != int(type))
             continue;
         list->setCurrentRow(row);
+        if (auto *preview = dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxPreviewBeforePrinting")))
+            preview->setChecked(false);
         QTest::mouseClick(print, Qt::LeftButton);
         return true;
     }

@@ -6,7 +6,7 @@
 class QObject;
 
 // Answers the blank chooser a command opened under owner, as the user would: picks the blank
-// and presses the print button. False when no chooser is open or it offers no such blank.
+// and presses the print button, without preview. False when no chooser is open or it offers no such blank.
 namespace PrintChooser {
 
 bool choose(QObject *owner, ReportList::ReportType type);
