@@ -29,6 +29,7 @@ public slots:
     void writeSettings() override;
     void readSettings() override;
     void onUpdateIcons(int selectedCount);
+    void on_actionEditor_triggered();
     void on_actionRemove_triggered();
     void on_actionPrint_triggered();
     void on_actionEdit_triggered();
