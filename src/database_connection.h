@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // A connection of its own on a database file, closed and removed when the object goes.
 // An existing connection of that name is reused.
 class NamedConnection
@@ -28,6 +30,12 @@ private:
 
 // The Qt driver of every connection to the database file.
 QString sqliteDriverName();
+
+// SQLite's own handle of an open connection; null otherwise.
+sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+
+// True while a transaction is open on the connection (SQLite is out of autocommit mode).
+bool transactionIsOpen(const QSqlDatabase &connection);
 
 // True when the connection can take statements.
 bool driverIsReady(const QSqlDatabase &connection);
