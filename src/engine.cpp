@@ -2,6 +2,7 @@
 
 #include "ZvReport/printprompts.h"
 #include "ZvReport/reportpage.h"
+#include "ZvReport/reportwindow.h"
 #include "database.h"
 
 #include <QDebug>
@@ -99,6 +100,33 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         }
         sqlDocIds = printed;
     }
+}
+
+void Engine::onGuiEdit(ReportList::ReportType type)
+{
+    const ReportInfo *info = catalogueEntry(type);
+    const QString path = reportFilePath(type);
+    if (!info || !templateExists(path))
+        return;
+    auto *window = new ReportWindow(nullptr);
+    if (!window->openFile(path)) {
+        emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path), QStringLiteral("Ошибка"));
+        window->deleteLater();
+        return;
+    }
+    ReportPage *designed = window->reportPage();
+    referToPage(designed);
+    info->filler(designed, 0, false);
+    window->show();
+}
+
+void Engine::referToPage(ReportPage *foreign)
+{
+    setActivePage(QSharedPointer<ReportPage>(foreign, [](ReportPage *) {}));
+    connect(foreign, &QObject::destroyed, this, [this, foreign] {
+        if (activePage() == foreign)
+            setActivePage(QSharedPointer<ReportPage>());
+    });
 }
 
 const ReportInfo *Engine::catalogueEntry(int type)
