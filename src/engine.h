@@ -51,7 +51,11 @@ private:
     static const ReportInfo *catalogueEntry(int type);
     bool templateExists(const QString &path);
     ReportPage *newActivePage();
+    ReportPage *newBatchPage();
     bool loadTemplate(ReportPage *page, const QString &path);
+    bool hasSheets(const ReportPage *page, const QString &path);
+    bool keepExistingRecords(QList<int> &sqlDocIds);
+    static QList<int> missingRecords(const QList<int> &sqlDocIds);
     bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);
     void promptForSheet(int sheet) const;
     // The designer owns its page; the engine only refers to it while it lives.
