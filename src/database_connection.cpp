@@ -2,6 +2,9 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
+
+#include <sqlite3.h>
 
 QString sqliteDriverName()
 {
@@ -44,4 +47,23 @@ bool driverIsReady(const QSqlDatabase &connection)
 {
     const QSqlDriver *driver = connection.driver();
     return driver && driver->isOpen() && !driver->isOpenError();
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &connection)
+{
+    return connection.isValid() && connection.isOpen() ? sqliteHandle(connection.driver()) : nullptr;
+}
+
+sqlite3 *sqliteHandle(const QSqlDriver *driver)
+{
+    const QVariant handle = driver && driver->isOpen() ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool transactionIsOpen(const QSqlDatabase &connection)
+{
+    sqlite3 *handle = sqliteHandle(connection);
+    return handle && sqlite3_get_autocommit(handle) == 0;
 }

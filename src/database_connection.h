@@ -32,4 +32,12 @@ QString sqliteDriverName();
 // True when the connection can take statements.
 bool driverIsReady(const QSqlDatabase &connection);
 
+struct sqlite3;
+class QSqlDriver;
+// SQLite's own handle of an open connection; null when it is not open.
+sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+sqlite3 *sqliteHandle(const QSqlDriver *driver);
+// False once SQLite has ended the transaction itself, as it does after a full disk or an I/O error.
+bool transactionIsOpen(const QSqlDatabase &connection);
+
 #endif // DATABASE_CONNECTION_H
