@@ -19,6 +19,9 @@ namespace {
 // Raised whenever the generated contents change, so an old cache is not reused.
 const int generatorVersion = 1;
 
+// The size the program's database holds now, 0 when none is open.
+int openRecords = 0;
+
 QString benchRoot()
 {
     static const QString root = [] {
@@ -227,18 +230,24 @@ bool BenchDatabase::generate(const QString &databasePath, int records)
 
 bool BenchDatabase::open(int records)
 {
+    if (openRecords == records && Database::instance())
+        return true;
     const QString folder = ensure(records);
     if (folder.isEmpty())
         return false;
     close();
     writeDataPath(folder);
     Database::initPaths();
-    return Database::init() && Database::instance();
+    if (!Database::init() || !Database::instance())
+        return false;
+    openRecords = records;
+    return true;
 }
 
 void BenchDatabase::close()
 {
     Database::release();
+    openRecords = 0;
 }
 
 int BenchDatabase::middleRecord(int records)

@@ -17,7 +17,8 @@ public:
     // The data folder holding a Zvedoc.db of `records` records; generated on first use.
     // Empty when it could not be made.
     static QString ensure(int records);
-    // That database becomes the program's own, opened as at start-up (Database::init).
+    // That database becomes the program's own, opened as at start-up (Database::init);
+    // nothing happens when it already is.
     static bool open(int records);
     // Frees the program's database, so another size can be opened.
     static void close();

@@ -4,6 +4,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+class QSqlDriver;
+
 // A connection of its own on a database file, closed and removed when the object goes.
 // An existing connection of that name is reused.
 class NamedConnection
@@ -29,15 +32,15 @@ private:
 // The Qt driver of every connection to the database file.
 QString sqliteDriverName();
 
-// True when the connection can take statements.
-bool driverIsReady(const QSqlDatabase &connection);
-
-struct sqlite3;
-class QSqlDriver;
-// SQLite's own handle of an open connection; null when it is not open.
+// SQLite's own handle of an open connection; null otherwise.
 sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 sqlite3 *sqliteHandle(const QSqlDriver *driver);
-// False once SQLite has ended the transaction itself, as it does after a full disk or an I/O error.
+
+// True while a transaction is open on the connection (SQLite is out of autocommit mode); false
+// also once SQLite has ended a transaction itself, as it does after a full disk or an I/O error.
 bool transactionIsOpen(const QSqlDatabase &connection);
+
+// True when the connection can take statements.
+bool driverIsReady(const QSqlDatabase &connection);
 
 #endif // DATABASE_CONNECTION_H

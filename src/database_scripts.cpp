@@ -1,4 +1,4 @@
-// The SQL scripts kept as resources: the views rebuilt at every opening, an optional patch.
+// The SQL scripts kept as resources: the views and indexes made at every opening, an optional patch.
 #include "database.h"
 
 #include "core/logging.h"
@@ -56,6 +56,8 @@ void Database::runScript(const QString &resource, const QString &failureLine)
 void Database::updateViews()
 {
     runScript(QStringLiteral(":/views.sql"), QStringLiteral("SQL ERROR %1 %2"));
+    // The views find one document's rows through these; existing files get them at the next opening.
+    runScript(QStringLiteral(":/indexes.sql"), QStringLiteral("SQL ERROR %1 %2"));
 }
 
 void Database::runPatchScript()

@@ -739,6 +739,9 @@ void TestDatabaseRepair::soundStartWritesNoCopy()
         SqlHelpers::SideConnection raw(path);
         QCOMPARE(fillCourseworks(raw, 3000), QString());
     }
+    // The first start builds what the program adds at every opening (views, indexes).
+    QVERIFY(Database::init());
+    Database::release();
     const qint64 size = QFileInfo(path).size();
     QVERIFY(size > 500 * 1024);
     const qint64 before = bytesWritten();

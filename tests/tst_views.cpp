@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -24,6 +25,9 @@ private slots:
     void detailsOfAnEmptyDocument();
     void customTotalsReplaceTheSums();
     void staleViewIsReplacedAtOpening();
+    void oneDocumentIsReadThroughIndexes_data();
+    void oneDocumentIsReadThroughIndexes();
+    void indexesAreMadeAtOpening();
 };
 
 void TestViews::initTestCase()
@@ -137,6 +141,37 @@ void TestViews::staleViewIsReplacedAtOpening()
     QVERIFY(Database::init());
     QCOMPARE(SqlHelpers::textRows("SELECT totalCount_ FROM ViewSpoTotals WHERE spoId = 5"), QList<QStringList>({{"130.5"}}));
     QCOMPARE(SqlHelpers::textRows("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QList<QStringList>({{"6"}}));
+}
+
+void TestViews::oneDocumentIsReadThroughIndexes_data()
+{
+    QTest::addColumn<QString>("view");
+    for (const char *view : {"ViewSpoDetails", "ViewSpoTotals", "ViewSpoCourseworks"})
+        QTest::newRow(view) << QString(view);
+}
+
+// At 50,000 documents a whole scan of any table for one document's rows takes seconds to minutes.
+void TestViews::oneDocumentIsReadThroughIndexes()
+{
+    QFETCH(QString, view);
+    const QList<QStringList> plan = SqlHelpers::textRows("EXPLAIN QUERY PLAN SELECT * FROM " + view + " WHERE spoId = 4");
+    QVERIFY(!plan.isEmpty());
+    // Only a view's or subquery's rows, already filtered to the one document, may be walked through.
+    const QRegularExpression wholeScan("^SCAN (?!\\(subquery|t$|View)");
+    for (const QStringList &step : plan)
+        QVERIFY2(!step.last().contains(wholeScan), qPrintable(view + ": " + step.last()));
+}
+
+void TestViews::indexesAreMadeAtOpening()
+{
+    const QString indexes = "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND sql LIKE '%(spoId)%' "
+                            "ORDER BY tbl_name";
+    delete Database::query("DROP INDEX ModuleDetails_spoId");
+    Database::release();
+    QVERIFY(Database::init());
+    QCOMPARE(SqlHelpers::column(indexes),
+             QStringList({"AttestationDetails", "CourseworkDetails", "DMDetails", "DisciplineDetails", "ModuleDetails",
+                          "PracticeDetails", "ProductionPracticeDetails", "StudyPracticeDetails"}));
 }
 
 ZV_TEST_MAIN(TestViews)

@@ -40,39 +40,39 @@ GROUP BY d.spoId;
 DROP VIEW IF EXISTS ViewSpoDetails;
 CREATE VIEW ViewSpoDetails AS
 SELECT spoId, col1, col2, col3
-FROM (
+FROM (SELECT DISTINCT * FROM (
     SELECT spoId, disciplineName AS col1, disciplineCount AS col2, disciplineRate AS col3,
            1 AS order1, discId AS order2, 0 AS order3
     FROM DisciplineDetails
-    UNION
+    UNION ALL
     SELECT spoId, moduleName, moduleCount, moduleRate, 2, moduleId, -2
     FROM ModuleDetails
-    UNION
+    UNION ALL
     SELECT spoId, char(32, 32, 32) || dmName, dmCount, dmRate, 2, moduleId, dmId
     FROM DMDetails
-    UNION
+    UNION ALL
     SELECT t.spoId, 'ВСЕГО часов теоретического обучения:',
            CASE WHEN IFNULL(d.customTotals, 0) = 0 THEN t.totalCount_
                 ELSE replace(d.customTotalCount, ',', '.') END,
            'х', 8, 0, 0
     FROM ViewSpoTotals t JOIN SpoDocuments d ON d.spoId = t.spoId
-    UNION
+    UNION ALL
     SELECT t.spoId, 'в том числе аудиторных часов:',
            CASE WHEN IFNULL(d.customTotals, 0) = 0 THEN t.auditCount_
                 ELSE replace(d.customAuditCount, ',', '.') END,
            'х', 9, 0, 0
     FROM ViewSpoTotals t JOIN SpoDocuments d ON d.spoId = t.spoId
-    UNION
+    UNION ALL
     SELECT spoId, 'Практика\nв том числе:', practiceTotalCount || '\n ', 'х\n ', 10, 0, 0
     FROM SpoDocuments
-    UNION
+    UNION ALL
     SELECT spoId, practiceName, practiceCount, practiceRate, 11, pracId, 0
     FROM PracticeDetails
-    UNION
+    UNION ALL
     SELECT spoId, 'Государственная итоговая аттестация\nв том числе:', attestationTotalCount || '\n ', 'х\n ', 20, 0, 0
     FROM SpoDocuments
-    UNION
+    UNION ALL
     SELECT spoId, attestationName, 'x', attestationRate, 21, attId, 0
     FROM AttestationDetails
-)
+))
 ORDER BY order1, order2, order3;

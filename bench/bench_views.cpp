@@ -1,0 +1,111 @@
+// The two views the print feed and the supplement read for one record, against a hand-written
+// query returning the same rows (the floor).
+#include "benchdatabase.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const char *const detailsFloor =
+    "SELECT spoId, col1, col2, col3 FROM ("
+    " SELECT spoId, disciplineName AS col1, disciplineCount AS col2, disciplineRate AS col3,"
+    "  1 AS order1, discId AS order2, 0 AS order3 FROM DisciplineDetails WHERE spoId = :id"
+    " UNION ALL SELECT spoId, moduleName, moduleCount, moduleRate, 2, moduleId, -2 FROM ModuleDetails WHERE spoId = :id"
+    " UNION ALL SELECT spoId, char(32, 32, 32) || dmName, dmCount, dmRate, 2, moduleId, dmId FROM DMDetails"
+    "  WHERE spoId = :id"
+    " UNION ALL SELECT spoId, 'ВСЕГО часов теоретического обучения:', :total, 'х', 8, 0, 0 FROM SpoDocuments"
+    "  WHERE spoId = :id"
+    " UNION ALL SELECT spoId, 'в том числе аудиторных часов:', :audit, 'х', 9, 0, 0 FROM SpoDocuments"
+    "  WHERE spoId = :id"
+    " UNION ALL SELECT spoId, 'Практика\\nв том числе:', practiceTotalCount || '\\n ', 'х\\n ', 10, 0, 0"
+    "  FROM SpoDocuments WHERE spoId = :id"
+    " UNION ALL SELECT spoId, practiceName, practiceCount, practiceRate, 11, pracId, 0 FROM PracticeDetails"
+    "  WHERE spoId = :id"
+    " UNION ALL SELECT spoId, 'Государственная итоговая аттестация\\nв том числе:', attestationTotalCount || '\\n ',"
+    "  'х\\n ', 20, 0, 0 FROM SpoDocuments WHERE spoId = :id"
+    " UNION ALL SELECT spoId, attestationName, 'x', attestationRate, 21, attId, 0 FROM AttestationDetails"
+    "  WHERE spoId = :id"
+    ") ORDER BY order1, order2, order3";
+
+const char *const totalsFloor =
+    "SELECT :id, (SELECT IFNULL(SUM(IFNULL(replace(disciplineCount, ',', '.'), 0)), 0) FROM DisciplineDetails"
+    "  WHERE spoId = :id) + (SELECT IFNULL(SUM(IFNULL(replace(moduleCount, ',', '.'), 0)), 0) FROM ModuleDetails"
+    "  WHERE spoId = :id),"
+    " (SELECT IFNULL(SUM(IFNULL(replace(disciplineCountAudit, ',', '.'), 0)), 0) FROM DisciplineDetails"
+    "  WHERE spoId = :id) + (SELECT IFNULL(SUM(IFNULL(replace(moduleCountAudit, ',', '.'), 0)), 0)"
+    "  FROM ModuleDetails WHERE spoId = :id)";
+
+int readAll(QSqlQuery &query)
+{
+    int rows = 0;
+    while (query.next())
+        ++rows;
+    return rows;
+}
+
+void runView(benchmark::State &state, const char *view)
+{
+    const int records = int(state.range(0));
+    if (!BenchDatabase::open(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const int id = BenchDatabase::middleRecord(records);
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery query(QStringLiteral("SELECT * FROM %1 WHERE spoId = %2").arg(QLatin1String(view)).arg(id));
+        rows = readAll(query);
+    }
+    state.counters["rows"] = rows;
+}
+
+void runFloor(benchmark::State &state, const char *sql)
+{
+    const int records = int(state.range(0));
+    if (!BenchDatabase::open(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const int id = BenchDatabase::middleRecord(records);
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery query;
+        query.prepare(QLatin1String(sql));
+        query.bindValue(QStringLiteral(":id"), id);
+        query.bindValue(QStringLiteral(":total"), 0);
+        query.bindValue(QStringLiteral(":audit"), 0);
+        query.exec();
+        rows = readAll(query);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_ViewSpoDetails(benchmark::State &state)
+{
+    runView(state, "ViewSpoDetails");
+}
+
+void BM_ViewSpoDetailsFloor(benchmark::State &state)
+{
+    runFloor(state, detailsFloor);
+}
+
+void BM_ViewSpoTotals(benchmark::State &state)
+{
+    runView(state, "ViewSpoTotals");
+}
+
+void BM_ViewSpoTotalsFloor(benchmark::State &state)
+{
+    runFloor(state, totalsFloor);
+}
+
+}
+
+BENCHMARK(BM_ViewSpoDetails)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewSpoDetailsFloor)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewSpoTotals)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewSpoTotalsFloor)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);

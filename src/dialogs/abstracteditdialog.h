@@ -1,0 +1,74 @@
+#ifndef ABSTRACTEDITDIALOG_H
+#define ABSTRACTEDITDIALOG_H
+
+#include "print/reportlist.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCloseEvent;
+class QKeyEvent;
+class QSqlQuery;
+
+// Base of the dialogs that edit one document record in place. The dialog holds a transaction on
+// the default connection for its whole life, so everything the user changes (detail rows that
+// tables write at once included) is committed by a save or thrown away by a discard or a close.
+// Unsaved changes show as " *" at the end of the title.
+class AbstractEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AbstractEditDialog(QWidget *parent);
+    ~AbstractEditDialog() override;
+
+    // Reads record id into the form; false when there is no such record.
+    virtual bool loadSql(int id) = 0;
+
+    // True when the caller may go on: nothing pending, or the user saved or discarded it.
+    bool maybeSave();
+
+    int editedRecordId() const;
+    bool hasUnsavedChanges() const;
+
+signals:
+    void documentsUpdated();
+    void documentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview);
+
+public slots:
+    virtual bool save();
+    virtual void print();
+    virtual void close();
+    void setEdited();
+    void setUnedited();
+    void clearForms();
+
+protected:
+    virtual void connectChangeSignals();
+    // Write the form into record recordId; insertSql creates the record first and sets recordId.
+    // Both return false on failure, with the reason given to setFailure (or to execSql).
+    virtual bool updateSql() = 0;
+    virtual bool insertSql();
+    // Shows its own message and returns false to stop a save.
+    virtual bool validate();
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Database::exec that keeps the statement's error as the reason of a failed save.
+    bool execSql(QSqlQuery &query);
+    void setFailure(const QString &reason);
+
+    int recordId = -1;
+    bool edited = false;
+
+private:
+    bool writeRecord();
+    bool commitAndBeginAgain();
+    void discardChanges();
+    void reportSaveFailure();
+    void onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview);
+
+    QString failureText;
+};
+
+#endif // ABSTRACTEDITDIALOG_H
