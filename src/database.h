@@ -55,7 +55,9 @@ public:
     static const QMap<QString, DBTable> &tables();
 
     // Services
-    static QSqlQuery *query(const QString &sql);
+    // A forward-only query keeps no copy of the rows it has passed: for reading many rows once.
+    enum Cursor { Scrollable, ForwardOnly };
+    static QSqlQuery *query(const QString &sql, Cursor cursor = Scrollable);
     static bool exec(QSqlQuery &query);
     static QString variable(const QString &name);
     static bool setVariable(const QString &name, const QString &value);

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 
-QSqlQuery *Database::query(const QString &sql)
+QSqlQuery *Database::query(const QString &sql, Cursor cursor)
 {
     init();
     auto *result = new QSqlQuery(QSqlDatabase::database());
+    result->setForwardOnly(cursor == ForwardOnly);
     if (!result->exec(sql))
         zvDebug() << result->lastError().text() << " " << sql;
     return result;

@@ -3,14 +3,13 @@
 #include "core/singleinstance.h"
 #include "core/spellchecker.h"
 #include "database.h"
+#include "modules/ZvMainWindow/mainwindow.h"
 #include "print/reportlist.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QPrinterInfo>
 #include <QSplashScreen>
 #include <QSysInfo>
@@ -97,13 +96,8 @@ int main(int argc, char *argv[])
     Database::init();
     qDebug() << "SpellChecker::init(): " << SpellChecker::init();
 
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(ProductTypeInfo::titleWithVersion());
-    auto *titleLabel = new QLabel(ProductTypeInfo::titleWithVersion(), &mainWindow);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    mainWindow.setCentralWidget(titleLabel);
-    mainWindow.resize(1024, 700);
-    mainWindow.show();
+    // The window shows itself as soon as it is built.
+    MainWindow mainWindow;
     // The splash stays over the main window until its timer closes it, also without a window manager.
     splash.raise();
 
@@ -111,6 +105,5 @@ int main(int argc, char *argv[])
     QTimer::singleShot(3000, &mainWindow, &QMainWindow::show);
 
     const int result = app.exec();
-    Database::release();
     return result;
 }

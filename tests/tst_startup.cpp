@@ -151,7 +151,10 @@ void TestStartup::secondInstanceIsRefusedAndLeavesTheLog()
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
-    QCOMPARE(readLog(), logBefore);
+    // The first copy goes on logging; the second neither empties the log nor writes to it.
+    const QByteArray logAfter = readLog();
+    QVERIFY(logAfter.startsWith(logBefore));
+    QCOMPARE(logAfter.count("running on"), 1);
     QCOMPARE(first.state(), QProcess::Running);
 }
 

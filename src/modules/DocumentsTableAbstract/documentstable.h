@@ -1,0 +1,46 @@
+#ifndef DOCUMENTSTABLE_H
+#define DOCUMENTSTABLE_H
+
+#include "modules/DocumentsTableAbstract/documentstableabstract.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// The document list over ViewSpoDocuments, with the module tables and the blank check.
+class DocumentsTable : public DocumentsTableAbstract
+{
+    Q_OBJECT
+public:
+    explicit DocumentsTable(QWidget *parent = nullptr);
+
+    // Asks the user when a diploma blank does not match the record's honours.
+    static bool confirmBlankType(ReportList::ReportType type, int sqlDocId);
+
+    bool deleteRecords(QList<int> ids) override;
+    int copyRecord(int id) override;
+    bool copyDetails(int fromId, int toId) override;
+    bool checkBlanks(ReportList::ReportType type, QList<int> ids) override;
+    bool checkBlank(ReportList::ReportType type, int id) override;
+    void initModel() override;
+
+public slots:
+    void onFiltersChanged(FilterListType filterList) override;
+
+private:
+    // What the filter compares, read from the model once per row.
+    struct RowMatchData
+    {
+        QString name;
+        QString profession;
+        QDate issued;
+    };
+
+    void readMatchData();
+    void forgetMatchData();
+    bool copyModules(int fromId, int toId);
+
+    QVector<RowMatchData> matchData;
+};
+
+#endif // DOCUMENTSTABLE_H

@@ -1,0 +1,145 @@
+#ifndef DOCUMENTSTABLEABSTRACT_H
+#define DOCUMENTSTABLEABSTRACT_H
+
+#include "modules/DocumentsTableAbstract/filterlisttype.h"
+#include "print/reportlist.h"
+
+#include <QList>
+#include <QMap>
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QVector>
+
+#include <functional>
+
+class QAction;
+class QSettings;
+class QSqlQuery;
+
+// The list of document records: a read-only sortable table with its context menu.
+// Knows nothing of the concrete tables; a subclass binds it to them.
+class DocumentsTableAbstract : public QTableView
+{
+    Q_OBJECT
+public:
+    struct AutoFillColumn
+    {
+        QString column;
+        QString sourceField;
+        std::function<QVariant(QSqlQuery &)> value;
+    };
+
+    struct AutoFillDescriptor
+    {
+        QString table;
+        QString prepareSql;
+        QString selectSql;
+        QList<AutoFillColumn> columns;
+    };
+
+    explicit DocumentsTableAbstract(QWidget *parent = nullptr);
+    ~DocumentsTableAbstract() override;
+
+    static DocumentsTableAbstract *instance();
+
+    // Each runs as one unit: on a failed statement nothing of it stays and false (or -1) comes back.
+    virtual bool deleteRecords(QList<int> ids);
+    virtual int copyRecord(int id);
+    virtual bool copyDetails(int fromId, int toId);
+    virtual bool checkBlanks(ReportList::ReportType type, QList<int> ids);
+    virtual bool checkBlank(ReportList::ReportType type, int id) = 0;
+    virtual void onTemplateForFillSelectedVirtual(int templateSqlId);
+    virtual void autoFillFrdoVirtual(int id);
+    virtual void initModel();
+
+    // The record with its detail rows in one unit; the new id, or -1 after telling the user.
+    int copyRecordWithDetails(int id);
+
+    // Ids of the rows the user sees, in the order shown.
+    QList<int> visibleIds() const;
+    // Ids of the selected rows the user sees, in selection order.
+    QList<int> selectedVisibleIds() const;
+    void restoreColumnWidths(QSettings *settings, const QString &prefix);
+    void saveColumnWidths(QSettings *settings, const QString &prefix);
+
+    QSortFilterProxyModel *proxy() const;
+    QMenu *contextMenu();
+    QAction *addNewAction() const;
+    QAction *copyAction() const;
+    QAction *editAction() const;
+    QAction *deleteAction() const;
+    QAction *printAction() const;
+    QAction *selectAllAction() const;
+    QAction *fillFromTemplateAction() const;
+    QAction *refreshAction() const;
+    QAction *autoFillFrdoAction() const;
+
+signals:
+    void documentClicked(int sqlDocId);
+    void documetsForFillSelected();
+    void documentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview);
+    void documentsPrint(ReportList::ReportType type, QList<int> sqlDocId, bool printBackground, bool showPreview);
+    void unselect();
+    void reselected();
+
+public slots:
+    void updateData();
+    virtual void onFiltersChanged(FilterListType filterList) = 0;
+    void onRowActivated(QModelIndex index);
+    void provideContexMenu(QPoint pos);
+    void onCopyRecordAction();
+    void onEditAction();
+    void onDeleteAction();
+    void onPrintAction();
+    void onSelectAllAction();
+    void onFillFromTemplateAction();
+    void onTemplateForFillSelected(int templateSqlId);
+    void onAutoFillFrdoAction();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Shows exactly the rows marked true (by proxy row), touching only rows whose state changes.
+    void showOnlyRows(const QVector<bool> &visible);
+    int idOfRow(int row) const;
+    // (3, 5, 9): the ids as an SQL list.
+    static QString idListText(const QList<int> &ids);
+    // Fetches what the source still holds back, so every record is a row.
+    void fetchAllRows();
+    void clearSelectionAndNotify();
+    bool confirm(const QString &text);
+    void reportError(const QString &text);
+
+    QPointer<QSqlTableModel> sourceModel;
+    QPointer<QSortFilterProxyModel> proxyModel;
+    QList<int> idsForFill;
+    QMap<QString, AutoFillDescriptor> autoFillMap;
+    // The criteria last applied; a reload applies them again.
+    FilterListType currentFilter;
+
+private:
+    void buildContextMenu();
+    bool headerClickReleased(QMouseEvent *event);
+    bool execAll(const QStringList &statements);
+
+    QMenu menu;
+    QAction *actionAddNew = nullptr;
+    QAction *actionCopyRecord = nullptr;
+    QAction *actionEdit = nullptr;
+    QAction *actionDelete = nullptr;
+    QAction *actionPrint = nullptr;
+    QAction *actionSelectAll = nullptr;
+    QAction *actionFillFromTemplate = nullptr;
+    QAction *actionRefresh = nullptr;
+    QAction *actionAutoFillFrdo = nullptr;
+    QPoint pressPosition;
+    bool headerDragged = false;
+
+    static DocumentsTableAbstract *lastConstructed;
+};
+
+#endif // DOCUMENTSTABLEABSTRACT_H

@@ -1,0 +1,98 @@
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
+
+#include "core/dateparsing.h"
+
+MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+}
+
+void MyFilterModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
+    forgetSortKeys();
+    if (model) {
+        // Rows fetched at the end keep the keys already read; any other change forgets them.
+        connect(model, &QAbstractItemModel::modelReset, this, &MyFilterModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &MyFilterModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::dataChanged, this, &MyFilterModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &MyFilterModel::forgetSortKeys);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+            if (first < sortKeys.size())
+                forgetSortKeys();
+        });
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void MyFilterModel::forgetSortKeys()
+{
+    sortKeys.clear();
+    sortKeysColumn = -1;
+}
+
+void MyFilterModel::sort(int column, Qt::SortOrder order)
+{
+    if (column != sortKeysColumn)
+        forgetSortKeys();
+    QSortFilterProxyModel::sort(column, order);
+}
+
+const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) const
+{
+    if (column != sortKeysColumn) {
+        sortKeys.clear();
+        sortKeysColumn = column;
+    }
+    if (sourceRow >= sortKeys.size())
+        sortKeys.resize(sourceModel()->rowCount());
+    SortKey &key = sortKeys[sourceRow];
+    if (!key.known) {
+        const QVariant value = sourceModel()->index(sourceRow, column).data(sortRole());
+        key.known = true;
+        key.isNull = !value.isValid();
+        const int type = value.userType();
+        key.isNumber = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+                       || type == QMetaType::UInt || type == QMetaType::ULongLong;
+        if (key.isNumber)
+            key.number = value.toDouble();
+        else
+            key.text = value.toString();
+    }
+    return key;
+}
+
+bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (left.column() != right.column())
+        return QSortFilterProxyModel::lessThan(left, right);
+    const SortKey &a = sortKey(left.row(), left.column());
+    const SortKey &b = sortKey(right.row(), right.column());
+    if (a.isNull)
+        return false;
+    if (b.isNull)
+        return true;
+    if (a.isNumber && b.isNumber)
+        return a.number < b.number;
+    const QString textA = a.isNumber ? QString::number(a.number) : a.text;
+    const QString textB = b.isNumber ? QString::number(b.number) : b.text;
+    if (isSortLocaleAware())
+        return QString::localeAwareCompare(textA, textB) < 0;
+    return QString::compare(textA, textB, sortCaseSensitivity()) < 0;
+}
+
+static bool containsText(const QAbstractItemModel *model, int row, int column, const QString &text)
+{
+    return text.isEmpty() || model->index(row, column).data().toString().contains(text, Qt::CaseInsensitive);
+}
+
+bool MyFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const QAbstractItemModel *model = sourceModel();
+    if (!containsText(model, sourceRow, 1, nameText) || !containsText(model, sourceRow, 5, professionText))
+        return false;
+    if (!fromDate.isValid() || !toDate.isValid())
+        return true;
+    const QDate issued = variantToDate(model->index(sourceRow, 2).data());
+    return issued.isValid() && issued >= fromDate && issued <= toDate;
+}

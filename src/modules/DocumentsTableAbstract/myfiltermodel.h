@@ -1,0 +1,47 @@
+#ifndef MYFILTERMODEL_H
+#define MYFILTERMODEL_H
+
+#include <QDate>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QVector>
+
+// The sorting proxy of the document list. Its own criteria stay empty, so every row
+// passes; the list hides rows in the view instead.
+class MyFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit MyFilterModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    struct SortKey
+    {
+        bool known = false;
+        bool isNull = true;
+        bool isNumber = false;
+        double number = 0;
+        QString text;
+    };
+
+    const SortKey &sortKey(int sourceRow, int column) const;
+    void forgetSortKeys();
+
+    QString nameText;
+    QString professionText;
+    QDate fromDate;
+    QDate toDate;
+
+    // Sorting 50,000 rows asks for each row's value many times; each is read from the model once.
+    mutable QVector<SortKey> sortKeys;
+    mutable int sortKeysColumn = -1;
+};
+
+#endif // MYFILTERMODEL_H

@@ -1,0 +1,155 @@
+#include "modules/ZvMainWindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "core/logging.h"
+#include "core/producttypeinfo.h"
+#include "database.h"
+#include "engine.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/DocumentsTableAbstract/filterdockwidget.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    toolBarAction = ui->actionShowToolbar;
+    bannerAction = ui->actionShowBanner;
+    setWindowTitle(ProductTypeInfo::titleWithVersion());
+    QTimer::singleShot(200, this, &MainWindow::readSettings);
+
+    documents = new DocumentsTable(this);
+    connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);
+    connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
+    connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::onSelectionChanged);
+    connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::hideSelectionActions);
+
+    auto *filter = new FilterDockWidget(this);
+    filterPanel = filter;
+    filter->setFixedWidth(filter->width());
+    connect(filter, &QDockWidget::visibilityChanged, this,
+            [this, filter] { ui->actionFilter->setChecked(filter->isVisible()); });
+    connect(ui->actionFilter, &QAction::toggled, filter, &QWidget::setVisible);
+
+    buildCentralBox();
+    connect(filter, &FilterDockWidgetAbstract::filtersChanged, documents, &DocumentsTableAbstract::onFiltersChanged);
+
+    show();
+    QApplication::processEvents();
+    ui->actionFilter->setChecked(true);
+    hideSelectionActions();
+    zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
+}
+
+MainWindow::~MainWindow()
+{
+    writeSettings();
+    QApplication::processEvents();
+    // The list goes before the database that owns its model.
+    delete documents;
+    delete ui;
+}
+
+Ui::MainWindow *MainWindow::form() const
+{
+    return ui;
+}
+
+DocumentsTable *MainWindow::documentsTable() const
+{
+    return documents;
+}
+
+QVBoxLayout *MainWindow::centralBox() const
+{
+    return box;
+}
+
+void MainWindow::buildCentralBox()
+{
+    box = new QVBoxLayout(ui->centralWidget);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *listRow = new QHBoxLayout();
+    listRow->addWidget(documents);
+    listRow->addWidget(filterPanel);
+    box->addLayout(listRow);
+}
+
+void MainWindow::writeSettings()
+{
+    ZvMainWindow::writeSettings();
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    if (documents)
+        documents->saveColumnWidths(settings, QStringLiteral("Spo"));
+    settings->endGroup();
+    QApplication::processEvents();
+}
+
+void MainWindow::readSettings()
+{
+    ZvMainWindow::readSettings();
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    if (documents)
+        documents->restoreColumnWidths(settings, QStringLiteral("Spo"));
+    settings->endGroup();
+}
+
+void MainWindow::onSelectionChanged()
+{
+    const int rows = documents->model()->rowCount();
+    onUpdateIcons(rows > 0 ? documents->selectionModel()->selectedRows(0).size() : 0);
+}
+
+// Hidden rather than disabled: the tool bar shrinks and grows with the selection.
+void MainWindow::onUpdateIcons(int selectedCount)
+{
+    ui->actionRemove->setVisible(selectedCount >= 1);
+    ui->actionPrint->setVisible(selectedCount >= 1);
+    ui->actionEdit->setVisible(selectedCount == 1);
+    ui->actionCopy->setVisible(selectedCount == 1);
+}
+
+void MainWindow::hideSelectionActions()
+{
+    onUpdateIcons(0);
+}
+
+void MainWindow::on_actionRemove_triggered()
+{
+    documents->onDeleteAction();
+}
+
+void MainWindow::on_actionPrint_triggered()
+{
+    documents->onPrintAction();
+}
+
+void MainWindow::on_actionEdit_triggered()
+{
+    documents->onEditAction();
+}
+
+void MainWindow::on_actionCopy_triggered()
+{
+    documents->onCopyRecordAction();
+}
+
+void MainWindow::on_actionShowBanner_triggered(bool checked)
+{
+    showBanner(checked);
+}
+
+void MainWindow::on_actionShowToolbar_triggered(bool checked)
+{
+    showToolBarWanted = checked;
+    ui->toolBar->setVisible(checked);
+}

@@ -1,0 +1,51 @@
+#ifndef ZVMAINWINDOW_H
+#define ZVMAINWINDOW_H
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class Engine;
+class FilterDockWidgetAbstract;
+class PrintDialog;
+class QAction;
+
+// What the main window holds apart from the concrete document tables: the print engine,
+// the start-up task, the warnings the user can switch off and the window's settings.
+class ZvMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit ZvMainWindow(QWidget *parent = nullptr);
+    ~ZvMainWindow() override;
+
+    Engine *printEngine() const;
+
+public slots:
+    virtual void importData();
+    virtual void exportData();
+    virtual void initExportProfiles();
+    virtual void writeSettings();
+    virtual void readSettings();
+    void showBanner(bool visible);
+
+protected:
+    void startupTask();
+    void showReport(const QString &text, const QString &title);
+
+    Engine *engine = nullptr;
+    bool showToolBarWanted = true;
+    bool showBannerWanted = true;
+    QPointer<QAction> toolBarAction;
+    QPointer<QAction> bannerAction;
+    // The news banner over the list; absent until one is built.
+    QPointer<QWidget> banner;
+    bool askBeforeExport = true;
+    bool askBeforeEditor = true;
+    bool askBeforeExportFrdo = true;
+    QString documentsFolder;
+    QPointer<PrintDialog> editorPrintDialog;
+    QPointer<FilterDockWidgetAbstract> filterPanel;
+};
+
+#endif // ZVMAINWINDOW_H
