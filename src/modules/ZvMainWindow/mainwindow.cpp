@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     QTimer::singleShot(200, this, &MainWindow::readSettings);
 
     documents = new DocumentsTable(this);
+    connect(documents, &DocumentsTableAbstract::documentClicked, this, &MainWindow::onDocumentEdit);
     connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);
     connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
     connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,

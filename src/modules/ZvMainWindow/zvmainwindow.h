@@ -21,6 +21,12 @@ public:
 
     Engine *printEngine() const;
 
+    // Copies of the database file through the "Инструменты" menu; each tells the user how it went.
+    bool backupDatabase();
+    bool restoreDatabase();
+    // The documents folder, the program's name and today's date.
+    QString defaultBackupPath() const;
+
 public slots:
     virtual void importData();
     virtual void exportData();
