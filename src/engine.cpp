@@ -2,11 +2,17 @@
 
 #include "ZvReport/printprompts.h"
 #include "ZvReport/reportpage.h"
+#include "ZvReport/reportwindow.h"
 #include "database.h"
 
-#include <QDebug>
+#include "core/logging.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 Engine::Engine(QObject *parent)
     : QObject(parent)
@@ -27,7 +33,7 @@ QPixmap Engine::loadReportPage(ReportList::ReportType type)
 {
     const QString path = reportFilePath(type);
     if (!fileExists(path)) {
-        qDebug() << "cant find report file" << path;
+        zvDebug() << "cant find report file " << path;
         return QPixmap();
     }
     ReportPage page;
@@ -54,12 +60,13 @@ void Engine::onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool pri
 {
     ReportPage *report = newActivePage();
     if (sqlDocId < 0) {
-        qDebug() << "Error printing sqlDocId < 0" << sqlDocId;
+        zvDebug() << "Error printing sqlDocId < 0 " << sqlDocId;
         return;
     }
     const ReportInfo *info = catalogueEntry(type);
     const QString path = reportFilePath(type);
-    if (!info || !templateExists(path) || !loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
+    if (!info || !templateExists(path) || !loadTemplate(report, path) || !hasSheets(report, path)
+        || !fillPage(*info, report, sqlDocId))
         return;
     report->print(true, printBackground ? 1 : -1, showPreview, -1);
 }
@@ -73,11 +80,9 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         return;
     if (printBackground && !PrintPrompts::confirmBackgroundPrinting(QMessageBox::Warning))
         return;
-    if (!loadTemplate(newActivePage(), path))
+    if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path) || !keepExistingRecords(sqlDocIds))
         return;
     const int sheets = activePage()->pagesCount();
-    if (sheets < 1)
-        return;
 
     for (int sheet = 0; sheet < sheets && !sqlDocIds.isEmpty(); ++sheet) {
         if (sheet >= 1) {
@@ -87,7 +92,7 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         }
         QList<int> printed;
         for (int sqlDocId : qAsConst(sqlDocIds)) {
-            ReportPage *report = newActivePage();
+            ReportPage *report = newBatchPage();
             if (!loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);
@@ -101,11 +106,38 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
     }
 }
 
+void Engine::onGuiEdit(ReportList::ReportType type)
+{
+    const ReportInfo *info = catalogueEntry(type);
+    const QString path = reportFilePath(type);
+    if (!info || !templateExists(path))
+        return;
+    auto *window = new ReportWindow(nullptr);
+    if (!window->openFile(path)) {
+        emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path), QStringLiteral("Ошибка"));
+        window->deleteLater();
+        return;
+    }
+    ReportPage *designed = window->reportPage();
+    referToPage(designed);
+    info->filler(designed, 0, false);
+    window->show();
+}
+
+void Engine::referToPage(ReportPage *foreign)
+{
+    setActivePage(QSharedPointer<ReportPage>(foreign, [](ReportPage *) {}));
+    connect(foreign, &QObject::destroyed, this, [this, foreign] {
+        if (activePage() == foreign)
+            setActivePage(QSharedPointer<ReportPage>());
+    });
+}
+
 const ReportInfo *Engine::catalogueEntry(int type)
 {
     const ReportInfo *info = ReportList::find(type);
     if (!info)
-        qWarning() << "no blank of type" << type << "in the catalogue";
+        zvWarning() << "no blank of type " << type << " in the catalogue";
     return info;
 }
 
@@ -113,7 +145,7 @@ bool Engine::templateExists(const QString &path)
 {
     if (fileExists(path))
         return true;
-    qDebug() << "cant find report file" << path;
+    zvDebug() << "cant find report file " << path;
     emit error(QStringLiteral("Шаблон отчёта %1 не найден.").arg(path), QStringLiteral("Ошибка"));
     return false;
 }
@@ -125,12 +157,82 @@ ReportPage *Engine::newActivePage()
     return activePage();
 }
 
+// A record's sheet of a batch is out once print() returns, so the page of the previous record
+// goes at once: a long batch holds one record's page, not all of them until the loop ends.
+ReportPage *Engine::newBatchPage()
+{
+    setActivePage(QSharedPointer<ReportPage>(new ReportPage(this)));
+    return activePage();
+}
+
 bool Engine::loadTemplate(ReportPage *report, const QString &path)
 {
-    if (report->load(path))
+    QString reason;
+    if (report->load(path, &reason))
         return true;
-    emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path), QStringLiteral("Ошибка"));
+    emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.\n%2").arg(path, reason),
+               QStringLiteral("Ошибка"));
     return false;
+}
+
+bool Engine::hasSheets(const ReportPage *report, const QString &path)
+{
+    if (report->pagesCount() >= 1)
+        return true;
+    zvWarning() << "no sheets in template " << path;
+    emit error(QStringLiteral("В шаблоне отчёта %1 нет ни одного листа: печатать нечего.").arg(path),
+               QStringLiteral("Ошибка"));
+    return false;
+}
+
+// Asked before the first sheet, so a record deleted meanwhile cannot stop the batch halfway.
+bool Engine::keepExistingRecords(QList<int> &sqlDocIds)
+{
+    const QList<int> missing = missingRecords(sqlDocIds);
+    if (missing.isEmpty())
+        return true;
+    QStringList numbers;
+    for (int sqlDocId : missing)
+        numbers << QString::number(sqlDocId);
+    const QSet<int> gone(missing.cbegin(), missing.cend());
+    QList<int> remaining;
+    for (int sqlDocId : qAsConst(sqlDocIds)) {
+        if (!gone.contains(sqlDocId))
+            remaining << sqlDocId;
+    }
+    if (remaining.isEmpty()) {
+        emit error(QStringLiteral("Документы с номерами записей %1 не найдены в базе данных. Печать остановлена.")
+                       .arg(numbers.join(QStringLiteral(", "))),
+                   QStringLiteral("Ошибка"));
+        return false;
+    }
+    if (!PrintPrompts::askYesNo(QMessageBox::Warning, QStringLiteral("Внимание!"),
+                                QStringLiteral("Документы с номерами записей %1 не найдены в базе данных.\n"
+                                               "Напечатать остальные документы (%2)?")
+                                    .arg(numbers.join(QStringLiteral(", ")))
+                                    .arg(remaining.size())))
+        return false;
+    sqlDocIds = remaining;
+    return true;
+}
+
+QList<int> Engine::missingRecords(const QList<int> &sqlDocIds)
+{
+    QStringList numbers;
+    for (int sqlDocId : sqlDocIds)
+        numbers << QString::number(sqlDocId);
+    std::unique_ptr<QSqlQuery> query(Database::query(
+        QStringLiteral("SELECT spoId FROM SpoDocuments WHERE spoId IN (%1)").arg(numbers.join(QLatin1Char(',')))));
+    QSet<int> found;
+    while (query && query->next())
+        found.insert(query->value(0).toInt());
+    QList<int> missing;
+    for (int sqlDocId : sqlDocIds) {
+        if (!found.contains(sqlDocId))
+            missing << sqlDocId;
+        found.insert(sqlDocId);
+    }
+    return missing;
 }
 
 bool Engine::fillPage(const ReportInfo &info, ReportPage *report, int sqlDocId)

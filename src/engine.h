@@ -44,14 +44,22 @@ public slots:
     void onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview);
     void onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds, bool printBackground,
                           bool showPreview);
+    // Opens the designer on the blank's template, filled with the first record as sample data.
+    void onGuiEdit(ReportList::ReportType type);
 
 private:
     static const ReportInfo *catalogueEntry(int type);
     bool templateExists(const QString &path);
     ReportPage *newActivePage();
+    ReportPage *newBatchPage();
     bool loadTemplate(ReportPage *page, const QString &path);
+    bool hasSheets(const ReportPage *page, const QString &path);
+    bool keepExistingRecords(QList<int> &sqlDocIds);
+    static QList<int> missingRecords(const QList<int> &sqlDocIds);
     bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);
     void promptForSheet(int sheet) const;
+    // The designer owns its page; the engine only refers to it while it lives.
+    void referToPage(ReportPage *foreign);
 
     QSharedPointer<ReportPage> page;
     SheetOutputFile sheetOutputFile;

@@ -4,6 +4,7 @@
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
+#include "ZvReport/reportpage.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -40,8 +42,15 @@ private slots:
     void missingTemplateIsReported();
     void brokenTemplateStops();
     void brokenTemplateStopsBatchOnce();
+    void templateWithoutSheetsIsReported_data();
+    void templateWithoutSheetsIsReported();
+    void hugeBackgroundIsRefused();
     void missingRecordStops();
-    void missingRecordStopsBatch();
+    void missingRecordsAreAskedAboutFirst_data();
+    void missingRecordsAreAskedAboutFirst();
+    void batchOfMissingRecordsPrintsNothing();
+    void batchFreesEachRecordsPage();
+    void logLinesNameTheirPlace();
     void negativeIdPrintsNothing();
     void printerFailureStopsBatchOnce();
     void declinedOverflowDropsRecordFromLaterSheets();
@@ -304,19 +313,22 @@ void EngineTest::missingTemplateIsReported()
     QVERIFY(recorder->jobs().isEmpty());
 }
 
+// One box names the file and why it did not load; nothing is printed.
 void EngineTest::brokenTemplateStops()
 {
     QFile file(templatePath(ReportList::Diploma));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{ \"pagesCount\": 1, \"textFields\": [");
     file.close();
-    recorder->answerer().expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
     printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); });
 
+    QVERIFY2(recorder->answerer().seen().isEmpty(), "the loader shows no box of its own");
     QCOMPARE(recorder->errors().size(), 1);
-    QCOMPARE(recorder->errors().first().text,
-             QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(templatePath(ReportList::Diploma)));
+    const QString text = recorder->errors().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.\nОшибка в содержимом файла: ")
+                                 .arg(templatePath(ReportList::Diploma))),
+             qPrintable(text));
     QCOMPARE(recorder->errors().first().title, QStringLiteral("Ошибка"));
     QVERIFY2(recorder->jobs().isEmpty(), "nothing is printed from a template that did not load");
 }
@@ -327,15 +339,64 @@ void EngineTest::brokenTemplateStopsBatchOnce()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a template");
     file.close();
-    recorder->answerer().expectBox(QStringLiteral("Не удалось открыть файл"), QString());
 
     printWith([](Engine &engine) {
         engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova, sidorov}, false, false);
     });
 
-    QCOMPARE(recorder->answerer().seen().size(), 1);
+    QVERIFY(recorder->answerer().seen().isEmpty());
     QCOMPARE(recorder->errors().size(), 1);
-    QVERIFY(recorder->errors().first().text.endsWith(QStringLiteral("имеет неверный формат.")));
+    QVERIFY(recorder->errors().first().text.contains(QStringLiteral("имеет неверный формат.\nОшибка в содержимом")));
+    QVERIFY(recorder->jobs().isEmpty());
+}
+
+void EngineTest::templateWithoutSheetsIsReported_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("0, one record") << 0 << false;
+    QTest::newRow("-3, one record") << -3 << false;
+    QTest::newRow("0, batch") << 0 << true;
+}
+
+void EngineTest::templateWithoutSheetsIsReported()
+{
+    QFETCH(int, sheets);
+    QFETCH(bool, batch);
+    QVERIFY(TestFiles::writeJson(templatePath(ReportList::Diploma),
+                                 QJsonObject{{"pagesCount", sheets}, {"textFields", QJsonArray{textField(20, "x")}}}));
+    printWith([batch](Engine &engine) {
+        if (batch)
+            engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, false);
+        else
+            engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false);
+    });
+    QCOMPARE(recorder->errors().size(), 1);
+    QCOMPARE(recorder->errors().first().text,
+             QStringLiteral("В шаблоне отчёта %1 нет ни одного листа: печатать нечего.")
+                 .arg(templatePath(ReportList::Diploma)));
+    QVERIFY(recorder->jobs().isEmpty());
+}
+
+// Its size comes from the picture's header: 30000 × 30000 pixels would take 3.5 GB once decoded.
+void EngineTest::hugeBackgroundIsRefused()
+{
+    QByteArray png;
+    {
+        QImage picture(30000, 1, QImage::Format_Mono);
+        picture.fill(0);
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "PNG"));
+    }
+    QVERIFY(TestFiles::writeJson(templatePath(ReportList::Diploma),
+                                 QJsonObject{{"pagesCount", 1}, {"backgroundImage", QString::fromLatin1(png.toBase64())}}));
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); });
+    QCOMPARE(recorder->errors().size(), 1);
+    QCOMPARE(recorder->errors().first().text,
+             QStringLiteral("Шаблон отчёта %1 имеет неверный формат.\nФоновое изображение размером 30000 × 1 точек "
+                            "слишком велико: допускается не более 10000 точек по каждой стороне.")
+                 .arg(templatePath(ReportList::Diploma)));
     QVERIFY(recorder->jobs().isEmpty());
 }
 
@@ -350,15 +411,68 @@ void EngineTest::missingRecordStops()
     QVERIFY(recorder->jobs().isEmpty());
 }
 
-void EngineTest::missingRecordStopsBatch()
+void EngineTest::missingRecordsAreAskedAboutFirst_data()
+{
+    QTest::addColumn<bool>("printTheRest");
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("print the rest") << true
+                                    << QStringList{"Иванов лист 1", "Сидоров лист 1", "Сидоров лист 2", "Иванов лист 2"};
+    QTest::newRow("cancel") << false << QStringList();
+}
+
+// Nothing is printed before the answer, so no half-printed set of blanks is left behind.
+void EngineTest::missingRecordsAreAskedAboutFirst()
+{
+    QFETCH(bool, printTheRest);
+    QFETCH(QStringList, marks);
+    writeTemplate(ReportList::Supplement, 2);
+    recorder->answerer().expectBox(QStringLiteral("Внимание!"),
+                                   QStringLiteral("Документы с номерами записей 99, 98 не найдены в базе данных.\n"
+                                                  "Напечатать остальные документы (2)?"),
+                                   printTheRest ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    if (printTheRest)
+        recorder->answerer().expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
+    printWith([](Engine &engine) {
+        engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov, 98}, false, false);
+    });
+    QVERIFY(recorder->errors().isEmpty());
+    QCOMPARE(printedMarks(), marks);
+}
+
+void EngineTest::batchOfMissingRecordsPrintsNothing()
+{
+    writeTemplate(ReportList::Supplement, 1);
+    printWith([](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {99, 98}, false, false); });
+    QCOMPARE(recorder->errors().size(), 1);
+    QCOMPARE(recorder->errors().first().text,
+             QStringLiteral("Документы с номерами записей 99, 98 не найдены в базе данных. Печать остановлена."));
+    QVERIFY(recorder->jobs().isEmpty());
+}
+
+// Pages deleted only when the event loop runs again made a batch's memory grow with its length.
+void EngineTest::batchFreesEachRecordsPage()
 {
     writeTemplate(ReportList::Supplement, 2);
-    printWith(
-        [](Engine &engine) { engine.onDocumentsPrint(ReportList::Supplement, {ivanov, 99, sidorov}, false, false); });
-    QCOMPARE(recorder->errors().size(), 1);
-    QVERIFY(recorder->errors().first().text.contains(QStringLiteral("99")));
-    QCOMPARE(printedMarks(), QStringList{"Иванов лист 1"});
-    QVERIFY2(recorder->answerer().seen().isEmpty(), "no later pass is started");
+    recorder->answerer().expectBox(QString(), QStringLiteral("Переложите напечатанные страницы обратно в лоток."));
+    Engine engine;
+    recorder->attach(engine);
+    int mostPages = 0;
+    engine.setSheetOutputFile([&](int sqlDocId, int sheet) {
+        mostPages = qMax(mostPages, engine.findChildren<ReportPage *>().size());
+        return recorder->filePath(QStringLiteral("job-%1-%2.pdf").arg(sqlDocId).arg(sheet));
+    });
+    engine.onDocumentsPrint(ReportList::Supplement, {ivanov, petrova, sidorov, ivanov, petrova, sidorov}, false, false);
+    // The page that learnt the sheet count may still wait for the event loop, beside the record's own.
+    QVERIFY2(mostPages <= 2, qPrintable(QString::number(mostPages)));
+}
+
+void EngineTest::logLinesNameTheirPlace()
+{
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^engine\\.cpp:\\d+\\tcant find report file .*id124\\.zvrpt$"));
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::DiplomaWithHonours, ivanov, false, false); });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^engine\\.cpp:\\d+\\tError printing sqlDocId < 0 -1$"));
+    writeTemplate(ReportList::Diploma, 1);
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, -1, false, false); });
 }
 
 void EngineTest::negativeIdPrintsNothing()

@@ -1,7 +1,8 @@
 #include "qrfield.h"
 
 #include <QDataStream>
-#include <QDebug>
+#include "core/logging.h"
+
 #include <QJsonObject>
 #include <QPainter>
 
@@ -55,7 +56,7 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
         style.draw(code, painter, rect);
     } catch (const std::exception &error) {
         // Too long for the largest code: the field stays empty rather than printing something unreadable.
-        qWarning() << "QR code not drawn:" << error.what() << "text length" << text.size();
+        zvWarning() << "QR code not drawn: " << error.what() << " text length " << text.size();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "reportpage.h"
 
-#include <QDebug>
+#include "core/logging.h"
 
 bool substituteReferences(const QString &text, const QString &opener, const ReferenceValue &valueOf,
                           const char *logLabel, QString &result)
@@ -17,8 +17,8 @@ bool substituteReferences(const QString &text, const QString &opener, const Refe
             return false;
         // A value that holds its own reference would be substituted for ever.
         if (substitutions >= ReportPage::maxSubstitutions) {
-            qWarning() << logLabel << "substitution stopped after" << ReportPage::maxSubstitutions << "references in"
-                       << text.left(80);
+            zvWarning() << logLabel << " substitution stopped after " << ReportPage::maxSubstitutions
+                        << " references in " << text.left(80);
             return true;
         }
         const QString name = result.mid(start + opener.size(), close - start - opener.size());

@@ -6,11 +6,12 @@
 #include "tablefield.h"
 #include "textfield.h"
 #include "units.h"
+#include "core/logging.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDebug>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
@@ -21,11 +22,31 @@
 
 namespace {
 
-QPixmap pixmapFromBase64(const QJsonValue &value, const char *format)
+// The file's background pictures, in the order fromJson takes them (a later one replaces an earlier).
+const struct
 {
-    QPixmap pixmap;
-    pixmap.loadFromData(QByteArray::fromBase64(value.toString().toLatin1()), format);
-    return pixmap;
+    const char *key;
+    const char *format;
+    bool second;
+} backgroundKeys[] = {{"backgroundImage", "PNG", false},
+                      {"backgroundImage2", "PNG", true},
+                      {"backgroundImageJPG", "JPEG", false},
+                      {"backgroundImage2JPG", "JPEG", true}};
+
+// Refuses a picture larger than any scan of a blank before anything decodes it.
+bool backgroundsFit(const QJsonObject &json, QString *reason)
+{
+    for (const auto &background : backgroundKeys) {
+        if (!json.contains(QLatin1String(background.key)))
+            continue;
+        BackgroundPicture picture;
+        picture.setBase64(json.value(QLatin1String(background.key)).toString(), background.format);
+        if (picture.isTooLarge()) {
+            *reason = BackgroundPicture::tooLargeText(picture.size());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool jpegBase64(const QPixmap &pixmap, QString *base64)
@@ -85,21 +106,35 @@ ReportPage::~ReportPage()
     clearFields();
 }
 
-bool ReportPage::load(const QString &path)
+bool ReportPage::load(const QString &path, QString *errorText)
+{
+    QString reason;
+    if (readTemplate(path, &reason))
+        return true;
+    zvWarning() << "Template not loaded: " << path << " " << reason;
+    if (errorText)
+        *errorText = reason;
+    else
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось открыть файл"),
+                             QStringLiteral("Шаблон %1 не загружен.\n%2").arg(path, reason), QMessageBox::Ok);
+    return false;
+}
+
+bool ReportPage::readTemplate(const QString &path, QString *reason)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось открыть файл"),
-                             file.errorString(), QMessageBox::Ok);
+        *reason = QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString());
         return false;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось открыть файл"),
-                             error.errorString(), QMessageBox::Ok);
+        *reason = QStringLiteral("Ошибка в содержимом файла: %1 (позиция %2)").arg(error.errorString()).arg(error.offset);
         return false;
     }
+    if (!backgroundsFit(document.object(), reason))
+        return false;
     fromJson(document.object());
     return true;
 }
@@ -112,7 +147,7 @@ bool ReportPage::save(const QString &path)
     QString errorText;
     if (toJson(json, &errorText) && writeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented), &errorText))
         return true;
-    qWarning() << "Template not saved:" << path << errorText;
+    zvWarning() << "Template not saved: " << path << " " << errorText;
     QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Не удалось сохранить файл"), errorText,
                          QMessageBox::Ok);
     return false;
@@ -142,14 +177,11 @@ void ReportPage::fromJson(const QJsonObject &json)
     setOrientation(pageOrientation);
     if (json.contains(QStringLiteral("printBackgroundImage")))
         printBackground = json.value(QStringLiteral("printBackgroundImage")).toBool();
-    if (json.contains(QStringLiteral("backgroundImage")))
-        background1 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage")), "PNG");
-    if (json.contains(QStringLiteral("backgroundImage2")))
-        background2 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage2")), "PNG");
-    if (json.contains(QStringLiteral("backgroundImageJPG")))
-        background1 = pixmapFromBase64(json.value(QStringLiteral("backgroundImageJPG")), "JPEG");
-    if (json.contains(QStringLiteral("backgroundImage2JPG")))
-        background2 = pixmapFromBase64(json.value(QStringLiteral("backgroundImage2JPG")), "JPEG");
+    for (const auto &background : backgroundKeys) {
+        if (json.contains(QLatin1String(background.key)))
+            (background.second ? background2 : background1)
+                .setBase64(json.value(QLatin1String(background.key)).toString(), background.format);
+    }
     if (json.contains(QStringLiteral("defaultFont"))) {
         QFont font;
         if (font.fromString(json.value(QStringLiteral("defaultFont")).toString()))
@@ -190,8 +222,8 @@ bool ReportPage::toJson(QJsonObject &json, QString *errorText) const
     json.insert(QStringLiteral("textFields"), textFields);
     json.insert(QStringLiteral("tableFields"), tableFields);
     json.insert(QStringLiteral("qrFields"), qrFields);
-    return insertBackground(json, QStringLiteral("backgroundImageJPG"), background1, errorText)
-           && insertBackground(json, QStringLiteral("backgroundImage2JPG"), background2, errorText);
+    return insertBackground(json, QStringLiteral("backgroundImageJPG"), background1.pixmap(), errorText)
+           && insertBackground(json, QStringLiteral("backgroundImage2JPG"), background2.pixmap(), errorText);
 }
 
 const QList<AbstractField *> &ReportPage::fields() const
@@ -310,7 +342,7 @@ void ReportPage::setPageSize(int pageSize)
     if (pageSize >= 0 && pageSize <= QPageSize::LastPageSize && pageSize != QPageSize::Custom)
         pagePrinter->setPageSize(QPageSize(QPageSize::PageSizeId(pageSize)));
     else
-        qWarning() << "Unknown page size" << pageSize << "in template; the printer keeps its paper";
+        zvWarning() << "Unknown page size " << pageSize << " in template; the printer keeps its paper";
 }
 
 int ReportPage::pagesCount() const
@@ -345,12 +377,12 @@ void ReportPage::setPrintBackgroundImage(bool on)
 
 QPixmap ReportPage::backgroundImage() const
 {
-    return background1;
+    return background1.pixmap();
 }
 
 QPixmap ReportPage::backgroundImage2() const
 {
-    return background2;
+    return background2.pixmap();
 }
 
 bool ReportPage::loadBackgroundImage(const QString &path)
@@ -363,20 +395,22 @@ bool ReportPage::loadBackgroundImage2(const QString &path)
     return loadBackground(path, background2);
 }
 
-bool ReportPage::loadBackground(const QString &path, QPixmap &target)
+bool ReportPage::loadBackground(const QString &path, BackgroundPicture &target)
 {
+    if (BackgroundPicture::isTooLarge(QImageReader(path).size()))
+        return false;
     const QPixmap image(path);
     if (image.isNull())
         return false;
     const QSize paper = pagePrinter->paperRect(QPrinter::DevicePixel).size().toSize();
-    target = image.scaled(paper, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    target.setPixmap(image.scaled(paper, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     return true;
 }
 
 void ReportPage::clearBackgroundImages()
 {
-    background1 = QPixmap();
-    background2 = QPixmap();
+    background1.clear();
+    background2.clear();
 }
 
 QPrinter *ReportPage::printer() const

@@ -1,6 +1,8 @@
 #ifndef REPORTPAGE_H
 #define REPORTPAGE_H
 
+#include "backgroundpicture.h"
+
 #include <QAbstractItemModel>
 #include <QFont>
 #include <QJsonObject>
@@ -34,8 +36,8 @@ public:
     explicit ReportPage(QObject *parent = nullptr);
     ~ReportPage() override;
 
-    // Template file
-    bool load(const QString &path);
+    // Template file. Without errorText a failed load shows its own box naming the file and the reason.
+    bool load(const QString &path, QString *errorText = nullptr);
     bool save(const QString &path);
     void fromJson(const QJsonObject &json);
     // False, with the reason, when a background image does not encode.
@@ -102,7 +104,8 @@ signals:
 private:
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     void applyPrinterSettings();
-    bool loadBackground(const QString &path, QPixmap &target);
+    bool readTemplate(const QString &path, QString *reason);
+    bool loadBackground(const QString &path, BackgroundPicture &target);
     void promptForSheet() const;
     // Lays every field out at this resolution; false when a table does not fit its places.
     bool prepareAllFields(double dotsPerMm);
@@ -120,8 +123,8 @@ private:
     bool cancelled = false;
     bool printerFailure = false;
     int pageOrientation = 1;
-    QPixmap background1;
-    QPixmap background2;
+    BackgroundPicture background1;
+    BackgroundPicture background2;
     bool printBackground = false;
     QFont pageDefaultFont;
     int sheetCount = 1;

@@ -4,9 +4,9 @@
 #include "printprompts.h"
 #include "tablefield.h"
 #include "units.h"
+#include "core/logging.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -123,7 +123,7 @@ void ReportPage::paintSheet(QPainter &painter, QPrinter *printer)
     const double s = ::dotsPerMm(*printer);
     const double yOffset = printer->pageRect(QPrinter::DevicePixel).height() * sheet;
     if (printBackground) {
-        const QPixmap &background = sheet % 2 == 0 ? background1 : background2;
+        const QPixmap background = (sheet % 2 == 0 ? background1 : background2).pixmap();
         if (!background.isNull())
             painter.drawPixmap(QRect(0, 0, printer->width(), printer->height()), background);
     }
@@ -143,8 +143,8 @@ bool ReportPage::finishPainting(QPainter &painter, QPrinter *printer)
 void ReportPage::reportPrinterFailure(QPrinter *printer, bool atStart)
 {
     printerFailure = true;
-    qWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << "on printer"
-               << printerDescription(printer);
+    zvWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << " on printer "
+                << printerDescription(printer);
     const QString what = atStart ? QStringLiteral("начать печать") : QStringLiteral("завершить печать");
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
                           QStringLiteral("Не удалось %1 на принтере «%2».\nПроверьте, что принтер подключён и готов к работе.")

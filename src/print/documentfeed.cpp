@@ -2,10 +2,10 @@
 
 #include "ZvReport/reportpage.h"
 #include "core/dateparsing.h"
+#include "core/logging.h"
 #include "database.h"
 #include "dialogs/additionaleditdialog.h"
 
-#include <QDebug>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -143,7 +143,7 @@ bool documentFeed(ReportPage *page, int sqlDocId, bool forPrint)
     std::unique_ptr<QSqlQuery> query(Database::query(selectStatement(sqlDocId, forPrint)));
     const DocumentRecord record(query.get());
     if (!record.exists() && forPrint) {
-        qWarning() << "documentFeed: no document with spoId" << sqlDocId;
+        zvWarning() << "documentFeed: no document with spoId " << sqlDocId;
         return false;
     }
 

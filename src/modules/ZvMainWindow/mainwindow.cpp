@@ -124,6 +124,11 @@ void MainWindow::hideSelectionActions()
     onUpdateIcons(0);
 }
 
+void MainWindow::on_actionEditor_triggered()
+{
+    openTemplateEditor();
+}
+
 void MainWindow::on_actionRemove_triggered()
 {
     documents->onDeleteAction();

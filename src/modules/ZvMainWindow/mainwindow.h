@@ -38,6 +38,7 @@ public slots:
     void onUpdateIcons(int selectedCount);
     void on_actionSaveDb_triggered();
     void on_actionLoadDb_triggered();
+    void on_actionEditor_triggered();
     void on_actionRemove_triggered();
     void on_actionPrint_triggered();
     void on_actionEdit_triggered();

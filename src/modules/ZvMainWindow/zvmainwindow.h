@@ -1,6 +1,8 @@
 #ifndef ZVMAINWINDOW_H
 #define ZVMAINWINDOW_H
 
+#include "print/reportlist.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -26,6 +28,10 @@ public:
     bool restoreDatabase();
     // The documents folder, the program's name and today's date.
     QString defaultBackupPath() const;
+    // "Редактор форм": the warning, then the blank chooser in edit mode; one chooser at a time.
+    void openTemplateEditor();
+    // Opens the designer on the blank's template, or reports the missing file.
+    void editTemplateOfType(ReportList::ReportType type);
 
 public slots:
     virtual void importData();
@@ -38,6 +44,8 @@ public slots:
 protected:
     void startupTask();
     void showReport(const QString &text, const QString &title);
+    // False unless the user goes on past the template editor's warning.
+    bool confirmTemplateEditor();
 
     Engine *engine = nullptr;
     bool showToolBarWanted = true;
