@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -282,8 +281,8 @@ void XlsxExportTest::valueFunctions()
     QFETCH(QString, select);
     QFETCH(QString, expected);
 
-    QSqlQuery query(QSqlDatabase::database());
-    QVERIFY2(query.exec("SELECT " + select) && query.next(), qPrintable(select));
+    ExportQuery query("SELECT " + select);
+    QVERIFY2(query.next(), qPrintable(select + ": " + query.errorText()));
     const ExportRow row(query);
     QCOMPARE(cellText(profiles[key].columns.at(column - 1), row), expected);
 }

@@ -27,6 +27,8 @@ public:
     QVBoxLayout *centralBox() const;
 
 public slots:
+    void exportData() override;
+    void initExportProfiles() override;
     void writeSettings() override;
     void readSettings() override;
     void on_actionExit_triggered();
@@ -39,6 +41,7 @@ public slots:
     void on_actionSaveDb_triggered();
     void on_actionLoadDb_triggered();
     void on_actionEditor_triggered();
+    void on_actionExport_triggered();
     void on_actionRemove_triggered();
     void on_actionPrint_triggered();
     void on_actionEdit_triggered();
