@@ -91,7 +91,7 @@ void writeDirectly(const ExportProfile &profile, const std::vector<std::vector<s
         worksheet_set_row(sheet, row, profile.rowHeight, nullptr);
         for (column = 0; column < cells.size(); ++column) {
             if (!profile.columns.at(int(column)).formula.isEmpty())
-                worksheet_write_formula(sheet, row, column, cells[column].c_str(), data);
+                worksheet_write_formula_num(sheet, row, column, cells[column].c_str(), data, double(row));
             else
                 worksheet_write_string(sheet, row, column, cells[column].c_str(), data);
         }

@@ -43,13 +43,20 @@ bool ExportQuery::next()
     if (!statement || !error.isEmpty())
         return false;
     const int stepped = sqlite3_step(statement);
-    if (stepped == SQLITE_ROW)
+    if (stepped == SQLITE_ROW) {
+        ++position;
         return true;
+    }
     if (stepped != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
         zvDebug() << error << " " << QString::fromUtf8(sqlite3_sql(statement));
     }
     return false;
+}
+
+int ExportQuery::recordNumber() const
+{
+    return position;
 }
 
 QString ExportQuery::errorText() const

@@ -22,6 +22,8 @@ public:
     bool isActive() const;
     // Steps to the next record; false at the end and on failure.
     bool next();
+    // Of the current record, counting from 1.
+    int recordNumber() const;
     // Empty unless preparing or stepping failed.
     QString errorText() const;
 
@@ -41,6 +43,7 @@ private:
 
     sqlite3_stmt *statement = nullptr;
     int columns = 0;
+    int position = 0;
     QString error;
 };
 

@@ -8,6 +8,11 @@ ExportRow::ExportRow(const ExportQuery &query) : query(query)
 {
 }
 
+int ExportRow::recordNumber() const
+{
+    return query.recordNumber();
+}
+
 // Names are resolved once per query and kept.
 int ExportRow::indexOf(const QString &name) const
 {

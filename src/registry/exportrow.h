@@ -16,6 +16,8 @@ class ExportRow
 public:
     explicit ExportRow(const ExportQuery &query);
 
+    // The record's place in the export, from 1.
+    int recordNumber() const;
     int indexOf(const QString &name) const;
     QVariant value(const QString &name) const;
     // The stored value as a string, empty for NULL.

@@ -82,12 +82,12 @@ bool Document::writeUtf8String(int row, int column, const char *text, const Form
                  "Ячейка", row, column);
 }
 
-bool Document::writeFormula(int row, int column, const QString &formula, const Format &format)
+bool Document::writeFormula(int row, int column, const QString &formula, const Format &format, double result)
 {
     if (!isCell(row, column) || !enterRow(row))
         return false;
-    return check(worksheet_write_formula(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                         formula.toUtf8().constData(), workbookFormat(format)),
+    return check(worksheet_write_formula_num(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                             formula.toUtf8().constData(), workbookFormat(format), result),
                  "Формула в ячейке", row, column);
 }
 

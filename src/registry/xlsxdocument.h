@@ -35,8 +35,9 @@ public:
     bool writeString(int row, int column, const QString &text, const Format &format = Format());
     // The same for text already in UTF-8, as the database hands it over.
     bool writeUtf8String(int row, int column, const char *text, const Format &format = Format());
-    // A leading "=" is optional.
-    bool writeFormula(int row, int column, const QString &formula, const Format &format = Format());
+    // A leading "=" is optional. The result is shown by programs that do not calculate on opening.
+    bool writeFormula(int row, int column, const QString &formula, const Format &format = Format(),
+                      double result = 0);
     bool setColumnWidth(int firstColumn, int lastColumn, double width);
     bool setRowHeight(int firstRow, int lastRow, double height);
 

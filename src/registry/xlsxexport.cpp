@@ -70,7 +70,8 @@ bool writeCell(QXlsx::Document &workbook, int row, int column, const CellSource 
 {
     switch (source.kind) {
     case CellSource::Formula:
-        return workbook.writeFormula(row, column, source.column->formula, *source.format);
+        return workbook.writeFormula(row, column, source.column->formula, *source.format,
+                                     source.column->value ? source.column->value(record).toDouble() : 0);
     case CellSource::Blank:
         return workbook.writeString(row, column, QString(), *source.format);
     case CellSource::Field:
