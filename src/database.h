@@ -55,9 +55,7 @@ public:
     static const QMap<QString, DBTable> &tables();
 
     // Services
-    // A forward-only query keeps no copy of the rows it has passed: for reading many rows once.
-    enum Cursor { Scrollable, ForwardOnly };
-    static QSqlQuery *query(const QString &sql, Cursor cursor = Scrollable);
+    static QSqlQuery *query(const QString &sql);
     static bool exec(QSqlQuery &query);
     static QString variable(const QString &name);
     static bool setVariable(const QString &name, const QString &value);

@@ -13,11 +13,10 @@
 
 #include <algorithm>
 
-QSqlQuery *Database::query(const QString &sql, Cursor cursor)
+QSqlQuery *Database::query(const QString &sql)
 {
     init();
     auto *result = new QSqlQuery(QSqlDatabase::database());
-    result->setForwardOnly(cursor == ForwardOnly);
     if (!result->exec(sql))
         zvDebug() << result->lastError().text() << " " << sql;
     return result;

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -282,8 +281,8 @@ void XlsxExportTest::valueFunctions()
     QFETCH(QString, select);
     QFETCH(QString, expected);
 
-    QSqlQuery query(QSqlDatabase::database());
-    QVERIFY2(query.exec("SELECT " + select) && query.next(), qPrintable(select));
+    ExportQuery query("SELECT " + select);
+    QVERIFY2(query.next(), qPrintable(select + ": " + query.errorText()));
     const ExportRow row(query);
     QCOMPARE(cellText(profiles[key].columns.at(column - 1), row), expected);
 }
@@ -351,8 +350,9 @@ void XlsxExportTest::registerExportReadBack()
 
     for (int row = 2; row <= 4; ++row) {
         const QList<XlsxReadBack::Cell> &cells = sheet.rows.at(row - 1);
-        // Only the profile's own running number is a formula.
+        // Only the profile's own running number is a formula, stored with its result.
         QCOMPARE(cells.at(0).dataType, QStringLiteral("f"));
+        QCOMPARE(cells.at(0).shown.toInt(), row - 1);
         for (int column = 2; column <= 8; ++column)
             QCOMPARE(cells.at(column - 1).dataType, QStringLiteral("s"));
         // The signature boxes are empty and bordered.

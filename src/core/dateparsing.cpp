@@ -2,6 +2,9 @@
 
 QDate parseDate(const QString &text)
 {
+    // Each format below is a full parser run; an empty field is the common case in exports.
+    if (text.trimmed().isEmpty())
+        return QDate();
     bool isNumber = false;
     const int serial = text.toInt(&isNumber);
     if (isNumber) {

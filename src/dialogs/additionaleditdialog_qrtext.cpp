@@ -1,4 +1,5 @@
 #include "dialogs/additionaleditdialog.h"
+#include "ui_additionaleditdialog.h"
 
 QString AdditionalEditDialog::qrText(int mode, const QString &fullName, const QString &serialNumber,
                                      const QString &issueDate, const QString &enterprise, const QString &code,
@@ -17,4 +18,15 @@ QString AdditionalEditDialog::qrText(int mode, const QString &fullName, const QS
     text += code.isEmpty() ? QStringLiteral(" |") : QStringLiteral("КОД %1 |").arg(code);
     text += result.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" результат: %1 из 100 баллов").arg(result);
     return text.simplified();
+}
+
+// The preview follows the widgets; the database gets the values when the supplement is saved.
+void AdditionalEditDialog::updateLabelQr()
+{
+    const QString enterprise = form->comboBoxExam_2->lineEdit()->text();
+    const QString code = form->comboBoxExam_3->lineEdit()->text();
+    const QString result = form->lineEditExam_4->text();
+    const int mode = form->comboBoxExam_1->currentIndex();
+    const QString text = qrText(mode, fullName, serialNumber, issueDateText, enterprise, code, result);
+    form->labelQr->setText(QStringLiteral("\n%1\n").arg(text));
 }

@@ -34,12 +34,14 @@ void addValue(ExportProfile &profile, const QString &title, int width, const Val
     profile.columns << column;
 }
 
-void addFormula(ExportProfile &profile, const QString &title, int width, const QString &formula)
+void addFormula(ExportProfile &profile, const QString &title, int width, const QString &formula,
+                const ValueFunction &result)
 {
     ExportColumn column;
     column.title = title;
     column.width = width;
     column.formula = formula;
+    column.value = result;
     profile.columns << column;
 }
 
@@ -187,7 +189,8 @@ void addRegisterProfile(ExportProfiles &profiles)
                                     QStringLiteral("SELECT * FROM SpoDocuments WHERE 1=1 "),
                                     QStringLiteral("SpoDocuments.spoId"));
     // The running number, counted by the spreadsheet itself.
-    addFormula(p, QStringLiteral("№ п/п"), 4, QStringLiteral("=ROW()-1"));
+    addFormula(p, QStringLiteral("№ п/п"), 4, QStringLiteral("=ROW()-1"),
+               [](const ExportRow &row) { return QString::number(row.recordNumber()); });
     addField(p, QStringLiteral("Регистрационный номер диплома"), 19, QStringLiteral("regNumber"));
     addValue(p, QStringLiteral("Фамилия, имя, отчество лица, получившего диплом"), 19, fullName);
     addValue(p, QStringLiteral("Серия и номер бланка диплома; серия и номер бланка приложения к диплому"), 19,

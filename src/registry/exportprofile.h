@@ -23,7 +23,8 @@ struct ExportColumn
     QXlsx::Format dataFormat;
     QXlsx::Format headerFormat;
     // The same formula in every data row; the only text ever written as a formula, so a
-    // record value that starts with "=" stays text.
+    // record value that starts with "=" stays text. Then `value` gives the number shown
+    // until the spreadsheet calculates the formula itself.
     QString formula;
 };
 

@@ -2,37 +2,34 @@
 
 #include "core/dateparsing.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <climits>
 
-ExportRow::ExportRow(const QSqlQuery &query) : query(query)
+ExportRow::ExportRow(const ExportQuery &query) : query(query)
 {
 }
 
-// Names are resolved once per query: the lookup in the record is the slow part.
+int ExportRow::recordNumber() const
+{
+    return query.recordNumber();
+}
+
+// Names are resolved once per query and kept.
 int ExportRow::indexOf(const QString &name) const
 {
     auto found = indexes.constFind(name);
     if (found == indexes.constEnd())
-        found = indexes.insert(name, query.record().indexOf(name));
+        found = indexes.insert(name, query.indexOf(name));
     return found.value();
-}
-
-QVariant ExportRow::value(int index) const
-{
-    if (index < 0)
-        return QVariant();
-    return query.value(index);
 }
 
 QVariant ExportRow::value(const QString &name) const
 {
-    return value(indexOf(name));
+    return query.value(indexOf(name));
 }
 
 QString ExportRow::text(int index) const
 {
-    return value(index).toString();
+    return query.text(index);
 }
 
 QString ExportRow::text(const QString &name) const
@@ -42,10 +39,7 @@ QString ExportRow::text(const QString &name) const
 
 int ExportRow::integer(const QString &name) const
 {
-    const QVariant stored = value(name);
-    if (stored.type() == QVariant::String)
-        return stored.toString().trimmed().toInt();
-    return stored.toInt();
+    return int(qBound<qint64>(INT_MIN, query.integer(indexOf(name)), INT_MAX));
 }
 
 QDate ExportRow::date(const QString &name) const

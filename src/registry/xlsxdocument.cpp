@@ -37,6 +37,11 @@ uint8_t libraryAlignment(Format::VerticalAlignment alignment)
     return LXW_ALIGN_VERTICAL_BOTTOM;
 }
 
+QString libraryMessage(int libraryError)
+{
+    return QString::fromUtf8(lxw_strerror(lxw_error(libraryError)));
+}
+
 }
 
 Document::Document()
@@ -65,20 +70,25 @@ Document::~Document()
 
 bool Document::writeString(int row, int column, const QString &text, const Format &format)
 {
-    if (!isCell(row, column) || !enterRow(row))
-        return false;
-    return check(worksheet_write_string(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                        text.toUtf8().constData(), workbookFormat(format)),
-                 QStringLiteral("Ячейка (%1, %2)").arg(row).arg(column));
+    return writeUtf8String(row, column, text.toUtf8().constData(), format);
 }
 
-bool Document::writeFormula(int row, int column, const QString &formula, const Format &format)
+bool Document::writeUtf8String(int row, int column, const char *text, const Format &format)
 {
     if (!isCell(row, column) || !enterRow(row))
         return false;
-    return check(worksheet_write_formula(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                         formula.toUtf8().constData(), workbookFormat(format)),
-                 QStringLiteral("Формула в ячейке (%1, %2)").arg(row).arg(column));
+    return check(worksheet_write_string(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text,
+                                        workbookFormat(format)),
+                 "Ячейка", row, column);
+}
+
+bool Document::writeFormula(int row, int column, const QString &formula, const Format &format, double result)
+{
+    if (!isCell(row, column) || !enterRow(row))
+        return false;
+    return check(worksheet_write_formula_num(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                             formula.toUtf8().constData(), workbookFormat(format), result),
+                 "Формула в ячейке", row, column);
 }
 
 bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
@@ -87,7 +97,7 @@ bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
         return false;
     return check(worksheet_set_column(worksheet, lxw_col_t(firstColumn - 1), lxw_col_t(lastColumn - 1), width,
                                       nullptr),
-                 QStringLiteral("Ширина столбцов %1-%2").arg(firstColumn).arg(lastColumn));
+                 "Ширина столбцов", firstColumn, lastColumn);
 }
 
 bool Document::setRowHeight(int firstRow, int lastRow, double height)
@@ -95,8 +105,7 @@ bool Document::setRowHeight(int firstRow, int lastRow, double height)
     for (int row = firstRow; row <= lastRow; ++row) {
         if (!isCell(row, 1) || !enterRow(row))
             return false;
-        if (!check(worksheet_set_row(worksheet, lxw_row_t(row - 1), height, nullptr),
-                   QStringLiteral("Высота строки %1").arg(row)))
+        if (!check(worksheet_set_row(worksheet, lxw_row_t(row - 1), height, nullptr), "Высота строки", row))
             return false;
     }
     return true;
@@ -113,9 +122,9 @@ bool Document::renameSheet(const QString &oldName, const QString &newName)
         return fail(QStringLiteral("Нет листа «%1».").arg(oldName));
     if (worksheet || !book)
         return fail(QStringLiteral("Лист «%1» уже заполняется, его имя не изменить.").arg(oldName));
-    if (!check(workbook_validate_sheet_name(book, newName.toUtf8().constData()),
-               QStringLiteral("Имя листа «%1»").arg(newName)))
-        return false;
+    const lxw_error nameError = workbook_validate_sheet_name(book, newName.toUtf8().constData());
+    if (nameError != LXW_NO_ERROR)
+        return fail(QStringLiteral("Имя листа «%1»: %2").arg(newName, libraryMessage(nameError)));
     sheetName = newName;
     return true;
 }
@@ -195,11 +204,15 @@ bool Document::isCell(int row, int column)
     return true;
 }
 
-bool Document::check(int libraryError, const QString &what)
+// The text is made only on failure: this runs for every cell.
+bool Document::check(int libraryError, const char *what, int first, int second)
 {
     if (libraryError == LXW_NO_ERROR)
         return true;
-    return fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(libraryError)))));
+    QString place = QString::number(first);
+    if (second >= 0)
+        place += QStringLiteral(", ") + QString::number(second);
+    return fail(QStringLiteral("%1 (%2): %3").arg(QString::fromUtf8(what), place, libraryMessage(libraryError)));
 }
 
 bool Document::fail(const QString &text)
@@ -221,7 +234,9 @@ bool Document::finishWorkbook()
     const lxw_error closed = workbook_close(book);
     book = nullptr;
     worksheet = nullptr;
-    return check(closed, QStringLiteral("Сборка книги"));
+    if (closed != LXW_NO_ERROR)
+        return fail(QStringLiteral("Не удалось собрать книгу: %1").arg(libraryMessage(closed)));
+    return true;
 }
 
 }

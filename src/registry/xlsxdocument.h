@@ -33,8 +33,11 @@ public:
 
     // Stored as text whatever it looks like; an empty text gives a blank cell with the format.
     bool writeString(int row, int column, const QString &text, const Format &format = Format());
-    // A leading "=" is optional.
-    bool writeFormula(int row, int column, const QString &formula, const Format &format = Format());
+    // The same for text already in UTF-8, as the database hands it over.
+    bool writeUtf8String(int row, int column, const char *text, const Format &format = Format());
+    // A leading "=" is optional. The result is shown by programs that do not calculate on opening.
+    bool writeFormula(int row, int column, const QString &formula, const Format &format = Format(),
+                      double result = 0);
     bool setColumnWidth(int firstColumn, int lastColumn, double width);
     bool setRowHeight(int firstRow, int lastRow, double height);
 
@@ -51,7 +54,7 @@ private:
     lxw_format *workbookFormat(const Format &format);
     bool enterRow(int row);
     bool isCell(int row, int column);
-    bool check(int libraryError, const QString &what);
+    bool check(int libraryError, const char *what, int first, int second = -1);
     bool fail(const QString &text);
     bool finishWorkbook();
 

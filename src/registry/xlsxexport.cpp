@@ -2,14 +2,9 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
-#include "database.h"
 
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
-
-#include <memory>
 
 namespace XlsxExport {
 
@@ -70,15 +65,17 @@ QList<CellSource> cellSources(const ExportProfile &profile, const ExportRow &row
     return sources;
 }
 
-bool writeCell(QXlsx::Document &workbook, int row, int column, const CellSource &source, const ExportRow &record)
+bool writeCell(QXlsx::Document &workbook, int row, int column, const CellSource &source, const ExportQuery &query,
+               const ExportRow &record)
 {
     switch (source.kind) {
     case CellSource::Formula:
-        return workbook.writeFormula(row, column, source.column->formula, *source.format);
+        return workbook.writeFormula(row, column, source.column->formula, *source.format,
+                                     source.column->value ? source.column->value(record).toDouble() : 0);
     case CellSource::Blank:
         return workbook.writeString(row, column, QString(), *source.format);
     case CellSource::Field:
-        return workbook.writeString(row, column, record.text(source.index), *source.format);
+        return workbook.writeUtf8String(row, column, query.utf8(source.index), *source.format);
     case CellSource::Value:
         break;
     }
@@ -131,10 +128,9 @@ QString statement(const ExportProfile &profile, const QList<int> &ids)
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText, const Progress &progress)
 {
-    std::unique_ptr<QSqlQuery> query(Database::query(statement(profile, ids), Database::ForwardOnly));
-    if (!query->isActive())
-        return failWith(QStringLiteral("Не удалось прочитать записи из базы данных:\n%1")
-                            .arg(query->lastError().text()),
+    ExportQuery query(statement(profile, ids));
+    if (!query.isActive())
+        return failWith(QStringLiteral("Не удалось прочитать записи из базы данных:\n%1").arg(query.errorText()),
                         errorText);
 
     QXlsx::Document workbook;
@@ -143,19 +139,19 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
         || !writeTitles(profile, workbook, withHeaderDefaults(headerFormat)))
         return failWith(workbook.errorString(), errorText);
 
-    const Result rows = writeRows(profile, workbook, *query, firstDataRow, withDataDefaults(dataFormat), progress);
+    const Result rows = writeRows(profile, workbook, query, firstDataRow, withDataDefaults(dataFormat), progress);
     if (rows == Result::Cancelled)
         return rows;
     if (rows == Result::Failed) {
-        const QString reason = query->lastError().isValid() ? query->lastError().text() : workbook.errorString();
-        return failWith(QStringLiteral("Не удалось записать записи в книгу:\n%1").arg(reason), errorText);
+        const QString reason = query.errorText().isEmpty() ? workbook.errorString() : query.errorText();
+        return failWith(QStringLiteral("Не удалось выгрузить записи:\n%1").arg(reason), errorText);
     }
     if (!workbook.saveAs(fileName))
         return failWith(workbook.errorString(), errorText);
     return Result::Written;
 }
 
-Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, QSqlQuery &query, int firstRow,
+Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, ExportQuery &query, int firstRow,
                  const QXlsx::Format &dataFormat, const Progress &progress)
 {
     const ExportRow record(query);
@@ -167,13 +163,13 @@ Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, QSqlQu
             return Result::Failed;
         int column = 1;
         for (const CellSource &source : sources)
-            if (!writeCell(workbook, row, column++, source, record))
+            if (!writeCell(workbook, row, column++, source, query, record))
                 return Result::Failed;
         ++row;
         if (progress && (row - firstRow) % progressStep == 0 && !progress(row - firstRow))
             return Result::Cancelled;
     }
-    if (query.lastError().isValid())
+    if (!query.errorText().isEmpty())
         return Result::Failed;
     return Result::Written;
 }

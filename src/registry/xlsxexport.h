@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class QSqlQuery;
+class ExportQuery;
 
 // Writing chosen documents into an XLSX workbook laid out by one export profile:
 // one sheet "Шаблон", the titles in row 1, one row per document from row 2.
@@ -34,7 +34,7 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
              const Progress &progress = Progress());
 
 // The data rows from firstRow on, one per record of the query.
-Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, QSqlQuery &query, int firstRow,
+Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, ExportQuery &query, int firstRow,
                  const QXlsx::Format &dataFormat, const Progress &progress = Progress());
 
 }

@@ -13,16 +13,17 @@ const char *const python = "/usr/bin/python3";
 const char *const script = R"(
 import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
+shown = openpyxl.load_workbook(sys.argv[1], data_only=True)
 def style(side):
     return (side.style or '') if side is not None else ''
 out = {'sheetNames': book.sheetnames, 'sheets': []}
 for ws in book.worksheets:
     rows = []
-    for row in ws.iter_rows():
+    for row, shownRow in zip(ws.iter_rows(), shown[ws.title].iter_rows()):
         cells = []
-        for c in row:
+        for c, s in zip(row, shownRow):
             b = c.border
-            cells.append({'value': c.value, 'type': c.data_type, 'numberFormat': c.number_format,
+            cells.append({'value': c.value, 'shown': s.value, 'type': c.data_type, 'numberFormat': c.number_format,
                           'borders': [style(b.left), style(b.right), style(b.top), style(b.bottom)],
                           'wrap': bool(c.alignment.wrap_text), 'horizontal': c.alignment.horizontal or '',
                           'vertical': c.alignment.vertical or ''})
@@ -38,6 +39,8 @@ XlsxReadBack::Cell cellFrom(const QJsonObject &json)
     XlsxReadBack::Cell cell;
     if (!json.value("value").isNull())
         cell.value = json.value("value").toVariant();
+    if (!json.value("shown").isNull())
+        cell.shown = json.value("shown").toVariant();
     cell.dataType = json.value("type").toString();
     cell.numberFormat = json.value("numberFormat").toString();
     for (const QJsonValue &border : json.value("borders").toArray())

@@ -13,6 +13,7 @@ namespace XlsxReadBack {
 struct Cell
 {
     QVariant value;        // invalid for an empty cell
+    QVariant shown;        // what a program that does not calculate shows: a formula's stored result
     QString dataType;      // openpyxl's: "s" text, "f" formula, "n" number
     QString numberFormat;
     QStringList borders;   // left, right, top, bottom styles; empty text for none

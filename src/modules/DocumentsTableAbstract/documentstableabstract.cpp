@@ -455,14 +455,28 @@ bool DocumentsTableAbstract::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
         if (mouse->button() != Qt::LeftButton)
             return false;
+        if (forwardingRelease)
+            return false;
         if (headerDragged) {
             headerDragged = false;
-            return false;
+            releaseAfterDrag(mouse);
+            return true;
         }
         return headerClickReleased(mouse);
     default:
         return false;
     }
+}
+
+// The header ends its resize as usual, but a drag that ends on the pressed section must not
+// count as a click there: the header gets the release outside every section.
+void DocumentsTableAbstract::releaseAfterDrag(QMouseEvent *event)
+{
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-1, -1), event->windowPos(), event->screenPos(),
+                        event->button(), event->buttons(), event->modifiers());
+    forwardingRelease = true;
+    QApplication::sendEvent(horizontalHeader()->viewport(), &outside);
+    forwardingRelease = false;
 }
 
 // A column sorts ascending, then descending, then the list falls back to record order

@@ -124,6 +124,7 @@ protected:
 private:
     void buildContextMenu();
     bool headerClickReleased(QMouseEvent *event);
+    void releaseAfterDrag(QMouseEvent *event);
     bool execAll(const QStringList &statements);
 
     QMenu menu;
@@ -138,6 +139,7 @@ private:
     QAction *actionAutoFillFrdo = nullptr;
     QPoint pressPosition;
     bool headerDragged = false;
+    bool forwardingRelease = false;
 
     static DocumentsTableAbstract *lastConstructed;
 };

@@ -28,11 +28,6 @@ FilterDockWidget::~FilterDockWidget()
     delete ui;
 }
 
-Ui::FilterDockWidget *FilterDockWidget::form() const
-{
-    return ui;
-}
-
 FilterListType FilterDockWidget::filterList()
 {
     FilterListType list;

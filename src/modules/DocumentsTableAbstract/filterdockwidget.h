@@ -16,7 +16,6 @@ public:
     ~FilterDockWidget() override;
 
     FilterListType filterList() override;
-    Ui::FilterDockWidget *form() const;
 
 public slots:
     void clearForms() override;

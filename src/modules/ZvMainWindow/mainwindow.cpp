@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     bannerAction = ui->actionShowBanner;
     setWindowTitle(ProductTypeInfo::titleWithVersion());
     QTimer::singleShot(200, this, &MainWindow::readSettings);
+    connect(ui->actionFrdo, &QAction::triggered, this, &ZvMainWindow::_on_actionFrdo_triggered);
 
     documents = new DocumentsTable(this);
     connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);

@@ -26,10 +26,13 @@ public:
     QVBoxLayout *centralBox() const;
 
 public slots:
+    void exportData() override;
+    void initExportProfiles() override;
     void writeSettings() override;
     void readSettings() override;
     void onUpdateIcons(int selectedCount);
     void on_actionEditor_triggered();
+    void on_actionExport_triggered();
     void on_actionRemove_triggered();
     void on_actionPrint_triggered();
     void on_actionEdit_triggered();

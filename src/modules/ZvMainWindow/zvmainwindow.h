@@ -2,6 +2,8 @@
 #define ZVMAINWINDOW_H
 
 #include "print/reportlist.h"
+#include "registry/exportprofile.h"
+#include "registry/xlsxformat.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,6 +29,9 @@ public:
     void openTemplateEditor();
     // Opens the designer on the blank's template, or reports the missing file.
     void editTemplateOfType(ReportList::ReportType type);
+    // Writes the records the list shows into a workbook laid out by the profile `key`
+    // and opens it; empty formats take the writer's defaults.
+    virtual void exportToXlsx(const QString &key, QXlsx::Format headerFormat, QXlsx::Format dataFormat);
 
 public slots:
     virtual void importData();
@@ -35,12 +40,15 @@ public slots:
     virtual void writeSettings();
     virtual void readSettings();
     void showBanner(bool visible);
+    void _on_actionFrdo_triggered();
 
 protected:
     void startupTask();
     void showReport(const QString &text, const QString &title);
     // False unless the user goes on past the template editor's warning.
     bool confirmTemplateEditor();
+    // The note that the export follows the list's filter, unless switched off.
+    void warnBeforeExport(bool *askAgain);
 
     Engine *engine = nullptr;
     bool showToolBarWanted = true;
@@ -55,6 +63,7 @@ protected:
     QString documentsFolder;
     QPointer<PrintDialog> editorPrintDialog;
     QPointer<FilterDockWidgetAbstract> filterPanel;
+    ExportProfiles exportProfiles;
 };
 
 #endif // ZVMAINWINDOW_H

@@ -1,0 +1,138 @@
+// The XLSX export of 10,000 records in each profile, against the same cells written straight
+// through libxlsxwriter (the floor: no query, no conversions, the texts ready as UTF-8).
+#include "benchdatabase.h"
+
+#include "registry/exportprofile.h"
+#include "registry/xlsxexport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int databaseRecords = 50000;
+constexpr int exportedRecords = 10000;
+
+const ExportProfile &profile(const char *key)
+{
+    static ExportProfiles profiles;
+    if (profiles.isEmpty())
+        addStandardExportProfiles(profiles);
+    return profiles[QLatin1String(key)];
+}
+
+QList<int> exportedIds()
+{
+    QList<int> ids;
+    for (int id = 1; id <= exportedRecords; ++id)
+        ids << id;
+    return ids;
+}
+
+QString outputFile(const char *key)
+{
+    return QDir::temp().filePath(QStringLiteral("bench-export-%1.xlsx").arg(QLatin1String(key)));
+}
+
+// Every data cell of the export as UTF-8, read once before the floor is timed.
+std::vector<std::vector<std::string>> exportedCells(const ExportProfile &profile)
+{
+    std::vector<std::vector<std::string>> rows;
+    ExportQuery query(XlsxExport::statement(profile, exportedIds()));
+    const ExportRow row(query);
+    while (query.next()) {
+        std::vector<std::string> cells;
+        for (const ExportColumn &column : profile.columns) {
+            QString text;
+            if (!column.formula.isEmpty())
+                text = column.formula;
+            else if (!column.field.isEmpty())
+                text = column.field.trimmed().isEmpty() ? QString() : row.text(column.field);
+            else
+                text = column.value(row);
+            cells.push_back(text.toStdString());
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+void writeDirectly(const ExportProfile &profile, const std::vector<std::vector<std::string>> &rows,
+                   const QString &path)
+{
+    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Шаблон");
+    lxw_format *header = workbook_add_format(book);
+    format_set_border(header, LXW_BORDER_THIN);
+    format_set_text_wrap(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *data = workbook_add_format(book);
+    format_set_border(data, LXW_BORDER_THIN);
+    format_set_num_format(data, "@");
+    lxw_col_t column = 0;
+    for (const ExportColumn &profileColumn : profile.columns) {
+        worksheet_write_string(sheet, 0, column, profileColumn.title.toUtf8().constData(), header);
+        worksheet_set_column(sheet, column, column, profileColumn.width, nullptr);
+        ++column;
+    }
+    lxw_row_t row = 1;
+    for (const std::vector<std::string> &cells : rows) {
+        worksheet_set_row(sheet, row, profile.rowHeight, nullptr);
+        for (column = 0; column < cells.size(); ++column) {
+            if (!profile.columns.at(int(column)).formula.isEmpty())
+                worksheet_write_formula_num(sheet, row, column, cells[column].c_str(), data, double(row));
+            else
+                worksheet_write_string(sheet, row, column, cells[column].c_str(), data);
+        }
+        ++row;
+    }
+    workbook_close(book);
+}
+
+void BM_ExportXlsx(benchmark::State &state, const char *key)
+{
+    if (!BenchDatabase::open(databaseRecords)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QList<int> ids = exportedIds();
+    for (auto _ : state) {
+        QString error;
+        if (XlsxExport::write(profile(key), ids, outputFile(key), QXlsx::Format(), QXlsx::Format(), &error)
+            != XlsxExport::Result::Written) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    state.counters["records"] = exportedRecords;
+}
+
+void BM_ExportXlsxDirect(benchmark::State &state, const char *key)
+{
+    if (!BenchDatabase::open(databaseRecords)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const std::vector<std::vector<std::string>> rows = exportedCells(profile(key));
+    for (auto _ : state)
+        writeDirectly(profile(key), rows, outputFile(key));
+    state.counters["records"] = double(rows.size());
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_ExportXlsx, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ExportXlsxDirect, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ExportXlsx, export, "export")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ExportXlsxDirect, export, "export")->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,292 @@
+#include "tablestruct.h"
+
+#include "comboboxrateitemdelegate.h"
+#include "core/logging.h"
+#include "core/widgethelpers.h"
+#include "database.h"
+#include "dialogs/additionaleditdialog.h"
+#include "lineedititemdelegate.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+const int keyColumn = 0;
+const int documentColumn = 1;
+const int firstUserColumn = 2;
+const int moduleColumnOfSubject = 2;
+
+void showWriteError(const QString &what, const QSqlError &error)
+{
+    zvDebug() << what << " " << error.text();
+    QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), what + QStringLiteral("\n") + error.text());
+}
+
+}
+
+TableStruct::TableStruct(QTableView *view, const QString &tableName, QObject *parent)
+    : QObject(parent)
+    , tableName(tableName)
+    , view(view)
+    , model(Database::tableModel(tableName))
+    , dialog(qobject_cast<AdditionalEditDialog *>(parent))
+{
+    view->setModel(model);
+    model->setEditStrategy(QSqlTableModel::OnFieldChange);
+    model->select();
+    model->setHeaderData(keyColumn, Qt::Horizontal, QStringLiteral("ID"), Qt::EditRole);
+    model->setHeaderData(documentColumn, Qt::Horizontal, QStringLiteral("docID"), Qt::EditRole);
+    view->hideColumn(keyColumn);
+    view->hideColumn(documentColumn);
+    resizeHeader();
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    QTimer::singleShot(500, this, &TableStruct::openPersistentEditors);
+}
+
+TableStruct::~TableStruct() = default;
+
+int TableStruct::nameColumn() const
+{
+    return tableName == QLatin1String("DMDetails") ? 3 : 2;
+}
+
+void TableStruct::attachButton(QPushButton *button, void (TableStruct::*slot)())
+{
+    button->setDefault(false);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, slot);
+}
+
+void TableStruct::setAddButton(QPushButton *button)
+{
+    addButton = button;
+    attachButton(button, &TableStruct::onAdd);
+}
+
+void TableStruct::setDeleteButton(QPushButton *button)
+{
+    deleteButton = button;
+    attachButton(button, &TableStruct::onDelete);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TableStruct::onCurrentChanged);
+}
+
+void TableStruct::setDeleteAllButton(QPushButton *button)
+{
+    deleteAllButton = button;
+    attachButton(button, &TableStruct::onDeleteAll);
+}
+
+void TableStruct::setUpButton(QPushButton *button)
+{
+    upButton = button;
+    attachButton(button, &TableStruct::onUp);
+}
+
+void TableStruct::setDownButton(QPushButton *button)
+{
+    downButton = button;
+    attachButton(button, &TableStruct::onDown);
+}
+
+void TableStruct::resizeHeader()
+{
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(nameColumn(), QHeaderView::Stretch);
+}
+
+void TableStruct::setDelegates()
+{
+    if (rateColumn > 0) {
+        auto *rateDelegate = new ComboBoxRateItemDelegate(view);
+        rateDelegate->options = rateOptions;
+        view->setItemDelegateForColumn(rateColumn, rateDelegate);
+    }
+    for (int column = firstUserColumn; rateColumn >= 3 && column < rateColumn; ++column) {
+        QAbstractItemDelegate *present = view->itemDelegateForColumn(column);
+        if (present && QLatin1String(present->metaObject()->className()) == QLatin1String("NotEditableDelegate"))
+            continue;
+        auto *lineDelegate = new LineEditItemDelegate(view);
+        if (column == digitsColumn)
+            lineDelegate->mode = LineEditItemDelegate::DigitsOnly;
+        else if (column == digitsOrXColumn)
+            lineDelegate->mode = LineEditItemDelegate::DigitsOrX;
+        view->setItemDelegateForColumn(column, lineDelegate);
+    }
+    announceNoCurrentCell();
+}
+
+void TableStruct::openPersistentEditors()
+{
+    if (rateColumn < 1 || !view || !model)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row)
+        view->openPersistentEditor(model->index(row, rateColumn));
+}
+
+void TableStruct::refresh()
+{
+    model->submit();
+    model->select();
+    openPersistentEditors();
+}
+
+void TableStruct::announceNoCurrentCell()
+{
+    emit view->selectionModel()->currentChanged(QModelIndex(), QModelIndex());
+}
+
+bool TableStruct::confirm(const QString &text) const
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Внимание!"), text, QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+int TableStruct::documentId() const
+{
+    return dialog ? dialog->editedRecordId() : -1;
+}
+
+bool TableStruct::rowBelongsToDocument(int row) const
+{
+    return model->index(row, documentColumn).data(Qt::EditRole).toInt() == documentId();
+}
+
+void TableStruct::onAdd()
+{
+    if (!model || !view) {
+        zvDebug() << "FAIL";
+        return;
+    }
+    const bool moduleSubject = tableName == QLatin1String("DMDetails");
+    // A subject belongs to a module: without a chosen one it would belong to none.
+    if (documentId() < 1 || (moduleSubject && AdditionalEditDialog::currentModuleId < 1))
+        return;
+
+    // Only the owner columns go into the INSERT; the key is the database's to give.
+    QSqlRecord row = model->record();
+    for (int column = 0; column < row.count(); ++column)
+        row.setGenerated(column, false);
+    row.setValue(documentColumn, documentId());
+    row.setGenerated(documentColumn, true);
+    if (moduleSubject) {
+        row.setValue(moduleColumnOfSubject, AdditionalEditDialog::currentModuleId);
+        row.setGenerated(moduleColumnOfSubject, true);
+    }
+    const int r = model->rowCount();
+    if (!model->insertRecord(r, row)) {
+        showWriteError(QStringLiteral("Не удалось добавить строку."), model->lastError());
+        return;
+    }
+    view->setCurrentIndex(model->index(r, nameColumn()));
+    refresh();
+    view->setFocus();
+    view->setCurrentIndex(model->index(r, nameColumn()));
+    view->edit(view->currentIndex());
+}
+
+void TableStruct::onDelete()
+{
+    if (!model || !view)
+        return;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return;
+    if (!confirm(QStringLiteral("Вы уверены, что хотите удалить выделенную строку?")))
+        return;
+
+    const int row = current.row();
+    const QVariant rowKey = model->index(row, keyColumn).data(Qt::EditRole);
+    if (!model->removeRow(row)) {
+        showWriteError(QStringLiteral("Не удалось удалить строку."), model->lastError());
+        model->revertAll();
+    } else if (tableName == QLatin1String("ModuleDetails")) {
+        // The subjects of exactly the module removed go with it.
+        QSqlQuery subjects(model->database());
+        subjects.prepare(QStringLiteral("DELETE FROM DMDetails WHERE moduleId = ?;"));
+        subjects.addBindValue(rowKey);
+        if (!Database::exec(subjects))
+            showWriteError(QStringLiteral("Не удалось удалить предметы модуля."), subjects.lastError());
+        Database::tableModel(QStringLiteral("DMDetails"))->select();
+    }
+    refresh();
+    announceNoCurrentCell();
+}
+
+void TableStruct::onDeleteAll()
+{
+    if (!model || !view)
+        return;
+    if (!confirm(QStringLiteral("Вы уверены, что хотите удалить все строки?")))
+        return;
+
+    while (model->canFetchMore())
+        model->fetchMore();
+    // Only this document's rows, whatever filter the shared model was left with.
+    bool removed = true;
+    for (int row = 0; row < model->rowCount() && removed; ++row) {
+        if (rowBelongsToDocument(row))
+            removed = model->removeRow(row);
+    }
+    if (!removed) {
+        showWriteError(QStringLiteral("Не удалось удалить строки."), model->lastError());
+        model->revertAll();
+    } else if (tableName == QLatin1String("ModuleDetails") && documentId() >= 1) {
+        QSqlQuery subjects(model->database());
+        subjects.prepare(QStringLiteral("DELETE FROM DMDetails WHERE spoId = ?;"));
+        subjects.addBindValue(documentId());
+        if (!Database::exec(subjects))
+            showWriteError(QStringLiteral("Не удалось удалить предметы модулей."), subjects.lastError());
+        Database::tableModel(QStringLiteral("DMDetails"))->select();
+    }
+    model->submit();
+    model->select();
+    resizeHeader();
+    announceNoCurrentCell();
+}
+
+void TableStruct::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
+{
+    const int r = view ? view->currentIndex().row() : -1;
+    const int rows = model ? model->rowCount() : 0;
+    if (deleteButton)
+        deleteButton->setEnabled(current.isValid());
+    if (upButton)
+        upButton->setEnabled(current.isValid() && r > 0);
+    if (downButton)
+        downButton->setEnabled(current.isValid() && r + 1 < rows);
+}
+
+void TableStruct::moveCurrentRow(int step)
+{
+    if (!model || !view)
+        return;
+    const QModelIndex current = view->currentIndex();
+    const int other = current.row() + step;
+    if (!current.isValid() || other < 0 || other >= model->rowCount())
+        return;
+    swapModelRows(model, current.row(), other, firstUserColumn);
+    view->setCurrentIndex(model->index(other, current.column()));
+    onCurrentChanged(view->currentIndex(), current);
+    view->setFocus();
+}
+
+void TableStruct::onUp()
+{
+    moveCurrentRow(-1);
+}
+
+void TableStruct::onDown()
+{
+    moveCurrentRow(1);
+}

@@ -1,0 +1,630 @@
+// The supplement dialog: its detail tables, the hour totals, module hours, the exam and the
+// transaction everything it writes stays in until the user saves.
+#include "database.h"
+#include "dialogs/additionaleditdialog.h"
+#include "dialogs/edittransaction.h"
+#include "modalanswerer.h"
+#include "modules/TableStruct/tablestruct.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+#include "typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const int ivanov = 1;
+const int petrova = 2;
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning() << "no child" << name;
+    return found;
+}
+
+QString scalar(const QString &sql)
+{
+    return SqlHelpers::scalar(sql);
+}
+
+QStringList column(const QString &sql)
+{
+    return SqlHelpers::column(sql);
+}
+
+QSqlTableModel *modelOf(QTableView *view)
+{
+    return qobject_cast<QSqlTableModel *>(view->model());
+}
+
+QModelIndex rowWith(QTableView *view, int column, const QString &text)
+{
+    return view->model()->match(view->model()->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly).value(0);
+}
+
+void closePopups()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+}
+
+class TestAdditionalEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithoutAModuleChosen();
+    void openingRecomputesEveryModule();
+    void totalsAddSubjectsAndModules();
+    void choosingAModuleShowsItsSubjectsAndWritesNothing();
+    void chosenModuleThenDiscardCommitsNothing();
+    void examHoursRecountTheModuleInsideTheTransaction();
+    void subjectHoursRecountTheirModule();
+    void customTotals_data();
+    void customTotals();
+    void customTotalsComeBackFromTheRecord();
+    void returnNeverLandsOnAHiddenColumn_data();
+    void returnNeverLandsOnAHiddenColumn();
+    void returnOnAGradeCellOpensItsList();
+    void addGivesTheRowItsOwners();
+    void upAndDownExchangeValuesAndKeepKeys();
+    void deleteAllTouchesOnlyThisDocument();
+    void deleteAllModulesTakesTheirSubjects();
+    void deleteModuleTakesTheRowRemoved();
+    void deleteWithoutAChosenRowDoesNothing();
+    void gradeEditorsAndChosenGradeSaved();
+    void saveStoresTheFieldsAndLeavesNoModuleChosen();
+    void examPreviewFollowsTheWidgets();
+    void screenshotsOfEveryTab();
+
+private:
+    AdditionalEditDialog *openDialog(int id);
+    TableStruct *tableFor(const QString &tableName) const;
+    void chooseModule(const QString &name);
+    void discardAndClose();
+
+    QPointer<AdditionalEditDialog> dialog;
+};
+
+void TestAdditionalEditDialog::initTestCase()
+{
+    QVERIFY(Database::init());
+}
+
+void TestAdditionalEditDialog::init()
+{
+    for (const char *table : {"SpoDocuments", "DisciplineDetails", "ModuleDetails", "DMDetails", "PracticeDetails",
+                                 "StudyPracticeDetails", "ProductionPracticeDetails", "AttestationDetails",
+                                 "CourseworkDetails"})
+        QCOMPARE(SqlHelpers::run(QStringLiteral("DELETE FROM ") + QLatin1String(table)), QString());
+    QString errorText;
+    QVERIFY2(SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/supplement_documents.sql"), &errorText),
+             qPrintable(errorText));
+}
+
+void TestAdditionalEditDialog::cleanup()
+{
+    closePopups();
+    delete dialog;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!EditTransaction::isOpen());
+}
+
+// Shown without modality, so the answerer's timer sees only the boxes the dialog opens.
+AdditionalEditDialog *TestAdditionalEditDialog::openDialog(int id)
+{
+    dialog = new AdditionalEditDialog(nullptr);
+    dialog->loadSql(id);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    QTest::qWait(600);
+    return dialog;
+}
+
+TableStruct *TestAdditionalEditDialog::tableFor(const QString &tableName) const
+{
+    for (TableStruct *table : dialog->findChildren<TableStruct *>()) {
+        if (table->tableName == tableName)
+            return table;
+    }
+    return nullptr;
+}
+
+void TestAdditionalEditDialog::chooseModule(const QString &name)
+{
+    QTableView *modules = child<QTableView>(dialog, "tableViewModules");
+    const QModelIndex module = rowWith(modules, 2, name);
+    QVERIFY2(module.isValid(), qPrintable(name));
+    modules->setCurrentIndex(module);
+}
+
+void TestAdditionalEditDialog::discardAndClose()
+{
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
+    dialog->close();
+    QVERIFY(answerer.allAnswered());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+}
+
+void TestAdditionalEditDialog::opensWithoutAModuleChosen()
+{
+    AdditionalEditDialog::currentModuleId = 3;
+    openDialog(ivanov);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Приложение к документу"));
+    QCOMPARE(child<QTabWidget>(dialog, "tabWidget")->currentIndex(), 0);
+    QCOMPARE(AdditionalEditDialog::currentModuleId, -1);
+    QGroupBox *subjects = child<QGroupBox>(dialog, "groupBoxDM");
+    QCOMPARE(subjects->title(), QStringLiteral("Предметы модуля"));
+    QVERIFY(!subjects->isEnabled());
+    QVERIFY(!child<QDoubleSpinBox>(dialog, "spinBoxExam")->isEnabled());
+    QCOMPARE(modelOf(child<QTableView>(dialog, "tableViewDM"))->rowCount(), 0);
+    QVERIFY(child<QPushButton>(dialog, "pushButtonUpModule")->isHidden());
+    QVERIFY(child<QPushButton>(dialog, "pushButtonDownModule")->isHidden());
+    QVERIFY(!child<QPushButton>(dialog, "pushButtonDeleteDiscipline")->isEnabled());
+    QCOMPARE(dialog->findChildren<TableStruct *>().size(), 8);
+    QCOMPARE(modelOf(child<QTableView>(dialog, "tableViewDisciplines"))->rowCount(), 2);
+    QCOMPARE(modelOf(child<QTableView>(dialog, "tableViewPractices"))->rowCount(), 3);
+    QCOMPARE(child<QComboBox>(dialog, "comboBoxPreviousEducation")->currentText(),
+             QStringLiteral("основное общее образование"));
+    QCOMPARE(child<QPlainTextEdit>(dialog, "plainTextEditComment")->toPlainText(), QStringLiteral("Без замечаний"));
+    QVERIFY(!dialog->hasUnsavedChanges());
+}
+
+void TestAdditionalEditDialog::openingRecomputesEveryModule()
+{
+    openDialog(ivanov);
+    QCOMPARE(SqlHelpers::textRows("SELECT moduleId, moduleCount, moduleCountAudit FROM ModuleDetails ORDER BY moduleId"),
+             (QList<QStringList>{{"1", "86.5", "64"}, {"2", "13.5", "0"}, {"3", "156", "110"}}));
+    QTableView *modules = child<QTableView>(dialog, "tableViewModules");
+    QCOMPARE(modules->model()->index(0, 3).data().toString(), QStringLiteral("86.5"));
+}
+
+// 72 + 36,5 subjects, modules of 10 + 36 + 40,5 and of 13,5 hours.
+void TestAdditionalEditDialog::totalsAddSubjectsAndModules()
+{
+    openDialog(ivanov);
+    for (const char *name : {"lineEditDisciplinesTotalCountCalculated", "lineEditModulesTotalCountCalculated"})
+        QCOMPARE(child<QLineEdit>(dialog, name)->text(), QStringLiteral("208.5"));
+    for (const char *name : {"lineEditDisciplinesAuditCountCalculated", "lineEditModulesAuditCountCalculated"})
+        QCOMPARE(child<QLineEdit>(dialog, name)->text(), QStringLiteral("154.0"));
+    QVERIFY(!child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated")->isEnabled());
+    QVERIFY(!child<QLineEdit>(dialog, "lineEditDisciplinesTotalCountCalculated")->isEnabled());
+}
+
+void TestAdditionalEditDialog::choosingAModuleShowsItsSubjectsAndWritesNothing()
+{
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QGroupBox *subjects = child<QGroupBox>(dialog, "groupBoxDM");
+    QCOMPARE(subjects->title(), QStringLiteral("Предметы модуля 'ПМ.01 Разработка модулей'"));
+    QVERIFY(subjects->isEnabled());
+    QDoubleSpinBox *exam = child<QDoubleSpinBox>(dialog, "spinBoxExam");
+    QVERIFY(exam->isEnabled());
+    QCOMPARE(exam->value(), 10.0);
+    QCOMPARE(AdditionalEditDialog::currentModuleId, 1);
+    QTableView *dm = child<QTableView>(dialog, "tableViewDM");
+    QCOMPARE(dm->model()->rowCount(), 2);
+    QCOMPARE(dm->model()->index(1, 3).data().toString(), QStringLiteral("МДК.01.02 Тестирование"));
+    QVERIFY(dm->isColumnHidden(2));
+
+    chooseModule(QStringLiteral("ПМ.02 Интеграция модулей"));
+    QCOMPARE(exam->value(), 14.0);
+    QCOMPARE(dm->model()->rowCount(), 0);
+    QCOMPARE(scalar("SELECT moduleExamCount FROM ModuleDetails WHERE moduleId = 2"), QStringLiteral("13,5"));
+    QVERIFY(!dialog->hasUnsavedChanges());
+    QVERIFY(EditTransaction::isOpen());
+}
+
+// Choosing a module must not end the transaction: a discard afterwards takes back every edit.
+void TestAdditionalEditDialog::chosenModuleThenDiscardCommitsNothing()
+{
+    openDialog(ivanov);
+    QTableView *disciplines = child<QTableView>(dialog, "tableViewDisciplines");
+    QVERIFY(disciplines->model()->setData(disciplines->model()->index(0, 2), QStringLiteral("Родной язык")));
+    QVERIFY(dialog->hasUnsavedChanges());
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    chooseModule(QStringLiteral("ПМ.02 Интеграция модулей"));
+    QVERIFY(EditTransaction::isOpen());
+    discardAndClose();
+    QCOMPARE(scalar("SELECT disciplineName FROM DisciplineDetails WHERE discId = 1"), QStringLiteral("Русский язык"));
+    QCOMPARE(scalar("SELECT moduleExamCount FROM ModuleDetails WHERE moduleId = 2"), QStringLiteral("13,5"));
+}
+
+void TestAdditionalEditDialog::examHoursRecountTheModuleInsideTheTransaction()
+{
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QDoubleSpinBox *exam = child<QDoubleSpinBox>(dialog, "spinBoxExam");
+    exam->setValue(20);
+    QCOMPARE(scalar("SELECT moduleExamCount || '/' || moduleCount FROM ModuleDetails WHERE moduleId = 1"),
+             QStringLiteral("20/96.5"));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditDisciplinesTotalCountCalculated")->text(), QStringLiteral("218.5"));
+    QVERIFY(dialog->hasUnsavedChanges());
+    QVERIFY(EditTransaction::isOpen());
+
+    // After a refresh of the module table the spin box still writes the module chosen.
+    QTableView *modules = child<QTableView>(dialog, "tableViewModules");
+    modelOf(modules)->select();
+    QVERIFY(!modules->currentIndex().isValid());
+    exam->setValue(21);
+    QCOMPARE(scalar("SELECT moduleExamCount FROM ModuleDetails WHERE moduleId = 1"), QStringLiteral("21"));
+
+    discardAndClose();
+    QCOMPARE(scalar("SELECT moduleExamCount || '/' || moduleCount FROM ModuleDetails WHERE moduleId = 1"),
+             QStringLiteral("10/0"));
+}
+
+void TestAdditionalEditDialog::subjectHoursRecountTheirModule()
+{
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QTableView *dm = child<QTableView>(dialog, "tableViewDM");
+    QVERIFY(dm->model()->setData(dm->model()->index(0, 4), QStringLiteral("50,5")));
+    QVERIFY(dm->model()->setData(dm->model()->index(0, 5), QStringLiteral("40")));
+    QCOMPARE(scalar("SELECT moduleCount || '/' || moduleCountAudit FROM ModuleDetails WHERE moduleId = 1"),
+             QStringLiteral("101/74"));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated")->text(), QStringLiteral("223.0"));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->text(), QStringLiteral("164.0"));
+    // Only the chosen module is recomputed while one is chosen.
+    QCOMPARE(scalar("SELECT moduleCount FROM ModuleDetails WHERE moduleId = 3"), QStringLiteral("156"));
+
+    // A subject removed takes its hours out of its module and of the totals.
+    dm->setCurrentIndex(dm->model()->index(0, 3));
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+    child<QPushButton>(dialog, "pushButtonDeleteDM")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(scalar("SELECT moduleCount || '/' || moduleCountAudit FROM ModuleDetails WHERE moduleId = 1"),
+             QStringLiteral("50.5/34"));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated")->text(), QStringLiteral("172.5"));
+}
+
+void TestAdditionalEditDialog::customTotals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+
+    QTest::newRow("whole") << "150" << "150.0" << 150.0;
+    QTest::newRow("decimal comma") << "150,5" << "150.5" << 150.5;
+    QTest::newRow("decimal point") << "150.5" << "150.5" << 150.5;
+    QTest::newRow("letters refused") << "15о" << "15.0" << 15.0;
+}
+
+void TestAdditionalEditDialog::customTotals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    openDialog(ivanov);
+    QCheckBox *custom = child<QCheckBox>(dialog, "checkBoxCustomSum");
+    QLineEdit *moduleTotal = child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated");
+    QLineEdit *subjectTotal = child<QLineEdit>(dialog, "lineEditDisciplinesTotalCountCalculated");
+    custom->setChecked(true);
+    QVERIFY(moduleTotal->isEnabled());
+    QVERIFY(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->isEnabled());
+    QVERIFY(!subjectTotal->isEnabled());
+
+    moduleTotal->selectAll();
+    typeText(moduleTotal, typed);
+    QCOMPARE(subjectTotal->text(), shown);
+    QVERIFY(dialog->save());
+    QCOMPARE(scalar("SELECT customTotals FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("1"));
+    QCOMPARE(scalar("SELECT customTotalCount FROM SpoDocuments WHERE spoId = 1").toDouble(), stored);
+    QCOMPARE(scalar("SELECT customAuditCount FROM SpoDocuments WHERE spoId = 1").toDouble(), 154.0);
+    QCOMPARE(subjectTotal->text(), shown);
+
+    custom->setChecked(false);
+    QCOMPARE(subjectTotal->text(), QStringLiteral("208.5"));
+    QCOMPARE(moduleTotal->text(), QStringLiteral("208.5"));
+    QVERIFY(!moduleTotal->isEnabled());
+}
+
+void TestAdditionalEditDialog::customTotalsComeBackFromTheRecord()
+{
+    openDialog(petrova);
+    QVERIFY(child<QCheckBox>(dialog, "checkBoxCustomSum")->isChecked());
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditDisciplinesTotalCountCalculated")->text(), QStringLiteral("300.0"));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->text(), QStringLiteral("200.0"));
+    QVERIFY(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->isEnabled());
+}
+
+void TestAdditionalEditDialog::returnNeverLandsOnAHiddenColumn_data()
+{
+    QTest::addColumn<QString>("viewName");
+    QTest::addColumn<QList<QPoint>>("cells");  // (row, column) after each Return, from (0, first column)
+
+    QTest::newRow("module subjects: moduleId hidden")
+        << "tableViewDM"
+        << QList<QPoint>{{0, 4}, {0, 5}, {0, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {0, 3}};
+    QTest::newRow("modules: exam hours hidden")
+        << "tableViewModules" << QList<QPoint>{{0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {0, 2}};
+    QTest::newRow("subjects") << "tableViewDisciplines"
+                              << QList<QPoint>{{0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {0, 2}};
+}
+
+void TestAdditionalEditDialog::returnNeverLandsOnAHiddenColumn()
+{
+    QFETCH(QString, viewName);
+    QFETCH(QList<QPoint>, cells);
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QTableView *view = dialog->findChild<QTableView *>(viewName);
+    const QVariant moduleOfFirstSubject = child<QTableView>(dialog, "tableViewDM")->model()->index(0, 2).data();
+    int first = 2;
+    while (view->isColumnHidden(first))
+        ++first;
+    view->setCurrentIndex(view->model()->index(0, first));
+    for (const QPoint &cell : cells) {
+        QTest::keyClick(view, Qt::Key_Return);
+        closePopups();
+        QCOMPARE(QPoint(view->currentIndex().row(), view->currentIndex().column()), cell);
+        QVERIFY(!view->isColumnHidden(view->currentIndex().column()));
+    }
+    QCOMPARE(child<QTableView>(dialog, "tableViewDM")->model()->index(0, 2).data(), moduleOfFirstSubject);
+}
+
+void TestAdditionalEditDialog::returnOnAGradeCellOpensItsList()
+{
+    openDialog(ivanov);
+    QTableView *view = child<QTableView>(dialog, "tableViewDisciplines");
+    view->setCurrentIndex(view->model()->index(0, 4));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(view->currentIndex().column(), 5);
+    auto *grade = qobject_cast<QComboBox *>(view->indexWidget(view->currentIndex()));
+    QVERIFY(grade);
+    QTRY_VERIFY(grade->view()->isVisible());
+    closePopups();
+    // On a text cell Return opens its editor.
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(view->currentIndex(), view->model()->index(1, 2));
+    QVERIFY(qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex())));
+}
+
+void TestAdditionalEditDialog::addGivesTheRowItsOwners()
+{
+    openDialog(ivanov);
+    QTableView *disciplines = child<QTableView>(dialog, "tableViewDisciplines");
+    child<QPushButton>(dialog, "pushButtonAddDiscipline")->click();
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"), QStringLiteral("3"));
+    QCOMPARE(disciplines->currentIndex(), disciplines->model()->index(2, 2));
+    QVERIFY(qobject_cast<QLineEdit *>(disciplines->indexWidget(disciplines->currentIndex())));
+    QVERIFY(qobject_cast<QComboBox *>(disciplines->indexWidget(disciplines->model()->index(2, 5))));
+
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QTableView *dm = child<QTableView>(dialog, "tableViewDM");
+    child<QPushButton>(dialog, "pushButtonAddDM")->click();
+    QCOMPARE(SqlHelpers::textRows("SELECT spoId, moduleId FROM DMDetails WHERE dmName IS NULL"),
+             (QList<QStringList>{{"1", "1"}}));
+    QCOMPARE(dm->model()->rowCount(), 3);
+    QCOMPARE(dm->currentIndex(), dm->model()->index(2, 3));
+    QVERIFY(dialog->hasUnsavedChanges());
+
+    discardAndClose();
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"), QStringLiteral("2"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DMDetails"), QStringLiteral("4"));
+}
+
+void TestAdditionalEditDialog::upAndDownExchangeValuesAndKeepKeys()
+{
+    openDialog(ivanov);
+    QTableView *practices = child<QTableView>(dialog, "tableViewPractices");
+    QPushButton *up = child<QPushButton>(dialog, "pushButtonUpPractice");
+    QPushButton *down = child<QPushButton>(dialog, "pushButtonDownPractice");
+    practices->setCurrentIndex(practices->model()->index(0, 3));
+    QVERIFY(!up->isEnabled());
+    QVERIFY(down->isEnabled());
+    down->click();
+    QCOMPARE(practices->currentIndex(), practices->model()->index(1, 3));
+    QVERIFY(up->isEnabled());
+    down->click();
+    QVERIFY(!down->isEnabled());
+    QCOMPARE(SqlHelpers::textRows("SELECT pracId, practiceName, practiceCount, practiceRate FROM PracticeDetails "
+                                  "WHERE spoId = 1 ORDER BY pracId"),
+             (QList<QStringList>{{"1", "Производственная практика", "8 нед.", "хорошо"},
+                                 {"2", "Преддипломная практика", "4 нед.", "отлично"},
+                                 {"3", "Учебная практика", "4 нед.", "отлично"}}));
+    up->click();
+    QCOMPARE(practices->currentIndex(), practices->model()->index(1, 3));
+    QCOMPARE(column("SELECT practiceName FROM PracticeDetails WHERE spoId = 1 ORDER BY pracId"),
+             (QStringList{"Производственная практика", "Учебная практика", "Преддипломная практика"}));
+    QCOMPARE(practices->indexWidget(practices->model()->index(1, 4))->property("currentText").toString(),
+             QStringLiteral("отлично"));
+}
+
+void TestAdditionalEditDialog::deleteAllTouchesOnlyThisDocument()
+{
+    openDialog(ivanov);
+    // Even a shared model left unfiltered by someone else removes this document's rows only.
+    QSqlTableModel *disciplines = tableFor("DisciplineDetails")->model;
+    disciplines->setFilter(QString());
+    disciplines->select();
+    QCOMPARE(disciplines->rowCount(), 4);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить все строки"), QDialogButtonBox::Cancel);
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить все строки"));
+    child<QPushButton>(dialog, "pushButtonDeleteAllDisciplines")->click();
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DisciplineDetails"), QStringLiteral("4"));
+    child<QPushButton>(dialog, "pushButtonDeleteAllDisciplines")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(column("SELECT discId FROM DisciplineDetails ORDER BY discId"), (QStringList{"3", "4"}));
+    QVERIFY(!child<QPushButton>(dialog, "pushButtonDeleteDiscipline")->isEnabled());
+    QVERIFY(dialog->save());
+    delete dialog;
+    QCOMPARE(column("SELECT discId FROM DisciplineDetails ORDER BY discId"), (QStringList{"3", "4"}));
+}
+
+void TestAdditionalEditDialog::deleteAllModulesTakesTheirSubjects()
+{
+    openDialog(ivanov);
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить все строки"));
+    child<QPushButton>(dialog, "pushButtonDeleteAllModules")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(column("SELECT moduleId FROM ModuleDetails"), QStringList{"3"});
+    QCOMPARE(column("SELECT dmId FROM DMDetails ORDER BY dmId"), (QStringList{"3", "4"}));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditDisciplinesTotalCountCalculated")->text(), QStringLiteral("108.5"));
+}
+
+void TestAdditionalEditDialog::deleteModuleTakesTheRowRemoved()
+{
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    // A change of a subject's hours refreshes the module table, which clears the view's cell.
+    QTableView *dm = child<QTableView>(dialog, "tableViewDM");
+    QVERIFY(dm->model()->setData(dm->model()->index(0, 4), QStringLiteral("37")));
+    QTableView *modules = child<QTableView>(dialog, "tableViewModules");
+    QVERIFY(!modules->currentIndex().isValid());
+    QCOMPARE(AdditionalEditDialog::currentModuleId, 1);
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+    child<QPushButton>(dialog, "pushButtonDeleteModule")->click();
+    QCOMPARE(answerer.pending(), 1);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM ModuleDetails"), QStringLiteral("3"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DMDetails"), QStringLiteral("4"));
+
+    // The second module is chosen in the view while the first one's subjects are listed.
+    modules->selectionModel()->blockSignals(true);
+    modules->setCurrentIndex(rowWith(modules, 2, QStringLiteral("ПМ.02 Интеграция модулей")));
+    modules->selectionModel()->blockSignals(false);
+    child<QPushButton>(dialog, "pushButtonDeleteModule")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(column("SELECT moduleId FROM ModuleDetails ORDER BY moduleId"), (QStringList{"1", "3"}));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM DMDetails"), QStringLiteral("4"));
+
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+    child<QPushButton>(dialog, "pushButtonDeleteModule")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(column("SELECT moduleId FROM ModuleDetails"), QStringList{"3"});
+    QCOMPARE(column("SELECT dmId FROM DMDetails ORDER BY dmId"), (QStringList{"3", "4"}));
+    QCOMPARE(dm->model()->rowCount(), 0);
+    QVERIFY(!child<QGroupBox>(dialog, "groupBoxDM")->isEnabled());
+}
+
+void TestAdditionalEditDialog::deleteWithoutAChosenRowDoesNothing()
+{
+    openDialog(ivanov);
+    QTableView *attestations = child<QTableView>(dialog, "tableViewAttestations");
+    attestations->setCurrentIndex(attestations->model()->index(0, 2));
+    modelOf(attestations)->select();
+    ModalAnswerer answerer;
+    child<QPushButton>(dialog, "pushButtonDeleteAttestation")->click();
+    QTest::qWait(100);
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM AttestationDetails"), QStringLiteral("2"));
+}
+
+void TestAdditionalEditDialog::gradeEditorsAndChosenGradeSaved()
+{
+    openDialog(ivanov);
+    QTableView *disciplines = child<QTableView>(dialog, "tableViewDisciplines");
+    auto *first = qobject_cast<QComboBox *>(disciplines->indexWidget(disciplines->model()->index(0, 5)));
+    auto *second = qobject_cast<QComboBox *>(disciplines->indexWidget(disciplines->model()->index(1, 5)));
+    QVERIFY(first && second);
+    QCOMPARE(first->currentText(), QStringLiteral("отлично"));
+    // A grade from an older version shows no choice and stays stored.
+    QCOMPARE(second->currentIndex(), -1);
+    QVERIFY(!qobject_cast<QComboBox *>(disciplines->indexWidget(disciplines->model()->index(0, 4))));
+    QVERIFY(!child<QTableView>(dialog, "tableViewPractices_2")->indexWidget(
+        child<QTableView>(dialog, "tableViewPractices_2")->model()->index(0, 4)));
+
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Down);
+    QVERIFY(dialog->hasUnsavedChanges());
+    QVERIFY(dialog->save());
+    delete dialog;
+    QCOMPARE(column("SELECT disciplineRate FROM DisciplineDetails WHERE spoId = 1 ORDER BY discId"),
+             (QStringList{"хорошо", "старая оценка"}));
+}
+
+void TestAdditionalEditDialog::saveStoresTheFieldsAndLeavesNoModuleChosen()
+{
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QLineEdit *practice = child<QLineEdit>(dialog, "lineEditPracticeTotalCount");
+    practice->selectAll();
+    typeText(practice, QStringLiteral("23 нед."));
+    child<QComboBox>(dialog, "comboBoxExam_1")->setCurrentIndex(1);
+    QLineEdit *result = child<QLineEdit>(dialog, "lineEditExam_4");
+    result->selectAll();
+    typeText(result, QStringLiteral("101"));
+    QCOMPARE(result->text(), QStringLiteral("10"));
+    child<QComboBox>(dialog, "comboBoxTotalCount")->lineEdit()->setText(QStringLiteral("4 года"));
+    QSignalSpy updated(dialog.data(), &AbstractEditDialog::documentsUpdated);
+    child<QPushButton>(dialog, "pushButtonSave")->click();
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(!dialog->hasUnsavedChanges());
+    QCOMPARE(AdditionalEditDialog::currentModuleId, -1);
+    QCOMPARE(child<QTableView>(dialog, "tableViewDM")->model()->rowCount(), 0);
+    QVERIFY(!child<QGroupBox>(dialog, "groupBoxDM")->isEnabled());
+    delete dialog;
+    QCOMPARE(SqlHelpers::textRows("SELECT practiceTotalCount, totalCount, exam1, exam4, customTotals, "
+                                  "customTotalCount FROM SpoDocuments WHERE spoId = 1"),
+             (QList<QStringList>{{"23 нед.", "4 года", "1", "10", "0", "208.5"}}));
+}
+
+void TestAdditionalEditDialog::examPreviewFollowsTheWidgets()
+{
+    openDialog(ivanov);
+    QLabel *preview = child<QLabel>(dialog, "labelQr");
+    const QString main = QStringLiteral("Иванов Пётр Сергеевич | 112404 0001234 | 30.06.2023");
+    QCOMPARE(preview->text(),
+             "\n" + main + " | профильный уровень | ООО «Вектор» | КОД 1.1 | результат: 85 из 100 баллов\n");
+    child<QComboBox>(dialog, "comboBoxExam_1")->setCurrentIndex(1);
+    QCOMPARE(preview->text(), "\n" + main + " | базовый уровень | КОД 1.1 | результат: 85 из 100 баллов\n");
+    QLineEdit *code = child<QComboBox>(dialog, "comboBoxExam_3")->lineEdit();
+    code->selectAll();
+    typeText(code, QStringLiteral("2.4"));
+    QCOMPARE(preview->text(), "\n" + main + " | базовый уровень | КОД 2.4 | результат: 85 из 100 баллов\n");
+    child<QComboBox>(dialog, "comboBoxExam_1")->setCurrentIndex(0);
+    QCOMPARE(preview->text(), "\n" + main + "\n");
+    // What is stored comes back on a discard.
+    discardAndClose();
+    openDialog(ivanov);
+    QVERIFY(child<QLabel>(dialog, "labelQr")->text().contains(QStringLiteral("КОД 1.1")));
+}
+
+// ZV_SHOTS_DIR=<folder> keeps a picture of every tab for a look.
+void TestAdditionalEditDialog::screenshotsOfEveryTab()
+{
+    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
+    if (shots.isEmpty())
+        QSKIP("ZV_SHOTS_DIR not set");
+    openDialog(ivanov);
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QTabWidget *tabs = child<QTabWidget>(dialog, "tabWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(100);
+        QVERIFY(dialog->grab().save(QStringLiteral("%1/supplement-tab%2.png").arg(shots).arg(i)));
+    }
+}
+
+ZV_TEST_MAIN(TestAdditionalEditDialog)
+#include "tst_additionaleditdialog.moc"

@@ -1,0 +1,303 @@
+// The two export commands of the main window: warning, list of shown records, file dialog,
+// the written workbook and the hand-over to the system's spreadsheet program.
+#include "core/producttypeinfo.h"
+#include "database.h"
+#include "modalanswerer.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/ZvMainWindow/mainwindow.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+#include "xlsxreadback.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+class ExportCommandsTest : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl &url);
+
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void registerExportWritesTheShownRecords();
+    void frdoExportLeavesOutRecordsWithoutRegistryData();
+    void warningSwitchedOffIsNotShownAgain();
+    void emptyListOpensNoFileDialog();
+    void cancelledFileDialogWritesNothing();
+    void failedSaveIsReportedAndNothingOpens();
+
+private:
+    void filterByName(const QString &name);
+    QAction *action(const char *name) const;
+    // Ticks "Больше не предупреждать" in the export warning when it comes, then closes it.
+    void tickWarnAgainInNextWarning();
+    // The file a file dialog proposes when it opens.
+    void noteProposedFile();
+    void rejectNextFileDialog();
+    XlsxReadBack::Sheet readBack(const QString &path);
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ModalAnswerer> answerer;
+    QTemporaryDir output;
+    QList<QUrl> opened;
+    QString proposedFile;
+    bool warningTicked = false;
+};
+
+namespace {
+const QString filterWarning = QStringLiteral("При экспорте в Excel будут применены текущие настройки фильтрации");
+}
+
+void ExportCommandsTest::openUrl(const QUrl &url)
+{
+    opened << url;
+}
+
+void ExportCommandsTest::initTestCase()
+{
+    QVERIFY(output.isValid());
+    QVERIFY(Database::init());
+    QString error;
+    QVERIFY2(SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/export_documents.sql"), &error),
+             qPrintable(error));
+    // Not a first start of a new version: no note about the data folder.
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    settings->setValue("last_started_version", ProductTypeInfo::versionString());
+    settings->endGroup();
+    QDesktopServices::setUrlHandler("file", this, "openUrl");
+}
+
+void ExportCommandsTest::init()
+{
+    opened.clear();
+    proposedFile.clear();
+    warningTicked = false;
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // Every test starts with both warnings on.
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    settings->setValue("askBeforeExport", true);
+    settings->setValue("askBeforeExportFrdo", true);
+    settings->endGroup();
+    answerer.reset(new ModalAnswerer);
+    window.reset(new MainWindow);
+    // The start-up task builds the export profiles.
+    QTest::qWait(300);
+}
+
+void ExportCommandsTest::cleanup()
+{
+    const QStringList unexpected = answerer->unexpected();
+    const bool answered = answerer->allAnswered();
+    window.reset();
+    answerer.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join("\n")));
+    QVERIFY(answered);
+}
+
+void ExportCommandsTest::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void ExportCommandsTest::filterByName(const QString &name)
+{
+    window->documentsTable()->onFiltersChanged({{"fio", name}});
+}
+
+QAction *ExportCommandsTest::action(const char *name) const
+{
+    auto *found = window->findChild<QAction *>(QLatin1String(name));
+    if (!found)
+        qFatal("no action %s", name);
+    return found;
+}
+
+void ExportCommandsTest::tickWarnAgainInNextWarning()
+{
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->text() != filterWarning || !box->checkBox())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        box->checkBox()->click();
+        warningTicked = true;
+        box->button(QMessageBox::Ok)->click();
+        rejectNextFileDialog();
+    });
+    poll->start(10);
+}
+
+void ExportCommandsTest::noteProposedFile()
+{
+    qApp->installEventFilter(this);
+}
+
+// Noted as the dialog shows, before anyone can type into it.
+bool ExportCommandsTest::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(watched);
+    if (dialog && event->type() == QEvent::Show) {
+        proposedFile = dialog->selectedFiles().value(0);
+        qApp->removeEventFilter(this);
+    }
+    return false;
+}
+
+void ExportCommandsTest::rejectNextFileDialog()
+{
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [poll] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        dialog->reject();
+    });
+    poll->start(10);
+}
+
+XlsxReadBack::Sheet ExportCommandsTest::readBack(const QString &path)
+{
+    XlsxReadBack::Workbook workbook;
+    QString error;
+    if (!XlsxReadBack::read(path, &workbook, &error))
+        QTest::qFail(qPrintable("openpyxl cannot read the file: " + error), __FILE__, __LINE__);
+    return workbook.sheets.value(0);
+}
+
+void ExportCommandsTest::registerExportWritesTheShownRecords()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    filterByName("ов");
+    QCOMPARE(window->documentsTable()->visibleIds().size(), 2);
+    window->documentsTable()->selectRow(0);
+    const QString path = output.filePath("register.xlsx");
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    noteProposedFile();
+
+    action("actionExport")->trigger();
+
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(QFileInfo(proposedFile).fileName(),
+             "Zvedoc-export-export-" + QDate::currentDate().toString("yyyy-MM-dd") + ".xlsx");
+    QCOMPARE(QFileInfo(proposedFile).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const XlsxReadBack::Sheet sheet = readBack(path);
+    QCOMPARE(sheet.name, QStringLiteral("Шаблон"));
+    // Both shown records, whatever is selected.
+    QCOMPARE(sheet.rows.size(), 3);
+    QCOMPARE(XlsxReadBack::rowTexts(sheet, 2).mid(1, 2), (QStringList{"125", "Иванов Пётр Сергеевич"}));
+    QCOMPARE(XlsxReadBack::rowTexts(sheet, 3).mid(1, 2), (QStringList{"17", "Сидоров  Кириллович"}));
+}
+
+void ExportCommandsTest::frdoExportLeavesOutRecordsWithoutRegistryData()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    const QString path = output.filePath("frdo.xlsx");
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    noteProposedFile();
+
+    action("actionFrdo")->trigger();
+
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(QFileInfo(proposedFile).fileName(),
+             "Zvedoc-FRDO-export-" + QDate::currentDate().toString("yyyy-MM-dd") + ".xlsx");
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const XlsxReadBack::Sheet sheet = readBack(path);
+    QCOMPARE(sheet.rows.size(), 3);
+    QCOMPARE(XlsxReadBack::rowTexts(sheet, 2).value(18), QStringLiteral("Иванов"));
+    QCOMPARE(XlsxReadBack::rowTexts(sheet, 3).value(18), QStringLiteral("=1+2"));
+}
+
+void ExportCommandsTest::warningSwitchedOffIsNotShownAgain()
+{
+    // This step is answered by the test alone: the answerer would take the box for unexpected.
+    answerer.reset();
+    tickWarnAgainInNextWarning();
+    action("actionExport")->trigger();
+    QVERIFY(warningTicked);
+    answerer.reset(new ModalAnswerer);
+
+    // No warning the second time; the registry export keeps its own.
+    answerer->expectFileDialog(QString());
+    action("actionExport")->trigger();
+    QVERIFY(answerer->allAnswered());
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(QString());
+    action("actionFrdo")->trigger();
+    QVERIFY(answerer->allAnswered());
+
+    window->writeSettings();
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    QCOMPARE(settings->value("askBeforeExport").toBool(), false);
+    QCOMPARE(settings->value("askBeforeExportFrdo").toBool(), true);
+    settings->endGroup();
+}
+
+void ExportCommandsTest::emptyListOpensNoFileDialog()
+{
+    filterByName("Никого нет");
+    QVERIFY(window->documentsTable()->visibleIds().isEmpty());
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectBox("", "Не выбрано ни одной записи.");
+    action("actionExport")->trigger();
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(opened.isEmpty());
+}
+
+void ExportCommandsTest::cancelledFileDialogWritesNothing()
+{
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(QString());
+    action("actionFrdo")->trigger();
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(opened.isEmpty());
+}
+
+void ExportCommandsTest::failedSaveIsReportedAndNothingOpens()
+{
+    const QString path = output.filePath("missing-folder/export.xlsx");
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    answerer->expectBox("Ошибка", path);
+    action("actionExport")->trigger();
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+ZV_TEST_MAIN(ExportCommandsTest)
+#include "tst_exportcommands.moc"

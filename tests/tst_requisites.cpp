@@ -1,0 +1,301 @@
+#include "database.h"
+#include "dialogs/bossguidedialog.h"
+#include "dialogs/optionsdialog.h"
+#include "engine.h"
+#include "modalanswerer.h"
+#include "print/reportlist.h"
+#include "printfixture.h"
+#include "printjobrecorder.h"
+#include "printoutput.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The organisation's requisites and the directory of commission chairs.
+class RequisitesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void saveWritesEveryKeyAndTheBlankPrintsThem();
+    void reopeningShowsWhatWasSaved();
+    void cancelStoresNothing();
+    void failedWriteKeepsTheDialogOpenAndStoresNothing();
+    void addingAChairRefillsTheChooserAndKeepsItsText();
+    void doubleClickChoosesAChair();
+    void renameIsWrittenAtOnce();
+    void deletingTheLastChairDisablesDelete();
+
+private:
+    static QString variable(const QString &name);
+    static QPointer<OptionsDialog> openOptions();
+    static QPointer<BossGuideDialog> openDirectory(OptionsDialog *options);
+};
+
+namespace {
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning() << "no child" << name;
+    return found;
+}
+
+void setText(QObject *dialog, const char *name, const QString &text)
+{
+    QLineEdit *edit = child<QLineEdit>(dialog, name);
+    edit->setText(text);
+}
+
+QStringList chairsInChooser(OptionsDialog *options)
+{
+    QStringList items;
+    QComboBox *combo = child<QComboBox>(options, "lineEditBoss_2");
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+}
+
+void RequisitesTest::initTestCase()
+{
+    if (!PrintOutput::startPrintTestCase())
+        return;
+    const QString reports = Database::dataPath() + QStringLiteral("/reports");
+    QVERIFY(QDir().mkpath(reports));
+    const QString name = ReportList::find(ReportList::Diploma)->templateId + QStringLiteral(".zvrpt");
+    QVERIFY(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, reports + "/" + name));
+}
+
+void RequisitesTest::init()
+{
+    QCOMPARE(SqlHelpers::run("DELETE FROM Bosses"), QString());
+    QCOMPARE(SqlHelpers::run("INSERT INTO Bosses (bossFio) VALUES ('Кузнецова Мария Петровна'), "
+                             "('Орлов Пётр Ильич')"),
+             QString());
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER IF EXISTS refuseRegion"), QString());
+}
+
+QString RequisitesTest::variable(const QString &name)
+{
+    return SqlHelpers::scalar(QStringLiteral("SELECT Value FROM Variables WHERE Name = '%1'").arg(name));
+}
+
+QPointer<OptionsDialog> RequisitesTest::openOptions()
+{
+    QPointer<OptionsDialog> options = new OptionsDialog;
+    options->show();
+    return options;
+}
+
+QPointer<BossGuideDialog> RequisitesTest::openDirectory(OptionsDialog *options)
+{
+    child<QPushButton>(options, "pushButtonBossGuide")->click();
+    return options->findChild<BossGuideDialog *>();
+}
+
+void RequisitesTest::saveWritesEveryKeyAndTheBlankPrintsThem()
+{
+    QPointer<OptionsDialog> options = openOptions();
+    QSignalSpy updated(options.data(), &OptionsDialog::updateOptions);
+    setText(options, "lineEditOrgName_1", QStringLiteral("Колледж 'Связь' имени А.С. Попова"));
+    setText(options, "lineEditCity", QStringLiteral("г. Череповец"));
+    setText(options, "lineEditBoss_1", QStringLiteral("Белов Игорь Олегович"));
+    // A chair who is not in the directory is stored as typed.
+    QComboBox *chair = child<QComboBox>(options, "lineEditBoss_2");
+    chair->lineEdit()->setText(QStringLiteral("Зайцева Ольга Юрьевна "));
+    setText(options, "lineEditRegionCode", QStringLiteral("35"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    child<QPushButton>(options, "pushButtonSave")->click();
+
+    QCOMPARE(updated.count(), 1);
+    QTRY_VERIFY(options.isNull());
+    QCOMPARE(variable("OrgName_1"), QStringLiteral("Колледж 'Связь' имени А.С. Попова"));
+    QCOMPARE(variable("City"), QStringLiteral("г. Череповец"));
+    QCOMPARE(variable("Boss_1"), QStringLiteral("Белов Игорь Олегович"));
+    QCOMPARE(variable("Boss_2"), QStringLiteral("Зайцева Ольга Юрьевна "));
+    QCOMPARE(variable("RegionCode"), QStringLiteral("35"));
+    const QDateTime written = QDateTime::fromString(variable("Date"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY2(written.isValid() && written >= before && written <= QDateTime::currentDateTime(),
+             qPrintable(variable("Date")));
+
+    std::unique_ptr<PrintJobRecorder> recorder(new PrintJobRecorder);
+    Engine engine;
+    recorder->attach(engine);
+    engine.onDocumentPrint(ReportList::Diploma, PrintFixture::ivanov, false, false);
+    const QStringList pdfs = recorder->printedFiles();
+    QCOMPARE(pdfs.size(), 1);
+    const QString text = PrintOutput::pdfText(pdfs.first()).simplified();
+    for (const char *expected : {"Колледж 'Связь' имени А.С. Попова", "г. Череповец", "Белов И.О.", "Зайцева О.Ю."})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " in " + text));
+    PrintJobRecorder::finish(recorder);
+}
+
+void RequisitesTest::reopeningShowsWhatWasSaved()
+{
+    QCOMPARE(SqlHelpers::run("INSERT OR REPLACE INTO Variables VALUES ('Date', '2020-01-02 03:04:05'), "
+                             "('Boss_2', 'Орлов Пётр Ильич'), ('City', 'г. Тотьма')"),
+             QString());
+    QPointer<OptionsDialog> options = openOptions();
+    QCOMPARE(child<QLineEdit>(options, "lineEditDate")->text(), QStringLiteral("2020-01-02 03:04:05"));
+    QVERIFY(child<QLineEdit>(options, "lineEditDate")->isReadOnly());
+    QCOMPARE(child<QComboBox>(options, "lineEditBoss_2")->currentText(), QStringLiteral("Орлов Пётр Ильич"));
+    QCOMPARE(child<QLineEdit>(options, "lineEditCity")->text(), QStringLiteral("г. Тотьма"));
+    QCOMPARE(chairsInChooser(options),
+             (QStringList{"Кузнецова Мария Петровна", "Орлов Пётр Ильич"}));
+
+    // Saving unchanged values still writes the date anew.
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY(variable("Date") != QStringLiteral("2020-01-02 03:04:05"));
+    QCOMPARE(variable("City"), QStringLiteral("г. Тотьма"));
+}
+
+void RequisitesTest::cancelStoresNothing()
+{
+    const QString city = variable("City");
+    QPointer<OptionsDialog> options = openOptions();
+    setText(options, "lineEditCity", QStringLiteral("г. Сокол"));
+    child<QPushButton>(options, "pushButtonCancel")->click();
+    QTRY_VERIFY(options.isNull());
+    QCOMPARE(variable("City"), city);
+}
+
+void RequisitesTest::failedWriteKeepsTheDialogOpenAndStoresNothing()
+{
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER refuseRegion BEFORE INSERT ON Variables WHEN NEW.Name = 'RegionCode' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+             QString());
+    const QString org = variable("OrgName_1");
+    const QString date = variable("Date");
+    QPointer<OptionsDialog> options = openOptions();
+    QSignalSpy updated(options.data(), &OptionsDialog::updateOptions);
+    setText(options, "lineEditOrgName_1", QStringLiteral("Другое название"));
+    setText(options, "lineEditRegionCode", QStringLiteral("29"));
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки"));
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(updated.count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!options.isNull());
+    QVERIFY(options->isVisible());
+    QCOMPARE(child<QLineEdit>(options, "lineEditOrgName_1")->text(), QStringLiteral("Другое название"));
+    // None of the six values is half-written.
+    QCOMPARE(variable("OrgName_1"), org);
+    QCOMPARE(variable("Date"), date);
+
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER refuseRegion"), QString());
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(variable("OrgName_1"), QStringLiteral("Другое название"));
+    QCOMPARE(variable("RegionCode"), QStringLiteral("29"));
+}
+
+void RequisitesTest::addingAChairRefillsTheChooserAndKeepsItsText()
+{
+    QPointer<OptionsDialog> options = openOptions();
+    QComboBox *chooser = child<QComboBox>(options, "lineEditBoss_2");
+    chooser->setCurrentText(QStringLiteral("Набранный вручную"));
+    QPointer<BossGuideDialog> directory = openDirectory(options);
+    QVERIFY(directory);
+    QVERIFY(directory->isVisible());
+    QCOMPARE(directory->windowTitle(), QStringLiteral("Справочник председателей"));
+
+    QPushButton *add = child<QPushButton>(directory, "pushButtonAdd");
+    add->click();  // nothing typed: nothing added
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Bosses"), QStringLiteral("2"));
+    child<QLineEdit>(directory, "lineEdit")->setText(QStringLiteral("Андреев Андрей Андреевич"));
+    add->click();
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Bosses WHERE bossFio = 'Андреев Андрей Андреевич'"),
+             QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(directory, "lineEdit")->text(), QString());
+    QVERIFY(chairsInChooser(options).contains(QStringLiteral("Андреев Андрей Андреевич")));
+    QCOMPARE(chooser->currentText(), QStringLiteral("Набранный вручную"));
+    QTableView *view = child<QTableView>(directory, "tableView");
+    QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("Андреев Андрей Андреевич"));
+    QVERIFY(view->isColumnHidden(0));
+    options->close();
+}
+
+void RequisitesTest::doubleClickChoosesAChair()
+{
+    QPointer<OptionsDialog> options = openOptions();
+    QPointer<BossGuideDialog> directory = openDirectory(options);
+    QTableView *view = child<QTableView>(directory, "tableView");
+    QVERIFY(QTest::qWaitForWindowExposed(directory));
+    const QModelIndex orlov = view->model()->match(view->model()->index(0, 1), Qt::DisplayRole,
+                                                   QStringLiteral("Орлов Пётр Ильич")).value(0);
+    QVERIFY(orlov.isValid());
+    const QPoint centre = view->visualRect(orlov).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(directory.isNull());
+    QCOMPARE(child<QComboBox>(options, "lineEditBoss_2")->currentText(), QStringLiteral("Орлов Пётр Ильич"));
+    options->close();
+}
+
+void RequisitesTest::renameIsWrittenAtOnce()
+{
+    QPointer<OptionsDialog> options = openOptions();
+    QPointer<BossGuideDialog> directory = openDirectory(options);
+    QApplication::setActiveWindow(directory);
+    QTableView *view = child<QTableView>(directory, "tableView");
+    const QModelIndex first = view->model()->index(0, 1);
+    view->setCurrentIndex(first);
+    view->edit(first);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(first));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->setText(QStringLiteral("Кузнецова-Левина Мария Петровна"));
+    QCOMPARE(QApplication::focusWidget(), editor);
+    // Finished by pressing Close, not Return and not by choosing another row.
+    QTest::mouseClick(child<QPushButton>(directory, "pushButtonClose"), Qt::LeftButton);
+    QTRY_VERIFY(directory.isNull());
+    QCOMPARE(SqlHelpers::column("SELECT bossFio FROM Bosses ORDER BY bossId"),
+             (QStringList{"Кузнецова-Левина Мария Петровна", "Орлов Пётр Ильич"}));
+    QVERIFY(chairsInChooser(options).contains(QStringLiteral("Кузнецова-Левина Мария Петровна")));
+    options->close();
+}
+
+void RequisitesTest::deletingTheLastChairDisablesDelete()
+{
+    QCOMPARE(SqlHelpers::run("DELETE FROM Bosses WHERE bossFio LIKE 'Орлов%'"), QString());
+    QPointer<OptionsDialog> options = openOptions();
+    QPointer<BossGuideDialog> directory = openDirectory(options);
+    QTableView *view = child<QTableView>(directory, "tableView");
+    QPushButton *remove = child<QPushButton>(directory, "pushButtonDelete");
+    QVERIFY(!remove->isEnabled());
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QVERIFY(remove->isEnabled());
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"),
+                       QDialogButtonBox::Cancel);
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+    remove->click();
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Bosses"), QStringLiteral("1"));
+    remove->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Bosses"), QStringLiteral("0"));
+    QVERIFY(!remove->isEnabled());
+    QCOMPARE(chairsInChooser(options), QStringList());
+    options->close();
+}
+
+ZV_TEST_MAIN(RequisitesTest)
+#include "tst_requisites.moc"
