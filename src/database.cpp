@@ -25,7 +25,7 @@ void showBoxAndExit(const QString &text, int exitCode)
     std::exit(exitCode);
 }
 
-// A copy of the file before the check touches it; true when the copy is whole.
+// A copy of a file the check could not read as a database; true when the copy is whole.
 bool makeSafetyCopy(const QString &databasePath, const QString &backupPath)
 {
     if (QFileInfo(databasePath).size() <= 0)
@@ -64,31 +64,63 @@ void setBrokenFileAside(const QString &databasePath, const QString &backupPath, 
                        0);
 }
 
-// A file another program holds is not broken: it must never be replaced.
-void refuseUnavailableFile(const QString &databasePath, const QString &error)
+// The file could not be read as a database, or its structure cannot be brought to the schema.
+void offerEmptyDatabase(const QString &databasePath, const QString &backupPath, const QString &error)
 {
-    zvDebug() << "Database unavailable: " << error;
-    showBoxAndExit(QStringLiteral("База данных используется другой программой или недоступна:\n") + databasePath
-                       + QStringLiteral("\nОшибка: ") + error + QStringLiteral("\nПрограмма будет закрыта."),
-                   0);
-}
-
-void checkAndRepair(const QString &databasePath)
-{
-    const QString backupPath = uniqueBackupPath(Database::dataPath());
-    const bool copied = makeSafetyCopy(databasePath, backupPath);
-    bool unavailable = false;
-    const QString error = Database::checkDbStructure(databasePath, &unavailable);
-    if (copied && (error.isEmpty() || unavailable))
-        QFile::remove(backupPath);
-    if (unavailable)
-        refuseUnavailableFile(databasePath, error);
-    if (error.isEmpty())
-        return;
-    zvDebug() << error;
+    const bool copied = QFileInfo::exists(backupPath) || makeSafetyCopy(databasePath, backupPath);
     askToReplaceBrokenFile(error, backupPath);
     setBrokenFileAside(databasePath, backupPath, copied);
     Database::createDb_Ui(databasePath);
+}
+
+// A damaged file is never replaced: the user is sent to a backup copy, and the program starts
+// on the file as it is, so that the restore command can be reached.
+void reportDamagedFile(const QString &databasePath, const QString &error)
+{
+    const QString copyPath = uniqueBackupPath(Database::dataPath(), QStringLiteral("damaged"));
+    const bool copied = copyWhole(databasePath, copyPath);
+    zvDebug() << "Database damaged: " << error << "; copy " << copyPath << " " << copied;
+    const QString copyLine = copied ? QStringLiteral("Копия файла в том виде, в каком он был, сохранена:\n") + copyPath
+                                    : QStringLiteral("Сохранить копию файла не удалось:\n") + copyPath;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Внимание!"),
+                    QStringLiteral("База данных повреждена:\n") + databasePath + QStringLiteral("\nОшибка: ") + error
+                        + QStringLiteral("\n") + copyLine
+                        + QStringLiteral("\nВерните данные из резервной копии: \"Инструменты\" → "
+                                         "\"Восстановить из резервной копии\"."),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+// Another program, a read-only file or folder, a full disk: the file stays exactly as it is.
+void refuseUntouchedFile(DatabaseTrouble trouble, const QString &databasePath, const QString &error)
+{
+    zvDebug() << "Database not usable now: " << error;
+    showBoxAndExit(untouchedFileText(trouble, databasePath, error), 0);
+}
+
+// The safety copy exists only when the check found something to change; it goes when the
+// repair succeeded or changed nothing, and stays when the file is to be replaced.
+// False when the file is damaged and must not be written to.
+bool checkAndRepair(const QString &databasePath)
+{
+    const QString backupPath = uniqueBackupPath(Database::dataPath());
+    DatabaseTrouble trouble = DatabaseTrouble::None;
+    const QString error = Database::checkDbStructure(databasePath, &trouble, backupPath);
+    const bool replaceable = trouble == DatabaseTrouble::Malformed || trouble == DatabaseTrouble::StructureMismatch;
+    if (!replaceable && QFileInfo::exists(backupPath))
+        QFile::remove(backupPath);
+    if (error.isEmpty())
+        return true;
+    zvDebug() << error;
+    if (trouble == DatabaseTrouble::Damaged) {
+        reportDamagedFile(databasePath, error);
+        return false;
+    }
+    if (replaceable)
+        offerEmptyDatabase(databasePath, backupPath, error);
+    else
+        refuseUntouchedFile(trouble, databasePath, error);
+    return true;
 }
 
 }
@@ -118,10 +150,12 @@ Database::Database()
         zvDebug() << "Db file not found. Creating new db.";
         createDb_Ui(path);
     }
-    checkAndRepair(path);
+    const bool writable = checkAndRepair(path);
     zvDebug() << "Database checked";
 
     openDefaultConnection();
+    if (!writable)
+        return;
     updateViews();
     zvDebug() << "Views updated";
 }

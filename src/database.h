@@ -1,6 +1,7 @@
 #ifndef DATABASE_H
 #define DATABASE_H
 
+#include "database_trouble.h"
 #include "dbtable.h"
 
 #include <QMap>
@@ -39,9 +40,10 @@ public:
     static void releaseSettings();
 
     // Structure
-    // fileUnavailable: the file could not be read at all (locked by another program, no access),
-    // as opposed to contents that are not a database.
-    static QString checkDbStructure(const QString &databasePath, bool *fileUnavailable = nullptr);
+    // trouble tells why the check failed. With a safetyCopyPath, a whole checked copy of the file
+    // is written there before the first change; all changes are one transaction.
+    static QString checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble = nullptr,
+                                    const QString &safetyCopyPath = QString());
     static QString createTable(QSqlDatabase &connection, const DBTable &table);
     static QString createColumn(QSqlDatabase &connection, const DBTable &table, const QString &columnName);
     static bool checkColumnType(QSqlDatabase &connection, const QString &tableName,
@@ -67,7 +69,8 @@ public:
     static QStringList distinctValues(const QString &tableName, const QString &columnName,
                                       int limit, bool alphabetical);
     static bool backup(const QString &targetPath, QString *errorText = nullptr);
-    static bool restore(const QString &sourcePath, QString *errorText = nullptr);
+    // previousKeptAs receives where the replaced database was kept.
+    static bool restore(const QString &sourcePath, QString *errorText = nullptr, QString *previousKeptAs = nullptr);
     static void checkLastStartedVersion();
     static void close();
     static void release();
@@ -81,7 +84,8 @@ private:
     void initTables();
     void openDefaultConnection();
     bool reopenDefaultConnection(QString *errorText);
-    bool swapInRestoredFile(const QString &staged, const QString &sourcePath, QString *errorText);
+    bool swapInRestoredFile(const QString &staged, const QString &sourcePath, const QString &kept,
+                            QString *errorText);
     void clearModelCache();
     static void runPatchScript();
     static void runScript(const QString &resource, const QString &failureLine);

@@ -3,14 +3,13 @@
 
 #include "core/logging.h"
 #include "database_connection.h"
+#include "database_copy.h"
 #include "database_files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -19,51 +18,6 @@ bool fail(QString *errorText, const QString &text)
     if (errorText)
         *errorText = text;
     return false;
-}
-
-sqlite3 *liveHandle()
-{
-    return sqliteHandle(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
-}
-
-bool passesQuickCheck(QSqlDatabase &connection)
-{
-    QSqlQuery query(connection);
-    return query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
-           && query.value(0).toString() == QLatin1String("ok");
-}
-
-// The finished copy read back on a connection of its own.
-bool copyPassesQuickCheck(const QString &path)
-{
-    NamedConnection check(path + QStringLiteral("_backup_check"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    return check.open() && passesQuickCheck(check.db());
-}
-
-// SQLite's online backup into a new file; error text, empty on success.
-QString copyLiveDatabase(const QString &destination)
-{
-    sqlite3 *source = liveHandle();
-    if (!source)
-        return QStringLiteral("база данных не открыта");
-    sqlite3 *target = nullptr;
-    int rc = sqlite3_open_v2(destination.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *job = sqlite3_backup_init(target, "main", source, "main");
-        if (job) {
-            sqlite3_backup_step(job, -1);
-            rc = sqlite3_backup_finish(job);
-        } else {
-            rc = sqlite3_errcode(target);
-        }
-    }
-    const QString error = rc == SQLITE_OK ? QString()
-                                          : QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
-    sqlite3_close(target);
-    if (error.isEmpty() && !copyPassesQuickCheck(destination))
-        return QStringLiteral("копия не прошла проверку целостности");
-    return error;
 }
 
 bool writeBackup(const QString &targetPath, QString *errorText)
@@ -75,11 +29,10 @@ bool writeBackup(const QString &targetPath, QString *errorText)
         return fail(errorText, QStringLiteral("'%1' не является файлом").arg(targetPath));
     Database::init();
     const QString partial = temporarySibling(targetPath);
-    const QString error = copyLiveDatabase(partial);
-    if (!error.isEmpty()) {
-        QFile::remove(partial);
+    const QString error = copyDatabase(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false),
+                                       partial);
+    if (!error.isEmpty())
         return fail(errorText, QStringLiteral("Не удалось записать резервную копию '%1': %2").arg(targetPath, error));
-    }
     if (!replaceFile(partial, targetPath)) {
         QFile::remove(partial);
         return fail(errorText, QStringLiteral("Не удалось заменить файл '%1'").arg(targetPath));
@@ -119,7 +72,7 @@ bool Database::backup(const QString &targetPath, QString *errorText)
     return ok;
 }
 
-bool Database::restore(const QString &sourcePath, QString *errorText)
+bool Database::restore(const QString &sourcePath, QString *errorText, QString *previousKeptAs)
 {
     if (!fileExists(sourcePath)) {
         zvDebug() << "Database::restore(" << sourcePath << ") file does not exist!!!";
@@ -141,19 +94,22 @@ bool Database::restore(const QString &sourcePath, QString *errorText)
     }
     QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
     _instance->clearModelCache();
-    if (!_instance->swapInRestoredFile(staged, sourcePath, errorText))
+    const QString kept = uniqueBackupPath(dataPath(), QStringLiteral("before-restore"));
+    if (!_instance->swapInRestoredFile(staged, sourcePath, kept, errorText))
         return false;
+    if (previousKeptAs)
+        *previousKeptAs = kept;
     zvDebug() << "Database::restore OK!";
     runPatchScript();
     updateViews();
     return true;
 }
 
-// The live file is kept as a dated .bak; on any failure it goes back and is reopened.
-bool Database::swapInRestoredFile(const QString &staged, const QString &sourcePath, QString *errorText)
+// The live file is kept under its own name; on any failure it goes back and is reopened.
+bool Database::swapInRestoredFile(const QString &staged, const QString &sourcePath, const QString &kept,
+                                  QString *errorText)
 {
     const QString live = databaseFilePath();
-    const QString kept = uniqueBackupPath(dataPath());
     QString error;
     ReplaceFailure failure = ReplaceFailure::None;
     if (!replaceFile(staged, live, kept, &failure)) {

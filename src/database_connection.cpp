@@ -51,7 +51,12 @@ bool driverIsReady(const QSqlDatabase &connection)
 
 sqlite3 *sqliteHandle(const QSqlDatabase &connection)
 {
-    const QVariant handle = connection.isValid() && connection.isOpen() ? connection.driver()->handle() : QVariant();
+    return connection.isValid() && connection.isOpen() ? sqliteHandle(connection.driver()) : nullptr;
+}
+
+sqlite3 *sqliteHandle(const QSqlDriver *driver)
+{
+    const QVariant handle = driver && driver->isOpen() ? driver->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());

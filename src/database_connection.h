@@ -5,6 +5,7 @@
 #include <QString>
 
 struct sqlite3;
+class QSqlDriver;
 
 // A connection of its own on a database file, closed and removed when the object goes.
 // An existing connection of that name is reused.
@@ -33,8 +34,10 @@ QString sqliteDriverName();
 
 // SQLite's own handle of an open connection; null otherwise.
 sqlite3 *sqliteHandle(const QSqlDatabase &connection);
+sqlite3 *sqliteHandle(const QSqlDriver *driver);
 
-// True while a transaction is open on the connection (SQLite is out of autocommit mode).
+// True while a transaction is open on the connection (SQLite is out of autocommit mode); false
+// also once SQLite has ended a transaction itself, as it does after a full disk or an I/O error.
 bool transactionIsOpen(const QSqlDatabase &connection);
 
 // True when the connection can take statements.

@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString uniqueBackupPath(const QString &folder)
+QString uniqueBackupPath(const QString &folder, const QString &tag)
 {
     const QString stem = folder + QLatin1Char('/') + ProductTypeInfo::appName()
+                         + (tag.isEmpty() ? QString() : QLatin1Char('_') + tag)
                          + QDateTime::currentDateTime().toString(QStringLiteral("_hh-mm_dd-MM-yyyy"));
     QString path = stem + QStringLiteral(".bak");
     for (int n = 2; QFileInfo::exists(path); ++n)

@@ -6,7 +6,8 @@
 // File chores around the database file: safety copies, temporary names, safe replacement.
 
 // "<folder>/Zvedoc_hh-mm_dd-MM-yyyy.bak", with "_2", "_3"... added when that name is taken.
-QString uniqueBackupPath(const QString &folder);
+// A tag names what the copy is for: "<folder>/Zvedoc_<tag>_hh-mm_dd-MM-yyyy.bak".
+QString uniqueBackupPath(const QString &folder, const QString &tag = QString());
 // A name beside target that no file has yet.
 QString temporarySibling(const QString &target);
 // Same size and same bytes.

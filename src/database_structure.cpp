@@ -3,8 +3,11 @@
 
 #include "core/logging.h"
 #include "database_connection.h"
+#include "database_copy.h"
 
+#include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,56 +15,96 @@
 
 namespace {
 
+const QString repairSavepoint = QStringLiteral("change_column_type");
+
+// What SQLite answered to the last failure described below; it tells what kind of trouble
+// ended the check. The check runs on the main thread only.
+SqliteFailure lastFailure;
+
+QString describeFailure(const QSqlError &error, const QSqlDriver *driver)
+{
+    sqlite3 *handle = sqliteHandle(driver);
+    lastFailure = {error.nativeErrorCode().toInt(), handle ? sqlite3_system_errno(handle) : 0};
+    return error.text().trimmed();
+}
+
 QString trimmedError(const QSqlDatabase &connection)
 {
-    return connection.lastError().text().trimmed();
+    return describeFailure(connection.lastError(), connection.driver());
 }
 
 QString trimmedError(const QSqlQuery &query)
 {
-    return query.lastError().text().trimmed();
+    return describeFailure(query.lastError(), query.driver());
+}
+
+QString checkFailure(const QSqlQuery &query, DatabaseTrouble *trouble)
+{
+    const QString error = QStringLiteral("Database::checkDbStructure: ") + trimmedError(query);
+    *trouble = readingTroubleOf(lastFailure);
+    return error;
+}
+
+// Names are compared as SQLite compares them: without regard to the case of Latin letters.
+bool sameName(const QString &first, const QString &second)
+{
+    return first.compare(second, Qt::CaseInsensitive) == 0;
 }
 
 // A query that fails (a locked file, for one) is an error, never a missing table or column.
-QString findTable(QSqlDatabase &connection, const QString &tableName, bool *exists)
+QString findTable(QSqlDatabase &connection, const QString &tableName, bool *exists, DatabaseTrouble *trouble)
 {
     *exists = false;
     QSqlQuery query(connection);
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1';").arg(tableName)))
-        return QStringLiteral("Database::checkDbStructure: ") + trimmedError(query);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1' COLLATE NOCASE;")
+                        .arg(tableName)))
+        return checkFailure(query, trouble);
     while (query.next())
-        if (query.value(QStringLiteral("name")).toString() == tableName)
+        if (sameName(query.value(QStringLiteral("name")).toString(), tableName))
             *exists = true;
     return QString();
 }
 
-QString findColumn(QSqlDatabase &connection, const QString &tableName, const QString &columnName, bool *exists)
+QString findColumn(QSqlDatabase &connection, const QString &tableName, const QString &columnName, bool *exists,
+                   DatabaseTrouble *trouble)
 {
     *exists = false;
     QSqlQuery query(connection);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2'")
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' COLLATE NOCASE")
                         .arg(tableName, columnName))
         || !query.next())
-        return QStringLiteral("Database::checkDbStructure: ") + trimmedError(query);
+        return checkFailure(query, trouble);
     *exists = query.value(QStringLiteral("CNTREC")).toInt() >= 1;
     return QString();
 }
 
-// Only a file whose contents SQLite rejects is broken; any other failure to read it
+// Only a file whose contents SQLite rejects is malformed; any other failure to read it
 // (locked by another program, no access, I/O error) says nothing about its contents.
-bool contentsAreUnreadable(const QSqlError &error)
-{
-    const int primaryCode = error.nativeErrorCode().toInt() & 0xff;
-    return primaryCode == SQLITE_NOTADB || primaryCode == SQLITE_CORRUPT;
-}
-
-QString probeReading(QSqlDatabase &connection, bool *fileUnavailable)
+QString probeReading(QSqlDatabase &connection, DatabaseTrouble *trouble)
 {
     QSqlQuery probe(connection);
     if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next())
         return QString();
-    *fileUnavailable = !contentsAreUnreadable(probe.lastError());
-    return QStringLiteral("Database::checkDbStructure: ") + trimmedError(probe);
+    return checkFailure(probe, trouble);
+}
+
+// A damaged page that the structure queries never touch still shows here.
+QString checkIntegrity(QSqlDatabase &connection, DatabaseTrouble *trouble)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        const QString error = checkFailure(query, trouble);
+        if (*trouble == DatabaseTrouble::Malformed)
+            *trouble = DatabaseTrouble::Damaged;
+        return error;
+    }
+    QStringList findings;
+    while (query.next() && findings.size() < 5)
+        findings << query.value(0).toString();
+    if (findings == QStringList(QStringLiteral("ok")))
+        return QString();
+    *trouble = DatabaseTrouble::Damaged;
+    return QStringLiteral("PRAGMA quick_check: ") + findings.join(QStringLiteral("; "));
 }
 
 QStringList existingColumns(QSqlDatabase &connection, const QString &tableName)
@@ -105,14 +148,27 @@ bool needsRebuildToAdd(const DBTable &table, const DBColumn &column)
     return column.constraint == QLatin1String("NOT NULL") || column.name == table.sequence_col;
 }
 
-QString runOrRollback(QSqlDatabase &connection, const QString &statement, const QString &errorPrefix)
+QString run(QSqlDatabase &connection, const QString &statement, const QString &errorPrefix)
 {
     QSqlQuery query(connection);
     if (query.exec(statement))
         return QString();
-    const QString error = errorPrefix + trimmedError(query);
     zvDebug() << statement;
-    connection.rollback();
+    return errorPrefix + trimmedError(query);
+}
+
+// The rebuild is a savepoint, so that it is one transaction of its own or a part of the repair's.
+void rollBackRebuild(QSqlDatabase &connection)
+{
+    QSqlQuery(connection).exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(repairSavepoint));
+    QSqlQuery(connection).exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(repairSavepoint));
+}
+
+QString runOrRollback(QSqlDatabase &connection, const QString &statement, const QString &errorPrefix)
+{
+    const QString error = run(connection, statement, errorPrefix);
+    if (!error.isEmpty())
+        rollBackRebuild(connection);
     return error;
 }
 
@@ -120,81 +176,169 @@ QString createTableOrRollback(QSqlDatabase &connection, const DBTable &table)
 {
     const QString error = Database::createTable(connection, table);
     if (!error.isEmpty())
-        connection.rollback();
+        rollBackRebuild(connection);
     return error;
 }
 
 QString commitOrRollback(QSqlDatabase &connection)
 {
-    if (connection.commit())
-        return QString();
-    const QString error = QStringLiteral("Database::changeColumnType COMMIT: ") + trimmedError(connection);
-    connection.rollback();
-    return error;
+    return runOrRollback(connection, QStringLiteral("RELEASE SAVEPOINT %1").arg(repairSavepoint),
+                         QStringLiteral("Database::changeColumnType COMMIT: "));
 }
 
-QString checkTable(QSqlDatabase &connection, const DBTable &table)
+// What one table lacks against the registry; found without changing anything.
+struct TableRepair
 {
+    const DBTable *table = nullptr;
+    bool create = false;
+    QStringList columnsToAdd;
+    bool rebuild = false;
+
+    bool needed() const { return create || rebuild || !columnsToAdd.isEmpty(); }
+};
+
+QString inspectTable(QSqlDatabase &connection, const DBTable &table, TableRepair *repair, DatabaseTrouble *trouble)
+{
+    repair->table = &table;
     bool exists = false;
-    QString error = findTable(connection, table.name, &exists);
+    QString error = findTable(connection, table.name, &exists, trouble);
     if (!error.isEmpty())
         return error;
     if (!exists) {
         zvDebug() << "Table '" << table.name << "' does not exist";
-        return Database::createTable(connection, table);
+        repair->create = true;
+        return QString();
     }
-    bool rebuild = false;
     QSet<QString> missing;
     for (const DBColumn &column : table.columns) {
-        error = findColumn(connection, table.name, column.name, &exists);
+        error = findColumn(connection, table.name, column.name, &exists, trouble);
         if (!error.isEmpty())
             return error;
         if (exists)
             continue;
         zvDebug() << "Column '" << column.name << "' in table '" << table.name << "' does not exist";
         missing.insert(column.name);
-        if (needsRebuildToAdd(table, column)) {
-            rebuild = true;
-            continue;
-        }
-        error = Database::createColumn(connection, table, column.name);
-        if (!error.isEmpty())
-            return error;
+        if (needsRebuildToAdd(table, column))
+            repair->rebuild = true;
+        else
+            repair->columnsToAdd << column.name;
     }
     for (const DBColumn &column : table.columns) {
         if (missing.contains(column.name)
             || Database::checkColumnType(connection, table.name, column.name, column.type))
             continue;
         zvDebug() << "Column '" << column.name << "' in table '" << table.name << "' has wrong type";
-        rebuild = true;
+        repair->rebuild = true;
     }
-    return rebuild ? Database::changeColumnType(connection, table.name) : QString();
+    return QString();
 }
 
-}
-
-QString Database::checkDbStructure(const QString &databasePath, bool *fileUnavailable)
+QString inspectTables(QSqlDatabase &connection, QList<TableRepair> *repairs, DatabaseTrouble *trouble)
 {
-    bool unavailable = false;
-    if (!fileUnavailable)
-        fileUnavailable = &unavailable;
-    *fileUnavailable = false;
-    NamedConnection check(databasePath + QStringLiteral("checkdbstatus"), databasePath);
-    if (!check.open()) {
-        // SQLite opens without reading, so a failure here is about access, not contents.
-        *fileUnavailable = true;
-        return QStringLiteral("Database::checkDbStructure: ") + check.errorText();
+    for (const DBTable &table : Database::tables()) {
+        TableRepair repair;
+        const QString error = inspectTable(connection, table, &repair, trouble);
+        if (!error.isEmpty())
+            return error;
+        if (repair.needed())
+            repairs->append(repair);
     }
-    const QString probeError = probeReading(check.db(), fileUnavailable);
-    if (!probeError.isEmpty())
-        return probeError;
-    dropViews(check.db());
-    for (const DBTable &table : tables()) {
-        const QString error = checkTable(check.db(), table);
+    return QString();
+}
+
+QString applyRepair(QSqlDatabase &connection, const TableRepair &repair)
+{
+    if (repair.create)
+        return Database::createTable(connection, *repair.table);
+    for (const QString &column : repair.columnsToAdd) {
+        const QString error = Database::createColumn(connection, *repair.table, column);
         if (!error.isEmpty())
             return error;
     }
-    return QString();
+    return repair.rebuild ? Database::changeColumnType(connection, repair.table->name) : QString();
+}
+
+// The copy is read on a connection of its own while the check holds the write lock: it shows the
+// file exactly as the repair finds it. Only SQLite opens the file again, so no lock is lost.
+QString takeSafetyCopy(const QString &databasePath, const QString &copyPath, DatabaseTrouble *trouble)
+{
+    if (copyPath.isEmpty() || QFileInfo(databasePath).size() <= 0)
+        return QString();
+    NamedConnection reader(databasePath + QStringLiteral("_safety_copy"), databasePath,
+                           QStringLiteral("QSQLITE_OPEN_READONLY"));
+    SqliteFailure failure;
+    const QString error = reader.open() ? copyDatabase(reader.db(), copyPath, &failure) : reader.errorText();
+    if (error.isEmpty())
+        return QString();
+    zvDebug() << "Safety copy " << copyPath << " failed: " << error;
+    *trouble = readingTroubleOf(failure);
+    if (*trouble == DatabaseTrouble::Malformed)
+        *trouble = DatabaseTrouble::InputOutput;
+    return QStringLiteral("не удалось сохранить копию '%1' перед исправлением структуры: %2").arg(copyPath, error);
+}
+
+// Every change of the check, the dropped views included, is one transaction: a failure at any
+// step leaves the file as it was. The write lock is taken before the safety copy.
+QString repairInOneTransaction(QSqlDatabase &connection, const QString &databasePath, const QString &copyPath,
+                               const QList<TableRepair> &repairs, DatabaseTrouble *trouble)
+{
+    QString error = run(connection, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Database::checkDbStructure: "));
+    if (!error.isEmpty()) {
+        *trouble = readingTroubleOf(lastFailure);
+        return error;
+    }
+    if (!repairs.isEmpty())
+        error = takeSafetyCopy(databasePath, copyPath, trouble);
+    if (error.isEmpty()) {
+        Database::dropViews(connection);
+        if (!transactionIsOpen(connection)) {
+            error = QStringLiteral("Database::dropViews: the transaction was ended by an error");
+            *trouble = DatabaseTrouble::InputOutput;
+        }
+    }
+    if (error.isEmpty()) {
+        for (const TableRepair &repair : repairs) {
+            lastFailure = SqliteFailure();
+            error = applyRepair(connection, repair);
+            if (!error.isEmpty()) {
+                *trouble = troubleOf(lastFailure);
+                break;
+            }
+        }
+    }
+    if (error.isEmpty()) {
+        error = run(connection, QStringLiteral("COMMIT"), QStringLiteral("Database::checkDbStructure COMMIT: "));
+        if (!error.isEmpty())
+            *trouble = troubleOf(lastFailure);
+    }
+    if (!error.isEmpty())
+        QSqlQuery(connection).exec(QStringLiteral("ROLLBACK"));
+    return error;
+}
+
+}
+
+QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble, const QString &safetyCopyPath)
+{
+    DatabaseTrouble ignored = DatabaseTrouble::None;
+    if (!trouble)
+        trouble = &ignored;
+    *trouble = DatabaseTrouble::None;
+    NamedConnection check(databasePath + QStringLiteral("checkdbstatus"), databasePath);
+    if (!check.open()) {
+        // SQLite opens without reading, so a failure here is about access, not contents.
+        *trouble = DatabaseTrouble::NoWriteAccess;
+        return QStringLiteral("Database::checkDbStructure: ") + check.errorText();
+    }
+    QString error = probeReading(check.db(), trouble);
+    if (error.isEmpty())
+        error = checkIntegrity(check.db(), trouble);
+    QList<TableRepair> repairs;
+    if (error.isEmpty())
+        error = inspectTables(check.db(), &repairs, trouble);
+    if (error.isEmpty())
+        error = repairInOneTransaction(check.db(), databasePath, safetyCopyPath, repairs, trouble);
+    return error;
 }
 
 QString Database::createTable(QSqlDatabase &connection, const DBTable &table)
@@ -226,7 +370,7 @@ bool Database::checkColumnType(QSqlDatabase &connection, const QString &tableNam
                                const QString &type)
 {
     QSqlQuery query(connection);
-    query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' AND type='%3';")
+    query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' COLLATE NOCASE AND type='%3';")
                    .arg(tableName, columnName, type));
     return query.next() && query.value(QStringLiteral("CNTREC")).toInt() > 0;
 }
@@ -238,8 +382,10 @@ QString Database::changeColumnType(QSqlDatabase &connection, const QString &tabl
         return QStringLiteral("Database::changeColumnType: ") + trimmedError(connection);
     const DBTable table = tables().value(tableName);
     const QString oldTable = QStringLiteral("tmp_table_") + tableName;
-    if (!connection.transaction())
-        return QStringLiteral("Database::changeColumnType BEGIN: ") + trimmedError(connection);
+    const QString begin = run(connection, QStringLiteral("SAVEPOINT %1").arg(repairSavepoint),
+                              QStringLiteral("Database::changeColumnType BEGIN: "));
+    if (!begin.isEmpty())
+        return begin;
 
     QString error = runOrRollback(connection, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(oldTable),
                                   QStringLiteral("Database::changeColumnType DROP: "));

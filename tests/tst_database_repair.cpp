@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +33,50 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
     previousHandler(type, context, text);
 }
 
+const uid_t nobodyId = 65534;
+
 QStringList backupsIn(const QString &folder)
 {
     return QDir(folder).entryList({"*.bak"}, QDir::Files, QDir::Name);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A box in the test process ends it through exit(0); such an end must not pass for success.
+bool testsFinished = false;
+
+void failWhenEndedEarly()
+{
+    if (testsFinished)
+        return;
+    std::fprintf(stderr, "The test process ended before its tests did\n");
+    std::_Exit(70);
+}
+
+// Bytes written by this process so far.
+qint64 bytesWritten()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Rows that make the file a few hundred kilobytes, so that it has pages no structure query reads.
+QString fillCourseworks(SqlHelpers::SideConnection &raw, int rows)
+{
+    QString error = raw.run("BEGIN");
+    for (int i = 1; i <= rows && error.isEmpty(); ++i)
+        error = raw.run(QString("INSERT INTO CourseworkDetails (spoId, cwName, cwRate) VALUES (%1, '%2', 'отлично')")
+                            .arg(i % 50)
+                            .arg(QString("Курсовая работа по дисциплине номер %1 ").arg(i).repeated(3)));
+    return error.isEmpty() ? raw.run("COMMIT") : error;
 }
 
 // ---- child side ----
@@ -45,8 +90,17 @@ void printSeenBoxes()
     std::fflush(stdout);
 }
 
+// Root writes to read-only files and folders all the same: the child then runs as nobody.
+void dropRootWhenAsked()
+{
+    if (qEnvironmentVariableIsSet("ZV_CHILD_AS_NOBODY") && geteuid() == 0
+        && (setgid(nobodyId) != 0 || setuid(nobodyId) != 0))
+        std::printf("could not become nobody\n");
+}
+
 int runChild(int argc, char **argv)
 {
+    dropRootWhenAsked();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("VuDadavaza");
     QCoreApplication::setApplicationName("Zvedoc");
@@ -87,6 +141,16 @@ private slots:
     void fileLockedByAnotherProgramIsLeftAlone();
     void withoutSafetyCopyTheFileIsRenamedAside();
     void newFileThatCannotBeCreatedEndsTheProgram();
+    void writeLockDuringNeededRepairLeavesTheFileAlone();
+    void readOnlyFileOrFolderIsLeftAlone_data();
+    void readOnlyFileOrFolderIsLeftAlone();
+    void fullDiskLeavesTheFileAlone_data();
+    void fullDiskLeavesTheFileAlone();
+    void columnNamedInOtherCaseIsFound_data();
+    void columnNamedInOtherCaseIsFound();
+    void damagedPageIsReportedAndNeverReplaced();
+    void failedRepairChangesNothingAndKeepsTheCopy();
+    void soundStartWritesNoCopy();
 
 private:
     struct ChildRun
@@ -94,7 +158,8 @@ private:
         int exitCode = -100;
         QString output;
     };
-    ChildRun runChild(const QString &dataPath, const QString &button, qint64 fileLimit = 0);
+    ChildRun runChild(const QString &dataPath, const QString &button, qint64 fileLimit = 0, bool asNobody = false);
+    QString fileNeedingRepair(int courseworks = 40);
     QString freshFileFromSchema();
     QStringList logLinesContaining(const QString &part) const;
 
@@ -142,13 +207,19 @@ QString TestDatabaseRepair::freshFileFromSchema()
 }
 
 TestDatabaseRepair::ChildRun TestDatabaseRepair::runChild(const QString &childDataPath, const QString &button,
-                                                          qint64 fileLimit)
+                                                          qint64 fileLimit, bool asNobody)
 {
     const QString root = TestEnvironment::instance()->root() + QString("/child%1").arg(++childCount);
     QProcessEnvironment env = TestEnvironment::childEnvironment(root, childDataPath);
     env.insert("ZV_REPAIR_CHILD", button);
     if (fileLimit > 0)
         env.insert("ZV_FILE_LIMIT", QString::number(fileLimit));
+    if (asNobody) {
+        env.insert("ZV_CHILD_AS_NOBODY", "1");
+        QFile::setPermissions(TestEnvironment::instance()->root(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+        QProcess::execute("chmod", {"-R", "a+rwX", root});
+    }
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -412,10 +483,10 @@ void TestDatabaseRepair::fileLockedByAnotherProgramIsLeftAlone()
         QCOMPARE(holder.run("ROLLBACK"), QString());
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains("BOX Внимание!|База данных используется другой программой или недоступна:\n" + path
-                                 + "\nОшибка: "),
+    QVERIFY2(run.output.contains("BOX Внимание!|База данных используется другой программой:\n" + path
+                                 + "\nЗакройте ту программу и запустите эту снова.\nОшибка: "),
              qPrintable(run.output));
-    QVERIFY2(run.output.contains(QRegularExpression("Ошибка: [^\n]*database is locked[^\n]*\nПрограмма будет закрыта\\.")),
+    QVERIFY2(run.output.contains(QRegularExpression("Ошибка: [^\n]*database is locked[^\n]*\nФайл базы данных не изменён\\.\nПрограмма будет закрыта\\.")),
              qPrintable(run.output));
     QVERIFY2(!run.output.contains("Неверный формат"), qPrintable(run.output));
     QCOMPARE(run.output.count("BOX "), 1);
@@ -452,11 +523,242 @@ void TestDatabaseRepair::newFileThatCannotBeCreatedEndsTheProgram()
              qPrintable(run.output));
 }
 
+// A file whose CourseworkDetails.cwRate has a type the registry does not know, so the start must
+// rebuild that table; it holds rows of its own and a Variables row.
+QString TestDatabaseRepair::fileNeedingRepair(int courseworks)
+{
+    const QString path = freshFileFromSchema();
+    SqlHelpers::SideConnection raw(path);
+    QStringList errors;
+    errors << raw.run("DROP TABLE CourseworkDetails");
+    errors << raw.run("CREATE TABLE CourseworkDetails (cwId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER NOT NULL, "
+                      "cwName TEXT, cwRate VARCHAR)");
+    errors << fillCourseworks(raw, courseworks);
+    errors << raw.run("INSERT INTO Variables (Name, Value) VALUES ('City', 'Тула')");
+    errors.removeAll(QString());
+    if (!errors.isEmpty())
+        qWarning() << errors;
+    return path;
+}
+
+// Another program in the middle of a write transaction: reading works, changing does not. The start
+// must say so and leave every row, the other program's included, where it is.
+void TestDatabaseRepair::writeLockDuringNeededRepairLeavesTheFileAlone()
+{
+    const QString path = fileNeedingRepair();
+    const QList<QVariantList> courseworks =
+        SqlHelpers::SideConnection(path).rows("SELECT * FROM CourseworkDetails ORDER BY cwId");
+    ChildRun run;
+    {
+        SqlHelpers::SideConnection holder(path);
+        QCOMPARE(holder.run("BEGIN IMMEDIATE"), QString());
+        QCOMPARE(holder.run("INSERT INTO Variables (Name, Value) VALUES ('Region', 'другая программа')"), QString());
+        run = runChild(dataPath, "Ok");
+        QCOMPARE(holder.run("COMMIT"), QString());
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|База данных используется другой программой:\n" + path + "\n"),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains("database is locked"), qPrintable(run.output));
+    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
+    QCOMPARE(run.output.count("BOX "), 1);
+
+    SqlHelpers::SideConnection raw(path);
+    QCOMPARE(raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId"), courseworks);
+    QCOMPARE(raw.rows("SELECT Name, Value FROM Variables ORDER BY Name"),
+             QList<QVariantList>({{"City", "Тула"}, {"Region", "другая программа"}}));
+    QCOMPARE(raw.scalar("SELECT type FROM pragma_table_info('CourseworkDetails') WHERE name = 'cwRate'"),
+             QString("VARCHAR"));
+    QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
+}
+
+void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("read-only file") << 0444 << 0777;
+    QTest::newRow("read-only folder") << 0666 << 0555;
+}
+
+void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    const QString path = fileNeedingRepair();
+    const QByteArray before = TestFiles::readFile(path);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dataPath).constData(), mode_t(folderMode)), 0);
+    const ChildRun run = runChild(dataPath, "Ok", 0, true);
+    ::chmod(QFile::encodeName(dataPath).constData(), 0755);
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|Нет права на запись в файл базы данных или в его папку (они доступны "
+                                 "только для чтения):\n" + path + "\nОшибка: "),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
+    QCOMPARE(run.output.count("BOX "), 1);
+    QCOMPARE(TestFiles::readFile(path), before);
+    QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
+}
+
+// The file size limit stands in for a full disk: once where the safety copy cannot be written,
+// once where the copy fits but the rebuilt table does not.
+void TestDatabaseRepair::fullDiskLeavesTheFileAlone_data()
+{
+    QTest::addColumn<bool>("copyFits");
+    QTest::newRow("at the safety copy") << false;
+    QTest::newRow("during the repair") << true;
+}
+
+void TestDatabaseRepair::fullDiskLeavesTheFileAlone()
+{
+    QFETCH(bool, copyFits);
+    const QString path = fileNeedingRepair(1500);
+    const QByteArray before = TestFiles::readFile(path);
+    const qint64 limit = copyFits ? before.size() + 4096 : before.size() / 2;
+    const ChildRun run = runChild(dataPath, "Ok", limit);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|Недостаточно места на диске для работы с базой данных:\n" + path + "\n"),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
+    QCOMPARE(run.output.count("BOX "), 1);
+    QCOMPARE(TestFiles::readFile(path), before);
+    QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
+}
+
+// SQLite's names do not depend on case; a wipe box here would end the test process.
+void TestDatabaseRepair::columnNamedInOtherCaseIsFound_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("SpoDocuments.fio1") << "SpoDocuments" << "fio1" << "FIO1";
+    QTest::newRow("CourseworkDetails.cwRate") << "CourseworkDetails" << "cwRate" << "CwRate";
+}
+
+void TestDatabaseRepair::columnNamedInOtherCaseIsFound()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, storedName);
+    const QString path = freshFileFromSchema();
+    QList<QVariantList> courseworks;
+    {
+        SqlHelpers::SideConnection raw(path);
+        QCOMPARE(fillCourseworks(raw, 20), QString());
+        QCOMPARE(raw.run(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table, column, storedName)), QString());
+        courseworks = raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId");
+    }
+    QVERIFY(Database::init());
+    Database::release();
+
+    QVERIFY(logLinesContaining("does not exist").isEmpty());
+    QVERIFY(logLinesContaining("wrong type").isEmpty());
+    SqlHelpers::SideConnection raw(path);
+    QCOMPARE(raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId"), courseworks);
+    QCOMPARE(raw.scalar(QString("SELECT name FROM pragma_table_info('%1') WHERE name = '%2' COLLATE NOCASE")
+                            .arg(table, column)),
+             storedName);
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
+// A page of random bytes that the structure queries never read: the user is told, the file stays as
+// it is and a copy of it is kept; no offer to replace it.
+void TestDatabaseRepair::damagedPageIsReportedAndNeverReplaced()
+{
+    const QString path = freshFileFromSchema();
+    {
+        SqlHelpers::SideConnection raw(path);
+        QCOMPARE(fillCourseworks(raw, 1500), QString());
+    }
+    QByteArray bytes = TestFiles::readFile(path);
+    const int pageSize = 4096;
+    const int middlePage = bytes.size() / pageSize / 2;
+    QRandomGenerator random(7);
+    for (int i = middlePage * pageSize; i < (middlePage + 1) * pageSize; ++i)
+        bytes[i] = char(random.bounded(256));
+    QVERIFY(TestFiles::writeFile(path, bytes));
+
+    const ChildRun run = runChild(dataPath, "Ok");
+    QVERIFY2(run.exitCode == 3, qPrintable(run.output));
+    const QStringList copies = QDir(dataPath).entryList({"Zvedoc_damaged_*.bak"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = dataPath + "/" + copies.first();
+    QVERIFY2(run.output.contains("BOX Внимание!|База данных повреждена:\n" + path + "\nОшибка: PRAGMA quick_check: "),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains("\nКопия файла в том виде, в каком он был, сохранена:\n" + copy
+                                 + "\nВерните данные из резервной копии: \"Инструменты\" → \"Восстановить из "
+                                   "резервной копии\"."),
+             qPrintable(run.output));
+    QCOMPARE(run.output.count("BOX "), 1);
+    QCOMPARE(TestFiles::readFile(path), bytes);
+    QCOMPARE(TestFiles::readFile(copy), bytes);
+    QCOMPARE(filesIn(dataPath), QStringList({"Zvedoc.db", copies.first()}));
+}
+
+// The repair of CourseworkDetails succeeds, the one of PracticeDetails cannot (a NULL where the
+// schema wants NOT NULL): all of it is undone, and the safety copy holds the file as it was.
+void TestDatabaseRepair::failedRepairChangesNothingAndKeepsTheCopy()
+{
+    const QString path = fileNeedingRepair();
+    QList<QVariantList> courseworks;
+    {
+        SqlHelpers::SideConnection raw(path);
+        QCOMPARE(raw.run("DROP TABLE PracticeDetails"), QString());
+        QCOMPARE(raw.run("CREATE TABLE PracticeDetails (pracId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER, "
+                         "practiceName TEXT, practiceCount INTEGER, practiceRate TEXT)"),
+                 QString());
+        QCOMPARE(raw.run("INSERT INTO PracticeDetails VALUES (1, NULL, 'Учебная', 36, 'хорошо')"), QString());
+        courseworks = raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId");
+    }
+    const QByteArray before = TestFiles::readFile(path);
+    const ChildRun run = runChild(dataPath, "Cancel");
+    QVERIFY2(run.exitCode == 255, qPrintable(run.output));
+
+    const QStringList backups = backupsIn(dataPath);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(run.output.contains("BOX Внимание!|Неверный формат базы данных. Исправить не удалось.\nОшибка: "
+                                 "Database::changeColumnType INSERT: NOT NULL constraint failed"),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains("Бэкап сохранён:\n" + dataPath + "/" + backups.first() + "\n"), qPrintable(run.output));
+    QCOMPARE(TestFiles::readFile(path), before);
+    SqlHelpers::SideConnection copy(dataPath + "/" + backups.first());
+    QCOMPARE(copy.rows("SELECT * FROM CourseworkDetails ORDER BY cwId"), courseworks);
+    QCOMPARE(copy.rows("SELECT pracId, typeof(spoId), practiceName, practiceCount, practiceRate FROM PracticeDetails"),
+             QList<QVariantList>({{1, "null", "Учебная", 36, "хорошо"}}));
+    QCOMPARE(copy.scalar("PRAGMA integrity_check"), QString("ok"));
+}
+
+// Nothing to change: no copy of the file is written, so nothing can be left behind by a kill either.
+void TestDatabaseRepair::soundStartWritesNoCopy()
+{
+    const QString path = freshFileFromSchema();
+    {
+        SqlHelpers::SideConnection raw(path);
+        QCOMPARE(fillCourseworks(raw, 3000), QString());
+    }
+    // The first start builds what the program adds at every opening (views, indexes).
+    QVERIFY(Database::init());
+    Database::release();
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > 500 * 1024);
+    const qint64 before = bytesWritten();
+    QVERIFY(Database::init());
+    const qint64 written = bytesWritten() - before;
+    QVERIFY2(written >= 0 && written < size / 4, qPrintable(QString("%1 bytes written for a file of %2").arg(written).arg(size)));
+    QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("ZV_REPAIR_CHILD"))
         return runChild(argc, argv);
-    return runTestObject<TestDatabaseRepair>(argc, argv);
+    std::atexit(failWhenEndedEarly);
+    const int result = runTestObject<TestDatabaseRepair>(argc, argv);
+    testsFinished = true;
+    return result;
 }
 
 #include "tst_database_repair.moc"

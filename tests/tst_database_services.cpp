@@ -67,6 +67,8 @@ private slots:
     void backupWritesAWholeCopy();
     void backupReplacesAnOlderCopy();
     void failedBackupKeepsThePreviousCopy();
+    void backupOnAFullDiskLeavesNothing_data();
+    void backupOnAFullDiskLeavesNothing();
     void backupRefusesTheLiveFile_data();
     void backupRefusesTheLiveFile();
     void restoreBringsBackTheCopyAndKeepsTheLiveFile();
@@ -305,6 +307,32 @@ void TestDatabaseServices::failedBackupKeepsThePreviousCopy()
     QVERIFY(!missingFolderError.isEmpty());
 }
 
+// Wherever the disk fills up, neither the partial copy nor its journal stays behind.
+void TestDatabaseServices::backupOnAFullDiskLeavesNothing_data()
+{
+    QTest::addColumn<int>("limit");
+    for (int limit : {0, 512, 4096, 8192, 12288, 65536, 200000})
+        QTest::newRow(qPrintable(QString("%1 bytes").arg(limit))) << limit;
+}
+
+void TestDatabaseServices::backupOnAFullDiskLeavesNothing()
+{
+    QFETCH(int, limit);
+    QVERIFY(Database::setVariable("Blob", QString(120000, QChar('z'))));
+    const QString folder = TestEnvironment::instance()->root() + "/backups";
+    QVERIFY(QDir().mkpath(folder));
+    bool ok = true;
+    QString error;
+    {
+        FileSizeLimit sizeLimit(rlim_t(limit + 1));
+        ok = Database::backup(folder + "/copy.db", &error);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith("Не удалось записать резервную копию"), qPrintable(error));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(QDir(folder).removeRecursively());
+}
+
 void TestDatabaseServices::backupRefusesTheLiveFile_data()
 {
     QTest::addColumn<bool>("roundabout");
@@ -334,14 +362,17 @@ void TestDatabaseServices::restoreBringsBackTheCopyAndKeepsTheLiveFile()
     QSqlTableModel *before = Database::tableModel("Variables");
 
     QString error;
-    QVERIFY2(Database::restore(copy, &error), qPrintable(error));
+    QString previous;
+    QVERIFY2(Database::restore(copy, &error, &previous), qPrintable(error));
     QCOMPARE(Database::variable("City"), QString("Тула"));
     QVERIFY(Database::tableModel("Variables") != before);
     QVERIFY(before->select());
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'"), QString("6"));
 
-    const QStringList kept = QDir(dataPath).entryList({"Zvedoc_*.bak"}, QDir::Files);
+    // Named apart from the safety copies of the start-up.
+    const QStringList kept = QDir(dataPath).entryList({"Zvedoc_before-restore_*.bak"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
+    QCOMPARE(previous, dataPath + "/" + kept.first());
     QCOMPARE(SqlHelpers::scalarInFile(dataPath + "/" + kept.first(), "SELECT value FROM Variables WHERE name = 'City'"),
              QString("Орёл"));
     QCOMPARE(dataFolderFiles(), QStringList({"Zvedoc.db", kept.first()}));

@@ -1,5 +1,6 @@
 // Runs the real program in child processes on a display of the test's own.
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "virtualdisplay.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ private slots:
     void secondInstanceIsRefusedAndLeavesTheLog_data();
     void secondInstanceIsRefusedAndLeavesTheLog();
     void startWorksAfterTheFirstInstanceWasKilled();
+    void lockFileNoLiveProcessHoldsIsTakenOver_data();
+    void lockFileNoLiveProcessHoldsIsTakenOver();
+    void lockFileThatCannotBeMadeLetsTheDatabaseSpeak();
 
 private:
     QProcessEnvironment environment(const QString &tempFolder = QString()) const;
@@ -32,6 +36,7 @@ private:
     QByteArray readLog() const;
     bool waitForLogLine(const QByteArray &part, int timeoutMs = 20000) const;
     void startProgram(QProcess &process, const QString &tempFolder = QString());
+    void startProgram(QProcess &process, const QProcessEnvironment &env);
 
     QTemporaryDir root;
     VirtualDisplay display;
@@ -97,7 +102,12 @@ void TestStartup::writeLog(const QByteArray &content) const
 
 void TestStartup::startProgram(QProcess &process, const QString &tempFolder)
 {
-    process.setProcessEnvironment(environment(tempFolder));
+    startProgram(process, environment(tempFolder));
+}
+
+void TestStartup::startProgram(QProcess &process, const QProcessEnvironment &env)
+{
+    process.setProcessEnvironment(env);
     process.setProgram(ZV_PROGRAM_PATH);
     process.start();
     QVERIFY(process.waitForStarted(5000));
@@ -172,6 +182,55 @@ void TestStartup::startWorksAfterTheFirstInstanceWasKilled()
     next.kill();
     next.waitForFinished(5000);
     QVERIFY2(started, readLog().constData());
+}
+
+// Left by a killed process, by a power cut (empty), damaged, or a folder in its place: no live
+// process of this computer holds it, so the start goes on.
+void TestStartup::lockFileNoLiveProcessHoldsIsTakenOver_data()
+{
+    QProcess ended;
+    ended.start("true", QStringList());
+    QVERIFY(ended.waitForFinished(5000));
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\xff не замок\n\n\x7f\x00", 20);
+    QTest::newRow("ended process") << QString("%1\nZvedoc\n%2\n").arg(ended.processId()).arg(QSysInfo::machineHostName()).toUtf8();
+    QTest::newRow("folder") << QByteArray("folder");
+}
+
+void TestStartup::lockFileNoLiveProcessHoldsIsTakenOver()
+{
+    QFETCH(QByteArray, content);
+    const QString lock = root.path() + "/data/Zvedoc.lock";
+    if (content == "folder")
+        QVERIFY(QDir().mkpath(lock + "/inside"));
+    else
+        QVERIFY(TestFiles::writeFile(lock, content));
+    startProgram(first);
+    const bool started = waitForLogLine("Views updated");
+    first.kill();
+    first.waitForFinished(5000);
+    QDir(lock).removeRecursively();
+    QFile::remove(lock);
+    QVERIFY2(started, first.readAllStandardError().constData());
+}
+
+// dataPath below a regular file: neither the lock file nor the database can be made there, and the
+// database's own message says so, not "already running".
+void TestStartup::lockFileThatCannotBeMadeLetsTheDatabaseSpeak()
+{
+    const QString blocker = root.path() + "/blocker";
+    QVERIFY(TestFiles::writeFile(blocker, "a file where the data folder should be"));
+    QProcessEnvironment env = environment();
+    TestEnvironment::childEnvironment(root.path(), blocker + "/data");
+    QProcess program;
+    startProgram(program, env);
+    const bool told = waitForLogLine("Cant opeb db");
+    const bool ended = display.pressKeyUntilEnded(program, "Return");
+    TestEnvironment::childEnvironment(root.path(), root.path() + "/data");
+    QVERIFY2(told, readLog().constData());
+    QVERIFY(ended);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 ZV_TEST_MAIN(TestStartup)

@@ -1,20 +1,58 @@
 #include "singleinstance.h"
 
+#include "core/logging.h"
 #include "core/producttypeinfo.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <signal.h>
 
 SingleInstance::SingleInstance(const QString &dataFolder)
     : memory(QStringLiteral("80DC931E-8738-886b-8227-") + ProductTypeInfo::appName())
-    , dataLock(dataFolder + QStringLiteral("/") + ProductTypeInfo::appName() + QStringLiteral(".lock"))
+    , lockPath(dataFolder + QStringLiteral("/") + ProductTypeInfo::appName() + QStringLiteral(".lock"))
+    , dataLock(lockPath)
 {
     dataLock.setStaleLockTime(0);
 }
 
 bool SingleInstance::tryLock()
 {
-    // A lock left by a killed process names a dead pid and is taken over.
-    return takeSegment() && dataLock.tryLock(0);
+    return takeSegment() && takeDataLock();
+}
+
+// Only a lock file that a live process of this computer holds stands in the way. One left by a
+// killed process, an empty one (a power cut) or one holding garbage is taken over; one that cannot
+// be made or taken over is passed by, and the database step tells what is wrong with the folder.
+bool SingleInstance::takeDataLock()
+{
+    if (dataLock.tryLock(0))
+        return true;
+    if (dataLock.error() != QLockFile::LockFailedError) {
+        zvDebug() << "Lock file " << lockPath << " cannot be made: " << int(dataLock.error());
+        return true;
+    }
+    if (heldByLiveProcess())
+        return false;
+    dataLock.removeStaleLockFile();
+    if (dataLock.tryLock(0))
+        return true;
+    zvDebug() << "Lock file " << lockPath << " cannot be taken over";
+    return !heldByLiveProcess();
+}
+
+bool SingleInstance::heldByLiveProcess() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!dataLock.getLockInfo(&pid, &host, &application) || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 // A System V segment outlives a killed process. Attaching and detaching again

@@ -17,8 +17,11 @@ public:
 
 private:
     bool takeSegment();
+    bool takeDataLock();
+    bool heldByLiveProcess() const;
 
     QSharedMemory memory;
+    QString lockPath;
     QLockFile dataLock;
 };
 

@@ -85,6 +85,23 @@ bool VirtualDisplay::pressKeyInWindowOf(qint64 pid, const QString &key, int time
     return false;
 }
 
+bool VirtualDisplay::pressKeyUntilEnded(QProcess &process, const QString &key, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString windows =
+            runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
+        for (const QString &window : windows.split('\n', Qt::SkipEmptyParts)) {
+            runTool("xdotool", {"windowfocus", "--sync", window});
+            runTool("xdotool", {"key", key});
+        }
+        if (process.waitForFinished(300))
+            return true;
+    }
+    return false;
+}
+
 bool VirtualDisplay::screenshot(const QString &pngPath)
 {
     runTool("import", {"-window", "root", pngPath}, 15000);

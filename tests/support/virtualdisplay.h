@@ -18,6 +18,9 @@ public:
 
     // Waits for a visible window of the process and presses a key in it.
     bool pressKeyInWindowOf(qint64 pid, const QString &key, int timeoutMs = 15000);
+    // Presses the key in every visible window of the process (a splash screen may sit above a
+    // message box) until the process ends; false when it has not ended in time.
+    bool pressKeyUntilEnded(QProcess &process, const QString &key, int timeoutMs = 15000);
     // Writes a PNG of the whole screen.
     bool screenshot(const QString &pngPath);
 
