@@ -5,6 +5,7 @@
 #include "database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QSqlError>
@@ -44,7 +45,8 @@ void DocumentsTable::initModel()
     DocumentsTableAbstract::initModel();
     // Widths for a first start; the user's own come from the settings afterwards.
     setWordWrap(false);
-    const int widths[] = {0, 260, 90, 80, 80, 280, 110};
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    const int widths[] = {0, 210, 85, 70, 70, 180, 100};
     for (int column = 1; column < proxyModel->columnCount() && column < 7; ++column)
         setColumnWidth(column, widths[column]);
 }
