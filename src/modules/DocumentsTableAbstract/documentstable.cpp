@@ -25,10 +25,8 @@ DocumentsTable::DocumentsTable(QWidget *parent) : DocumentsTableAbstract(parent)
 
 void DocumentsTable::initModel()
 {
-    sourceModel = Database::tableModel(QStringLiteral("ViewSpoDocuments"));
+    sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
-    while (sourceModel->canFetchMore())
-        sourceModel->fetchMore();
     proxyModel = new MyFilterModel(this);
     proxyModel->setSourceModel(sourceModel);
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
@@ -91,10 +89,12 @@ void DocumentsTable::onFiltersChanged(FilterListType filterList)
     }
     const bool byDate = from.isValid() && to.isValid();
 
-    readMatchData();
     const int rows = proxyModel->rowCount();
     QVector<bool> visible(rows, true);
-    for (int row = 0; row < rows; ++row) {
+    const bool narrows = byDate || !name.isEmpty() || !profession.isEmpty();
+    if (narrows)
+        readMatchData();
+    for (int row = 0; narrows && row < rows; ++row) {
         const int sourceRow = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
         const RowMatchData &data = matchData.at(sourceRow);
         if (!name.isEmpty() && !data.name.contains(name))

@@ -1,6 +1,7 @@
 #ifndef DOCUMENTSTABLEABSTRACT_H
 #define DOCUMENTSTABLEABSTRACT_H
 
+#include "modules/DocumentsTableAbstract/documentrowsmodel.h"
 #include "modules/DocumentsTableAbstract/filterlisttype.h"
 #include "print/reportlist.h"
 
@@ -10,7 +11,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSortFilterProxyModel>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QVector>
 
@@ -114,7 +114,7 @@ protected:
     bool confirm(const QString &text);
     void reportError(const QString &text);
 
-    QPointer<QSqlTableModel> sourceModel;
+    QPointer<DocumentRowsModel> sourceModel;
     QPointer<QSortFilterProxyModel> proxyModel;
     QList<int> idsForFill;
     QMap<QString, AutoFillDescriptor> autoFillMap;

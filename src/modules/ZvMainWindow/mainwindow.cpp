@@ -35,8 +35,9 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     auto *filter = new FilterDockWidget(this);
     filterPanel = filter;
     filter->setFixedWidth(filter->width());
-    connect(filter, &QDockWidget::visibilityChanged, this,
-            [this, filter] { ui->actionFilter->setChecked(filter->isVisible()); });
+    QAction *filterAction = ui->actionFilter;
+    connect(filter, &QDockWidget::visibilityChanged, filterAction,
+            [filterAction, filter] { filterAction->setChecked(filter->isVisible()); });
     connect(ui->actionFilter, &QAction::toggled, filter, &QWidget::setVisible);
 
     buildCentralBox();
@@ -53,8 +54,6 @@ MainWindow::~MainWindow()
 {
     writeSettings();
     QApplication::processEvents();
-    // The list goes before the database that owns its model.
-    delete documents;
     delete ui;
 }
 

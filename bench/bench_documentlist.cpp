@@ -1,0 +1,213 @@
+// The document list at scale: loading the model against a raw sqlite3_step loop over the same
+// rows (the floor), one header sort, one filter keystroke and a reset, and the start-up of the
+// real program until its window is shown with every record in the list.
+#include "benchdatabase.h"
+
+#include "core/producttypeinfo.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+const char *const listColumns =
+    "SELECT spoId, fio, issueDate, number, regNumber, professionName, editDate FROM ViewSpoDocuments";
+
+FilterListType nameFilter(const QString &name)
+{
+    return {{QStringLiteral("fio"), name}, {QStringLiteral("prof"), QString()}};
+}
+
+// One list for all the benchmarks of a size, shown as in the window.
+DocumentsTable *listFor(benchmark::State &state)
+{
+    static std::unique_ptr<DocumentsTable> table;
+    static int tableRecords = 0;
+    const int records = int(state.range(0));
+    if (table && tableRecords == records)
+        return table.get();
+    table.reset();
+    if (!BenchDatabase::open(records)) {
+        state.SkipWithError("no database");
+        return nullptr;
+    }
+    table = std::make_unique<DocumentsTable>();
+    table->resize(1000, 600);
+    table->show();
+    QApplication::processEvents();
+    tableRecords = records;
+    return table.get();
+}
+
+void BM_ListModelLoad(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    for (auto _ : state) {
+        table->updateData();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = table->model()->rowCount();
+}
+
+// The same rows and columns stepped through on the program's own connection, each value read as text.
+void BM_ListModelLoadFloor(benchmark::State &state)
+{
+    if (!listFor(state))
+        return;
+    auto *db = *static_cast<sqlite3 **>(QSqlDatabase::database().driver()->handle().data());
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, listColumns, -1, &statement, nullptr);
+        rows = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < 7; ++column) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+                bytes += size_t(sqlite3_column_bytes(statement, column));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = rows;
+}
+
+// One header sort: the column alternates between ascending and descending, so each pass sorts anew.
+void BM_ListHeaderSort(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const int column = int(state.range(1));
+    QHeaderView *header = table->horizontalHeader();
+    bool ascending = true;
+    for (auto _ : state) {
+        header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QApplication::processEvents();
+        ascending = !ascending;
+    }
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    QApplication::processEvents();
+}
+
+// The name filter gains one letter: from `before` to `after`, the rows drawn as the user sees them.
+void filterKeystroke(benchmark::State &state, const QString &before, const QString &after)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table->onFiltersChanged(nameFilter(before));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table->onFiltersChanged(nameFilter(after));
+        QApplication::processEvents();
+    }
+    shown = table->visibleIds().size();
+    table->onFiltersChanged(nameFilter(QString()));
+    QApplication::processEvents();
+    state.counters["shown"] = shown;
+}
+
+// "ов" -> "ова": every second record changes state.
+void BM_FilterKeystrokeHalfChange(benchmark::State &state)
+{
+    filterKeystroke(state, QStringLiteral("ов"), QStringLiteral("ова"));
+}
+
+// "" -> "и": the first letter hides most records.
+void BM_FilterKeystrokeFirstLetter(benchmark::State &state)
+{
+    filterKeystroke(state, QString(), QStringLiteral("и"));
+}
+
+// "Сбросить фильтры" after a narrow filter.
+void BM_FilterReset(benchmark::State &state)
+{
+    filterKeystroke(state, QStringLiteral("иванова"), QString());
+}
+
+// The real program, until its debug log says the window is shown with the records in it.
+void BM_ProgramStartup(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    const QString folder = BenchDatabase::ensure(records);
+    if (folder.isEmpty()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    BenchDatabase::close();
+    const QString root = QDir::tempPath() + QStringLiteral("/program-startup");
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + QStringLiteral("/cfg/VuDadavaza"));
+    QDir().mkpath(root + QStringLiteral("/runtime"));
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QSettings ini(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Zvedoc/dataPath"), folder);
+        ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/cfg"));
+    environment.insert(QStringLiteral("HOME"), root);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString log = root + QStringLiteral("/cfg/VuDadavaza/debug.txt");
+    const QByteArray shown = "Main window shown with";
+
+    for (auto _ : state) {
+        QFile::remove(log);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral(ZV_PROGRAM_PATH), QStringList());
+        bool done = false;
+        while (!done && clock.elapsed() < 20000 && program.state() != QProcess::NotRunning) {
+            QFile file(log);
+            done = file.open(QIODevice::ReadOnly) && file.readAll().contains(shown);
+            if (!done)
+                QThread::usleep(500);
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        if (!done) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+    }
+}
+
+}
+
+BENCHMARK(BM_ListModelLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartup)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
