@@ -1,5 +1,6 @@
 #include "abstractfield.h"
 
+#include "printtextdocument.h"
 #include "reportpage.h"
 #include "units.h"
 
@@ -49,6 +50,7 @@ void AbstractField::read(QDataStream &in)
     qint32 wrapValue = 0;
     in >> x >> y >> width >> height >> wrapValue >> wordWrap >> font >> alignFlags;
     wrap = wrapValue;
+    keepOnCanvas();
 }
 
 void AbstractField::readJson(const QJsonObject &json)
@@ -63,6 +65,24 @@ void AbstractField::readJson(const QJsonObject &json)
     font = fontFromDescription(json.value(QStringLiteral("font")).toString());
     if (json.contains(QStringLiteral("zOnEmpty")))
         zOnEmpty = json.value(QStringLiteral("zOnEmpty")).toBool();
+    keepOnCanvas();
+}
+
+void AbstractField::keepOnCanvas()
+{
+    x = boundedMm(x);
+    y = boundedMm(y);
+    width = boundedMm(width);
+    height = boundedMm(height);
+    boundFontSize(font);
+}
+
+void AbstractField::boundFontSize(QFont &font)
+{
+    if (font.pointSizeF() > maxFontPoints)
+        font.setPointSizeF(maxFontPoints);
+    if (font.pixelSize() > maxFontPoints)
+        font.setPixelSize(int(maxFontPoints));
 }
 
 void AbstractField::writeJson(QJsonObject &json) const
@@ -160,7 +180,7 @@ QString AbstractField::paragraphHtml(const QString &attributes, const QString &t
     return html;
 }
 
-void AbstractField::setUpTextDocument(QTextDocument &document, const QFont &font, int flags, const QString &html,
+void AbstractField::setUpTextDocument(PrintTextDocument &document, const QFont &font, int flags, const QString &html,
                                       double textWidth) const
 {
     document.setDefaultFont(font);
@@ -170,7 +190,7 @@ void AbstractField::setUpTextDocument(QTextDocument &document, const QFont &font
     document.setDefaultTextOption(option);
     document.setDocumentMargin(0);
     if (!html.isEmpty())
-        document.setHtml(html);
+        document.setHtml(PrintTextDocument::boundedMarkup(html));
     document.setTextWidth(textWidth);
 }
 

@@ -8,7 +8,7 @@
 class QDataStream;
 class QJsonObject;
 class QPainter;
-class QTextDocument;
+class PrintTextDocument;
 class ReportPage;
 
 // Template files keep reals truncated towards zero to two decimals. The tiny
@@ -46,6 +46,8 @@ public:
     static bool isDefaultFontDescription(const QString &description);
     static QFont fontFromDescription(const QString &description);
     static bool isDefaultFont(const QFont &font);
+    // A hostile size would overflow the conversions to device units.
+    static void boundFontSize(QFont &font);
 
     double x = 0.0;
     double y = 0.0;
@@ -63,6 +65,8 @@ signals:
     void fieldChanged();
 
 protected:
+    // Geometry read from a file kept on the canvas, so no conversion to device units can overflow.
+    void keepOnCanvas();
     // Field rectangle in device units, and the text shown (variables only in data mode).
     QRectF deviceRect(double dotsPerMm, double yOffset) const;
     double resolvedDotsPerMm(double dotsPerMm) const;
@@ -73,7 +77,7 @@ protected:
     // Rich text in one paragraph; with word wrap a line break in the text breaks the line.
     QString paragraphHtml(const QString &attributes, const QString &text) const;
     // Font, alignment flags (the word-wrap bit aside), wrap mode and no margin; an empty html is not set.
-    void setUpTextDocument(QTextDocument &document, const QFont &font, int flags, const QString &html,
+    void setUpTextDocument(PrintTextDocument &document, const QFont &font, int flags, const QString &html,
                            double textWidth) const;
     // How far the field's vertical alignment moves content of this height down in an area.
     double verticalOffset(double areaHeight, double contentHeight) const;

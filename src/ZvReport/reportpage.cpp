@@ -184,11 +184,13 @@ void ReportPage::fromJson(const QJsonObject &json)
     }
     if (json.contains(QStringLiteral("defaultFont"))) {
         QFont font;
-        if (font.fromString(json.value(QStringLiteral("defaultFont")).toString()))
+        if (font.fromString(json.value(QStringLiteral("defaultFont")).toString())) {
+            AbstractField::boundFontSize(font);
             pageDefaultFont = font;
+        }
     }
     if (json.contains(QStringLiteral("pagesCount")))
-        sheetCount = json.value(QStringLiteral("pagesCount")).toInt();
+        sheetCount = qMin(json.value(QStringLiteral("pagesCount")).toInt(), maxSheets);
     if (json.contains(QStringLiteral("pageSize")))
         paperSize = json.value(QStringLiteral("pageSize")).toInt();
     setPageSize(paperSize);

@@ -97,6 +97,8 @@ public:
     bool render(QPrinter *printer);
 
     static constexpr int maxSubstitutions = 1000;
+    // More sheets than any blank has; a file asking for more gets this many.
+    static constexpr int maxSheets = 20;
 
 signals:
     void dataUpdated();

@@ -1,7 +1,9 @@
 #include "tablefield.h"
 
+#include "printtextdocument.h"
 #include "referencesubstitution.h"
 #include "reportpage.h"
+#include "units.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -28,13 +30,22 @@ QJsonArray truncatedArray(const QList<double> &values)
     return array;
 }
 
-QList<double> doubleList(const QJsonValue &value)
+// Lengths of a file, at most `limit` of them, each kept on the canvas.
+QList<double> lengthList(const QJsonValue &value, int limit)
 {
     QList<double> result;
     const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array)
-        result.append(element.toDouble());
+    for (const QJsonValue &element : array) {
+        if (result.size() >= limit)
+            break;
+        result.append(boundedMm(element.toDouble()));
+    }
     return result;
+}
+
+int boundedCount(const QJsonValue &value, int limit)
+{
+    return qBound(0, value.toInt(), limit);
 }
 
 QStringList stringList(const QJsonValue &value)
@@ -125,7 +136,7 @@ QString TableField::cellText(const QString &columnTemplate, int row) const
 
 QTextDocument *TableField::cellDocument(const QString &text, double widthPixels, int flags) const
 {
-    auto *document = new QTextDocument;
+    auto *document = new PrintTextDocument;
     // Sized in device pixels, so cells measure alike at every printer resolution.
     const double s = dotsPerMmOrPage(cachedDotsPerMm);
     QString html;
@@ -382,6 +393,12 @@ void TableField::read(QDataStream &in)
     AbstractField::read(in);
     in >> headerIsVisible >> autoWidth >> columnCount >> previewRowCount >> headerHeight >> rowHeight
         >> columnsWidth >> headerNames >> columnIds >> mModelName >> drawBorders;
+    columnCount = qMin(columnCount, quint8(maxColumns));
+    headerHeight = boundedMm(headerHeight);
+    rowHeight = boundedMm(rowHeight);
+    columnsWidth = columnsWidth.mid(0, maxColumns);
+    for (double &w : columnsWidth)
+        w = boundedMm(w);
 }
 
 void TableField::readJson(const QJsonObject &json)
@@ -389,13 +406,13 @@ void TableField::readJson(const QJsonObject &json)
     AbstractField::readJson(json);
     headerIsVisible = json.value(QStringLiteral("headerIsVisible")).toBool();
     autoWidth = json.value(QStringLiteral("autoWidth")).toBool();
-    columnCount = quint8(json.value(QStringLiteral("columnCount")).toInt());
-    previewRowCount = quint8(json.value(QStringLiteral("previewRowCount")).toInt());
-    headerHeight = json.value(QStringLiteral("headerHeight")).toDouble();
-    rowHeight = json.value(QStringLiteral("rowHeight")).toDouble();
+    columnCount = quint8(boundedCount(json.value(QStringLiteral("columnCount")), maxColumns));
+    previewRowCount = quint8(boundedCount(json.value(QStringLiteral("previewRowCount")), 255));
+    headerHeight = boundedMm(json.value(QStringLiteral("headerHeight")).toDouble());
+    rowHeight = boundedMm(json.value(QStringLiteral("rowHeight")).toDouble());
     mModelName = json.value(QStringLiteral("mModelName")).toString();
     drawBorders = json.value(QStringLiteral("drawBorders")).toBool();
-    columnsWidth = doubleList(json.value(QStringLiteral("columnsWidth")));
+    columnsWidth = lengthList(json.value(QStringLiteral("columnsWidth")), maxColumns);
     headerNames = stringList(json.value(QStringLiteral("headerNames")));
     columnIds = stringList(json.value(QStringLiteral("columnIds")));
     columnsAlign.clear();
@@ -404,10 +421,10 @@ void TableField::readJson(const QJsonObject &json)
         columnsAlign.append(quint8(value.toInt()));
     while (columnsAlign.size() < columnCount)
         columnsAlign.append(0);
-    splitsCount = json.value(QStringLiteral("splitsCount")).toInt();
-    maxSplitHeight = doubleList(json.value(QStringLiteral("maxSplitHeight")));
-    splitX = doubleList(json.value(QStringLiteral("splitX")));
-    splitY = doubleList(json.value(QStringLiteral("splitY")));
+    splitsCount = boundedCount(json.value(QStringLiteral("splitsCount")), maxPlaces);
+    maxSplitHeight = lengthList(json.value(QStringLiteral("maxSplitHeight")), maxPlaces);
+    splitX = lengthList(json.value(QStringLiteral("splitX")), maxPlaces);
+    splitY = lengthList(json.value(QStringLiteral("splitY")), maxPlaces);
 }
 
 void TableField::writeJson(QJsonObject &json) const

@@ -54,6 +54,10 @@ public:
     const QList<double> &rowHeights() const;
     double cellPadding() const;
 
+    // What one page can hold; a file asking for more gets this many.
+    static constexpr int maxColumns = 64;
+    static constexpr int maxPlaces = 100;
+
     bool headerIsVisible = true;
     bool autoWidth = false;
     quint8 columnCount = 0;

@@ -1,5 +1,8 @@
 #include "textfield.h"
 
+#include "printtextdocument.h"
+#include "units.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
 #include <QJsonObject>
@@ -32,7 +35,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const int linePixels = qMax(0, int(s * lineHeight));
     const int indentPixels = qMax(0, int(s * indent));
 
-    QTextDocument document;
+    PrintTextDocument document;
     setUpTextDocument(document, font, alignFlags, html(text, linePixels, indentPixels), rect.width());
 
     // A fixed line height puts the first baseline lower; pull the text up to the field's top.
@@ -81,6 +84,8 @@ void TextField::readJson(const QJsonObject &json)
         indent = json.value(QStringLiteral("indent")).toDouble();
     if (json.contains(QStringLiteral("lineHeight")))
         lineHeight = json.value(QStringLiteral("lineHeight")).toDouble();
+    indent = boundedMm(indent);
+    lineHeight = boundedMm(lineHeight);
 }
 
 void TextField::writeJson(QJsonObject &json) const

@@ -1,0 +1,26 @@
+#ifndef PRINTTEXTDOCUMENT_H
+#define PRINTTEXTDOCUMENT_H
+
+#include <QString>
+#include <QTextDocument>
+
+// The text document of every printed text. Record and template texts are rich text on purpose
+// (a value may carry <br>), but whatever they hold must not reach outside the template nor cost
+// without bound: no file or network resource is loaded (an image reference draws nothing), and
+// tables nest only a few levels, as the layout's time grows exponentially with their depth.
+class PrintTextDocument : public QTextDocument
+{
+    Q_OBJECT
+public:
+    static constexpr int maxTableNesting = 3;
+
+    using QTextDocument::QTextDocument;
+
+    // The html with every table deeper than maxTableNesting unwrapped: its tags go, its text stays.
+    static QString boundedMarkup(const QString &html);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};
+
+#endif // PRINTTEXTDOCUMENT_H
