@@ -563,6 +563,12 @@ void ReportWindowTest::savePictures()
     DesignerMouse::click(viewOf(window), at(window, 20.0, 25.0));
     QTest::qWait(50);
     QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow.png")));
+    for (AbstractField *field : window->reportPage()->fields()) {
+        if (field->type() == AbstractField::TableType)
+            DesignerMouse::click(viewOf(window), at(window, field->x + 5.0, field->y + 5.0));
+    }
+    QTest::qWait(50);
+    QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow-table.png")));
 }
 
 ZV_TEST_MAIN(ReportWindowTest)

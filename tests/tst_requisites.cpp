@@ -1,7 +1,9 @@
+#include "core/producttypeinfo.h"
 #include "database.h"
 #include "dialogs/bossguidedialog.h"
 #include "dialogs/optionsdialog.h"
 #include "engine.h"
+#include "modules/ZvMainWindow/mainwindow.h"
 #include "modalanswerer.h"
 #include "print/reportlist.h"
 #include "printfixture.h"
@@ -10,6 +12,7 @@
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -36,6 +39,9 @@ private slots:
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
+    void screenshots();
+    // Last: the main window frees the database when it goes.
+    void mainWindowMenuOpensTheRequisites();
 
 private:
     static QString variable(const QString &name);
@@ -88,6 +94,43 @@ void RequisitesTest::init()
                              "('Орлов Пётр Ильич')"),
              QString());
     QCOMPARE(SqlHelpers::run("DROP TRIGGER IF EXISTS refuseRegion"), QString());
+}
+
+// ZV_SHOTS_DIR=<folder> keeps pictures of both dialogs for a look.
+void RequisitesTest::screenshots()
+{
+    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
+    if (shots.isEmpty())
+        QSKIP("ZV_SHOTS_DIR not set");
+    QPointer<OptionsDialog> options = openOptions();
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QVERIFY(options->grab().save(shots + QStringLiteral("/options.png")));
+    QPointer<BossGuideDialog> directory = openDirectory(options);
+    QVERIFY(QTest::qWaitForWindowExposed(directory));
+    QVERIFY(directory->grab().save(shots + QStringLiteral("/bossguide.png")));
+    options->close();
+}
+
+void RequisitesTest::mainWindowMenuOpensTheRequisites()
+{
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    MainWindow window;
+    QTest::qWait(300);
+    auto *settings = window.findChild<QAction *>(QStringLiteral("actionSettings"));
+    QVERIFY(settings);
+    QCOMPARE(settings->text(), QStringLiteral("Настройки"));
+    settings->trigger();
+    settings->trigger();
+    const QList<OptionsDialog *> opened = window.findChildren<OptionsDialog *>();
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened.first()->isVisible());
+    QCOMPARE(opened.first()->windowTitle(), QStringLiteral("Настройки"));
+    QCOMPARE(opened.first()->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(child<QLineEdit>(opened.first(), "lineEditCity")->text(), variable("City"));
+    for (OptionsDialog *options : opened)
+        child<QPushButton>(options, "pushButtonCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.findChildren<OptionsDialog *>().isEmpty());
 }
 
 QString RequisitesTest::variable(const QString &name)

@@ -39,6 +39,7 @@ public slots:
     void on_actionCopy_triggered();
     void on_actionShowBanner_triggered(bool checked);
     void on_actionShowToolbar_triggered(bool checked);
+    void on_actionSettings_triggered();
 
 private:
     void buildCentralBox();
