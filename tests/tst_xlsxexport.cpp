@@ -36,6 +36,7 @@ private slots:
     void failedWriteKeepsTheOlderFile();
     void cancelledExportWritesNoFile();
     void documentRefusesRowsAlreadyWritten();
+    void documentKeepsEveryCharacter();
 
 private:
     QString outputPath(const QString &name) const;
@@ -471,6 +472,27 @@ void XlsxExportTest::documentRefusesRowsAlreadyWritten()
     const QString path = outputPath("incomplete.xlsx");
     QVERIFY(!workbook.saveAs(path));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void XlsxExportTest::documentKeepsEveryCharacter()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    const QString emoji = QString::fromUcs4(U"Ёлка \U0001F384 ");
+    const QString loneSurrogate = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    QXlsx::Document workbook;
+    QVERIFY(workbook.writeString(1, 1, emoji));
+    QVERIFY(workbook.writeString(1, 2, loneSurrogate));
+    QVERIFY(workbook.writeString(1, 3, "  «Вектор» & <Ко>"));
+    const QString path = outputPath("characters.xlsx");
+    QVERIFY2(workbook.saveAs(path), qPrintable(workbook.errorString()));
+
+    XlsxReadBack::Workbook read;
+    QString error;
+    QVERIFY2(XlsxReadBack::read(path, &read, &error), qPrintable(error));
+    QCOMPARE(XlsxReadBack::rowTexts(read.sheets.value(0), 1),
+             (QStringList{emoji, QStringLiteral("a\uFFFDb"), "  «Вектор» & <Ко>"}));
 }
 
 ZV_TEST_MAIN(XlsxExportTest)

@@ -2,9 +2,10 @@
 
 #include "core/savequestion.h"
 #include "core/spellunderline.h"
+#include "core/sqlsavepoint.h"
 #include "database.h"
 #include "dialogs/edittransaction.h"
-#include "print/blanktypecheck.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"
 
 #include <QCheckBox>
@@ -119,11 +120,15 @@ bool AbstractEditDialog::writeRecord()
 {
     failureText.clear();
     EditTransaction::ensureOpen();
-    if (!EditTransaction::beginWrite(&failureText))
+    SqlSavepoint savepoint(QStringLiteral("editDialogSave"));
+    if (!savepoint.isOpen()) {
+        setFailure(QStringLiteral("База данных не принимает изменения."));
         return false;
-    const bool written = recordId < 1 ? insertSql() : updateSql();
-    EditTransaction::endWrite(written);
-    return written;
+    }
+    if (recordId < 1 ? insertSql() : updateSql())
+        return savepoint.commit();
+    savepoint.rollback();
+    return false;
 }
 
 bool AbstractEditDialog::commitAndBeginAgain()
@@ -192,7 +197,7 @@ void AbstractEditDialog::print()
 
 void AbstractEditDialog::onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview)
 {
-    if (confirmBlankType(type, recordId))
+    if (DocumentsTable::confirmBlankType(type, recordId))
         emit documentPrint(type, recordId, printBackground, showPreview);
 }
 

@@ -5,7 +5,6 @@
 #include "database_connection.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -14,19 +13,6 @@ QSqlDatabase connection()
     Database::init();
     return QSqlDatabase::database();
 }
-
-bool run(const QString &sql, QString *errorText = nullptr)
-{
-    QSqlQuery query(connection());
-    if (query.exec(sql))
-        return true;
-    zvDebug() << query.lastError().text() << " " << sql;
-    if (errorText)
-        *errorText = query.lastError().text();
-    return false;
-}
-
-const char *const writeSavepoint = "edit_dialog_write";
 
 }
 
@@ -59,18 +45,6 @@ void rollback()
     QSqlDatabase db = connection();
     if (transactionIsOpen(db))
         db.rollback();
-}
-
-bool beginWrite(QString *errorText)
-{
-    return run(QStringLiteral("SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)), errorText);
-}
-
-void endWrite(bool keep)
-{
-    if (!keep)
-        run(QStringLiteral("ROLLBACK TO SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)));
-    run(QStringLiteral("RELEASE SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)));
 }
 
 }

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QSqlError>
@@ -27,7 +28,10 @@ void DocumentsTable::initModel()
 {
     sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
-    proxyModel = new MyFilterModel(this);
+    auto *sorter = new MyFilterModel(this);
+    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showEveryRow);
+    connect(sorter, &MyFilterModel::sortFinished, this, [this] { applyCriteria(currentFilter); });
+    proxyModel = sorter;
     proxyModel->setSourceModel(sourceModel);
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
                               QStringLiteral("Номер"), QStringLiteral("Рег номер"),
@@ -41,7 +45,8 @@ void DocumentsTable::initModel()
     DocumentsTableAbstract::initModel();
     // Widths for a first start; the user's own come from the settings afterwards.
     setWordWrap(false);
-    const int widths[] = {0, 260, 90, 80, 80, 280, 110};
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    const int widths[] = {0, 210, 85, 70, 70, 180, 100};
     for (int column = 1; column < proxyModel->columnCount() && column < 7; ++column)
         setColumnWidth(column, widths[column]);
 }
@@ -67,12 +72,25 @@ void DocumentsTable::readMatchData()
     }
 }
 
-// One pass decides every row; the view is touched only where a row changes state.
 void DocumentsTable::onFiltersChanged(FilterListType filterList)
 {
     if (!qobject_cast<MyFilterModel *>(model()))
         return;
     currentFilter = filterList;
+    applyCriteria(filterList);
+    clearSelectionAndNotify();
+}
+
+// While the rows are sorted none is hidden: the header would follow each hidden row through
+// the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
+void DocumentsTable::showEveryRow()
+{
+    showOnlyRows(QVector<bool>(proxyModel->rowCount(), true));
+}
+
+// One pass decides every row; the view is touched only where a row changes state.
+void DocumentsTable::applyCriteria(const FilterListType &filterList)
+{
     QString name;
     QString profession;
     QDate from;
@@ -105,7 +123,6 @@ void DocumentsTable::onFiltersChanged(FilterListType filterList)
             visible[row] = false;
     }
     showOnlyRows(visible);
-    clearSelectionAndNotify();
 }
 
 bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)

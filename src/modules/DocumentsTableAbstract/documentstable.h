@@ -36,6 +36,9 @@ private:
         QDate issued;
     };
 
+    // Shows the rows that meet the criteria; the selection stays.
+    void applyCriteria(const FilterListType &filterList);
+    void showEveryRow();
     void readMatchData();
     void forgetMatchData();
     bool copyModules(int fromId, int toId);

@@ -35,7 +35,9 @@ void MyFilterModel::sort(int column, Qt::SortOrder order)
 {
     if (column != sortKeysColumn)
         forgetSortKeys();
+    emit sortAboutToStart();
     QSortFilterProxyModel::sort(column, order);
+    emit sortFinished();
 }
 
 const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) const

@@ -17,6 +17,11 @@ public:
     void setSourceModel(QAbstractItemModel *model) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // Around every sort, so a view can take its hidden rows out of the way while rows move.
+    void sortAboutToStart();
+    void sortFinished();
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
