@@ -61,16 +61,6 @@ QString columnLetter(int column)
     return letters;
 }
 
-// The text a column gives for the current record, by the rules the writer follows.
-QString cellText(const ExportColumn &column, const ExportRow &row)
-{
-    if (!column.formula.isEmpty())
-        return column.formula;
-    if (!column.field.isEmpty())
-        return column.field.trimmed().isEmpty() ? QString() : row.text(column.field);
-    return column.value(row);
-}
-
 QStringList titles(const ExportProfile &profile)
 {
     QStringList result;
@@ -285,7 +275,7 @@ void XlsxExportTest::valueFunctions()
     ExportQuery query("SELECT " + select);
     QVERIFY2(query.next(), qPrintable(select + ": " + query.errorText()));
     const ExportRow row(query);
-    QCOMPARE(cellText(profiles[key].columns.at(column - 1), row), expected);
+    QCOMPARE(XlsxExport::cellText(profiles[key].columns.at(column - 1), row), expected);
 }
 
 void XlsxExportTest::defaultFileName()
