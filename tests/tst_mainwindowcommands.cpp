@@ -351,6 +351,14 @@ void TestMainWindowCommands::restoreReplacesTheDatabaseAndReloadsTheList()
                        QDialogButtonBox::Yes);
     answerer.expectBox("Информация", "Резервная копия успешно загружена.");
     triggerAndAnswer(action("actionLoadDb"), answerer);
+    // The replaced database is kept under a name of its own, and the box says where.
+    const QStringList kept = QDir(Database::dataPath()).entryList({"Zvedoc_before-restore_*.bak"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = Database::dataPath() + "/" + kept.first();
+    QCOMPARE(answerer.seen().last().text,
+             "Резервная копия успешно загружена.\nПрежняя база данных сохранена:\n" + keptPath);
+    QCOMPARE(SqlHelpers::scalarInFile(keptPath, "SELECT COUNT(*) FROM SpoDocuments WHERE fio1 = 'Сидоров'"),
+             QString("1"));
     const QStringList names = listedNames(window->documentsTable());
     QCOMPARE(names.size(), 2);
     QVERIFY2(names.contains("Петров Пётр") && names.contains("Иванов Иван"), qPrintable(names.join('|')));

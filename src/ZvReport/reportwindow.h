@@ -87,6 +87,7 @@ private:
     void replacePage(ReportPage *fresh, const QString &path);
     void clearEditedSoon();
     void placeNewField(AbstractField *field);
+    void addSizedField(AbstractField *field, double widthMm, double heightMm);
     void loadBackground(bool second);
     void readSettings();
     void writeSettings();

@@ -56,10 +56,13 @@ bool ZvMainWindow::restoreDatabase()
         != QMessageBox::Yes)
         return true;
     QString message;
-    if (!Database::restore(path, &message)) {
+    QString previousKeptAs;
+    if (!Database::restore(path, &message, &previousKeptAs)) {
         emit engine->error(message, QStringLiteral("Ошибка"));
         return false;
     }
-    emit engine->error(QStringLiteral("Резервная копия успешно загружена."), QStringLiteral("Информация"));
+    emit engine->error(QStringLiteral("Резервная копия успешно загружена.\nПрежняя база данных сохранена:\n")
+                           + previousKeptAs,
+                       QStringLiteral("Информация"));
     return true;
 }
