@@ -278,15 +278,33 @@ QString takeSafetyCopy(const QString &databasePath, const QString &copyPath, Dat
     return QStringLiteral("не удалось сохранить копию '%1' перед исправлением структуры: %2").arg(copyPath, error);
 }
 
-// The views go first, so that no view stands in the way of a rebuilt table. SQLite itself may end
-// the transaction on a full disk or an I/O error; a DROP VIEW that failed so must not go unnoticed.
-QString applyRepairs(QSqlDatabase &connection, const QList<TableRepair> &repairs, DatabaseTrouble *trouble)
+// The views are dropped without a word about failures; a view still there tells that the file or its
+// folder takes no writes (no journal can be made), and dropping it once more tells why.
+QString dropViewsOrFail(QSqlDatabase &connection, DatabaseTrouble *trouble)
 {
     Database::dropViews(connection);
-    if (!transactionIsOpen(connection)) {
+    QSqlQuery left(connection);
+    left.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'view' LIMIT 1"));
+    QString error;
+    if (left.next())
+        error = run(connection, QStringLiteral("DROP VIEW IF EXISTS %1;").arg(left.value(0).toString()),
+                    QStringLiteral("Database::dropViews: "));
+    if (!error.isEmpty())
+        *trouble = readingTroubleOf(lastFailure);
+    else if (!transactionIsOpen(connection)) {
+        // SQLite ends the transaction itself on a full disk or an I/O error.
+        error = QStringLiteral("Database::dropViews: the transaction was ended by an error");
         *trouble = DatabaseTrouble::InputOutput;
-        return QStringLiteral("Database::dropViews: the transaction was ended by an error");
     }
+    return error;
+}
+
+// The views go first, so that no view stands in the way of a rebuilt table.
+QString applyRepairs(QSqlDatabase &connection, const QList<TableRepair> &repairs, DatabaseTrouble *trouble)
+{
+    const QString viewsError = dropViewsOrFail(connection, trouble);
+    if (!viewsError.isEmpty())
+        return viewsError;
     for (const TableRepair &repair : repairs) {
         lastFailure = SqliteFailure();
         const QString error = applyRepair(connection, repair);

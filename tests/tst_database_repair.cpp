@@ -590,15 +590,22 @@ void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone_data()
 {
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("folderMode");
-    QTest::newRow("read-only file") << 0444 << 0777;
-    QTest::newRow("read-only folder") << 0666 << 0555;
+    QTest::addColumn<bool>("repairNeeded");
+    QTest::newRow("read-only file") << 0444 << 0777 << true;
+    QTest::newRow("read-only folder") << 0666 << 0555 << true;
+    QTest::newRow("read-only folder, nothing to repair") << 0666 << 0555 << false;
 }
 
 void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone()
 {
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
+    QFETCH(bool, repairNeeded);
     const QString path = fileNeedingRepair();
+    if (!repairNeeded) {
+        QVERIFY(Database::init());
+        Database::release();
+    }
     const QByteArray before = TestFiles::readFile(path);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
     QCOMPARE(::chmod(QFile::encodeName(dataPath).constData(), mode_t(folderMode)), 0);

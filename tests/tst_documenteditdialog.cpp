@@ -1,5 +1,6 @@
 // The document edit dialog: its fields and their columns, new documents, templates, the
 // uniqueness checks, the full name pasted into the surname field, and a kill with unsaved edits.
+#include "core/spellchecker.h"
 #include "database.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
@@ -145,6 +146,7 @@ private slots:
     void splitFullName_data();
     void splitFullName();
     void swallowedInsertNeverOverwritesAnotherRecord();
+    void datesTakeTypedDigitsWithSpellingOn();
     void killWithUnsavedEditsKeepsTheLastSavedState();
 
 private:
@@ -450,6 +452,22 @@ void TestDocumentEditDialog::swallowedInsertNeverOverwritesAnotherRecord()
     QCOMPARE(column(other, "fio1"), QString("Иванов"));
     QCOMPARE(column(other, "serial"), QString("111111"));
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), 1);
+}
+
+// Spelling marks go to text fields only: a date typed digit by digit must land whole.
+void TestDocumentEditDialog::datesTakeTypedDigitsWithSpellingOn()
+{
+    QDir().mkpath(Database::dataPath() + "/dict");
+    for (const char *file : {"ru_RU.aff", "ru_RU.dic"})
+        QFile::copy(QString("/usr/share/hunspell/") + file, Database::dataPath() + "/dict/" + file);
+    QVERIFY(SpellChecker::init());
+    openDialog([](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
+    birth->setFocus();
+    birth->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(birth, "05042003");
+    QCOMPARE(birth->date(), QDate(2003, 4, 5));
+    QVERIFY(dialog->hasUnsavedChanges());
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

@@ -1,5 +1,6 @@
 #include "dialogs/abstracteditdialog.h"
 
+#include "core/savequestion.h"
 #include "core/spellunderline.h"
 #include "core/sqlsavepoint.h"
 #include "database.h"
@@ -163,12 +164,7 @@ bool AbstractEditDialog::maybeSave()
 {
     if (!edited)
         return true;
-    QMessageBox box;
-    box.setText(QStringLiteral("Данные изменен."));
-    box.setInformativeText(QStringLiteral("Сохранить изменения?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
+    switch (askToSaveChanges(QStringLiteral("Данные изменен."))) {
     case QMessageBox::Save:
         return save();
     case QMessageBox::Discard:

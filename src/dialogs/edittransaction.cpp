@@ -8,10 +8,10 @@
 
 namespace {
 
+// Never opens the database: a dialog destroyed after the database was shut down finds nothing to undo.
 QSqlDatabase connection()
 {
-    Database::init();
-    return QSqlDatabase::database();
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
 }
@@ -25,6 +25,7 @@ bool isOpen()
 
 void ensureOpen()
 {
+    Database::init();
     if (!isOpen())
         connection().transaction();
 }
