@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "core/logging.h"
+#include "database_closestamp.h"
 #include "database_connection.h"
 #include "database_files.h"
 
@@ -105,7 +106,10 @@ bool checkAndRepair(const QString &databasePath)
 {
     const QString backupPath = uniqueBackupPath(Database::dataPath());
     DatabaseTrouble trouble = DatabaseTrouble::None;
-    const QString error = Database::checkDbStructure(databasePath, &trouble, backupPath);
+    const bool knownSound = takeCleanCloseStamp(databasePath);
+    if (knownSound)
+        zvDebug() << "Unchanged since it was closed: no damage check";
+    const QString error = Database::checkDbStructure(databasePath, &trouble, backupPath, knownSound);
     const bool replaceable = trouble == DatabaseTrouble::Malformed || trouble == DatabaseTrouble::StructureMismatch;
     if (!replaceable && QFileInfo::exists(backupPath))
         QFile::remove(backupPath);
@@ -151,6 +155,7 @@ Database::Database()
         createDb_Ui(path);
     }
     const bool writable = checkAndRepair(path);
+    _soundAtStart = writable;
     zvDebug() << "Database checked";
 
     openDefaultConnection();

@@ -42,8 +42,9 @@ public:
     // Structure
     // trouble tells why the check failed. With a safetyCopyPath, a whole checked copy of the file
     // is written there before the first change; all changes are one transaction.
+    // knownSound skips the whole-file damage check, for a file unchanged since a clean close.
     static QString checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble = nullptr,
-                                    const QString &safetyCopyPath = QString());
+                                    const QString &safetyCopyPath = QString(), bool knownSound = false);
     static QString createTable(QSqlDatabase &connection, const DBTable &table);
     static QString createColumn(QSqlDatabase &connection, const DBTable &table, const QString &columnName);
     static bool checkColumnType(QSqlDatabase &connection, const QString &tableName,
@@ -95,6 +96,8 @@ private:
     QMap<QString, QSqlTableModel *> _models;
     // Models handed out before a restore: their holders may still use them.
     QList<QSqlTableModel *> _retiredModels;
+    // False when the file was found damaged at start: its next start must check it again.
+    bool _soundAtStart = false;
 
     static Database *_instance;
 };

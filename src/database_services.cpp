@@ -3,6 +3,7 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
+#include "database_closestamp.h"
 
 #include <QMap>
 #include <QMessageBox>
@@ -178,6 +179,8 @@ void Database::release()
     if (!_instance)
         return;
     close();
+    if (_instance->_soundAtStart)
+        rememberCleanClose(databaseFilePath());
     delete _instance;
     _instance = nullptr;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));

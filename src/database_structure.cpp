@@ -343,7 +343,7 @@ QString repairInOneTransaction(QSqlDatabase &connection, const QString &database
 }
 
 QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble,
-                                   const QString &safetyCopyPath)
+                                   const QString &safetyCopyPath, bool knownSound)
 {
     DatabaseTrouble ignored = DatabaseTrouble::None;
     if (!trouble)
@@ -356,7 +356,7 @@ QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble 
         return QStringLiteral("Database::checkDbStructure: ") + check.errorText();
     }
     QString error = probeReading(check.db(), trouble);
-    if (error.isEmpty())
+    if (error.isEmpty() && !knownSound)
         error = checkIntegrity(check.db(), trouble);
     QList<TableRepair> repairs;
     if (error.isEmpty())

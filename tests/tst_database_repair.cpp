@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -149,6 +150,8 @@ private slots:
     void columnNamedInOtherCaseIsFound_data();
     void columnNamedInOtherCaseIsFound();
     void damagedPageIsReportedAndNeverReplaced();
+    void cleanCloseSparesTheNextDamageCheckOnce();
+    void damageAfterCleanCloseIsStillFound();
     void failedRepairChangesNothingAndKeepsTheCopy();
     void soundStartWritesNoCopy();
 
@@ -162,6 +165,7 @@ private:
     QString fileNeedingRepair(int courseworks = 40);
     static QString refusalProblem(const ChildRun &run, const QString &headline);
     QString freshFileFromSchema();
+    static QByteArray damageMiddlePage(const QString &path);
     QStringList logLinesContaining(const QString &part) const;
 
     QString dataPath;
@@ -617,7 +621,9 @@ void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone()
                                                 "доступны только для чтения):\n" + path + "\nОшибка: ");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(TestFiles::readFile(path), before);
-    QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
+    // A clean close in this process left the data settings file beside the database.
+    const QStringList expected = repairNeeded ? QStringList("Zvedoc.db") : QStringList({"Zvedoc.db", "settings.ini"});
+    QCOMPARE(filesIn(dataPath), expected);
 }
 
 // The file size limit stands in for a full disk: once where the safety copy cannot be written,
@@ -681,6 +687,49 @@ void TestDatabaseRepair::columnNamedInOtherCaseIsFound()
 
 // A page of random bytes that the structure queries never read: the user is told, the file stays as
 // it is and a copy of it is kept; no offer to replace it.
+// Random bytes over the middle page; the damaged contents, or nothing when they could not be written.
+QByteArray TestDatabaseRepair::damageMiddlePage(const QString &path)
+{
+    QByteArray bytes = TestFiles::readFile(path);
+    const int pageSize = 4096;
+    const int middlePage = bytes.size() / pageSize / 2;
+    QRandomGenerator random(7);
+    for (int i = middlePage * pageSize; i < (middlePage + 1) * pageSize; ++i)
+        bytes[i] = char(random.bounded(256));
+    return TestFiles::writeFile(path, bytes) ? bytes : QByteArray();
+}
+
+void TestDatabaseRepair::cleanCloseSparesTheNextDamageCheckOnce()
+{
+    QVERIFY(Database::init());
+    Database::release();
+    capturedLog.clear();
+
+    QVERIFY(Database::init());
+    QCOMPARE(logLinesContaining("no damage check").size(), 1);
+    // Used up at start: a run killed from here on is followed by a full check.
+    QVERIFY(!Database::dataSettings()->contains("Database/closedStamp"));
+}
+
+void TestDatabaseRepair::damageAfterCleanCloseIsStillFound()
+{
+    const QString path = freshFileFromSchema();
+    {
+        SqlHelpers::SideConnection raw(path);
+        QCOMPARE(fillCourseworks(raw, 1500), QString());
+    }
+    QVERIFY(Database::init());
+    Database::release();
+    QThread::msleep(20);
+    const QByteArray bytes = damageMiddlePage(path);
+    QVERIFY(!bytes.isEmpty());
+
+    const ChildRun run = runChild(dataPath, "Ok");
+    QVERIFY2(run.exitCode == 3, qPrintable(run.output));
+    QVERIFY2(run.output.contains("BOX Внимание!|База данных повреждена:\n" + path), qPrintable(run.output));
+    QCOMPARE(TestFiles::readFile(path), bytes);
+}
+
 void TestDatabaseRepair::damagedPageIsReportedAndNeverReplaced()
 {
     const QString path = freshFileFromSchema();
@@ -688,13 +737,8 @@ void TestDatabaseRepair::damagedPageIsReportedAndNeverReplaced()
         SqlHelpers::SideConnection raw(path);
         QCOMPARE(fillCourseworks(raw, 1500), QString());
     }
-    QByteArray bytes = TestFiles::readFile(path);
-    const int pageSize = 4096;
-    const int middlePage = bytes.size() / pageSize / 2;
-    QRandomGenerator random(7);
-    for (int i = middlePage * pageSize; i < (middlePage + 1) * pageSize; ++i)
-        bytes[i] = char(random.bounded(256));
-    QVERIFY(TestFiles::writeFile(path, bytes));
+    const QByteArray bytes = damageMiddlePage(path);
+    QVERIFY(!bytes.isEmpty());
 
     const ChildRun run = runChild(dataPath, "Ok");
     QVERIFY2(run.exitCode == 3, qPrintable(run.output));
