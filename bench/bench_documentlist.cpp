@@ -160,9 +160,12 @@ void BM_FilterReset(benchmark::State &state)
 }
 
 // The real program, until its debug log says the window is shown with the records in it.
+// Second argument 1: the file was closed cleanly before each start (as when the user closes the
+// window), 0: the previous run ended without closing it (killed), so the start checks it whole.
 void BM_ProgramStartup(benchmark::State &state)
 {
     const int records = int(state.range(0));
+    const bool afterCleanClose = state.range(1) != 0;
     const QString folder = BenchDatabase::ensure(records);
     if (folder.isEmpty()) {
         state.SkipWithError("no database");
@@ -190,6 +193,10 @@ void BM_ProgramStartup(benchmark::State &state)
     double windowSeconds = 0;
 
     for (auto _ : state) {
+        if (afterCleanClose) {
+            BenchDatabase::open(records);
+            BenchDatabase::close();
+        }
         QFile::remove(log);
         QProcess program;
         program.setProcessEnvironment(environment);
@@ -232,4 +239,4 @@ BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Unit(b
 BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramStartup)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProgramStartup)->Args({50000, 1})->Args({50000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

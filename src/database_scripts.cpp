@@ -55,9 +55,14 @@ void Database::runScript(const QString &resource, const QString &failureLine)
 
 void Database::updateViews()
 {
+    // One transaction: one write to the disk at start instead of one per statement.
+    QSqlDatabase connection = QSqlDatabase::database();
+    const bool inTransaction = connection.transaction();
     runScript(QStringLiteral(":/views.sql"), QStringLiteral("SQL ERROR %1 %2"));
     // The views find one document's rows through these; existing files get them at the next opening.
     runScript(QStringLiteral(":/indexes.sql"), QStringLiteral("SQL ERROR %1 %2"));
+    if (inTransaction && !connection.commit())
+        zvDebug() << "Views not updated: " << connection.lastError().text();
 }
 
 void Database::runPatchScript()
