@@ -263,15 +263,20 @@ void ReportWindow::on_actionOpen_triggered()
 
 // A template that cannot be read leaves the open one and its path alone, so the
 // next save cannot overwrite the broken file with something else.
-bool ReportWindow::openFile(const QString &path)
+bool ReportWindow::openFile(const QString &path, QString *errorText)
 {
     if (!QFileInfo(path).isFile())
         return false;
     auto *fresh = new ReportPage;
-    if (!fresh->load(path)) {
+    QString reason;
+    if (!fresh->load(path, &reason)) {
         delete fresh;
+        if (errorText) {
+            *errorText = reason;
+            return false;
+        }
         QMessageBox box;
-        box.setText(QStringLiteral("Неверный формат файла!"));
+        box.setText(QStringLiteral("Неверный формат файла!\n%1\n%2").arg(path, reason));
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();

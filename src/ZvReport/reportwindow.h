@@ -32,7 +32,8 @@ public:
 
     // Opens a template without asking; false, with nothing changed, when the
     // file is missing or cannot be read.
-    bool openFile(const QString &path);
+    // Without errorText a file that does not load gets one box naming it and the reason.
+    bool openFile(const QString &path, QString *errorText = nullptr);
     ReportPage *reportPage() const;
 
     ProjectViewWidget *projectViewWidget() const;

@@ -146,14 +146,6 @@ bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool DocumentsTable::checkBlanks(ReportList::ReportType type, QList<int> ids)
-{
-    for (int id : ids)
-        if (!confirmBlankType(type, id))
-            return false;
-    return true;
-}
-
 bool DocumentsTable::checkBlank(ReportList::ReportType type, int id)
 {
     return confirmBlankType(type, id);

@@ -20,7 +20,6 @@ public:
     bool deleteRecords(QList<int> ids) override;
     int copyRecord(int id) override;
     bool copyDetails(int fromId, int toId) override;
-    bool checkBlanks(ReportList::ReportType type, QList<int> ids) override;
     bool checkBlank(ReportList::ReportType type, int id) override;
     void initModel() override;
 

@@ -107,7 +107,7 @@ void MainWindow::readSettings()
 void MainWindow::onSelectionChanged()
 {
     const int rows = documents->model()->rowCount();
-    onUpdateIcons(rows > 0 ? documents->selectionModel()->selectedRows(0).size() : 0);
+    onUpdateIcons(rows > 0 ? documents->selectedVisibleCount() : 0);
 }
 
 // Hidden rather than disabled: the tool bar shrinks and grows with the selection.
