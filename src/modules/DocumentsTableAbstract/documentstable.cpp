@@ -33,6 +33,11 @@ void DocumentsTable::initModel()
     connect(sorter, &MyFilterModel::sortFinished, this, [this] { applyCriteria(currentFilter); });
     proxyModel = sorter;
     proxyModel->setSourceModel(sourceModel);
+    // Any change of the rows or their order makes the order read anew.
+    connect(proxyModel, &QAbstractItemModel::modelReset, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::layoutChanged, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsInOrder.clear(); });
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
                               QStringLiteral("Номер"), QStringLiteral("Рег номер"),
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
@@ -54,6 +59,17 @@ void DocumentsTable::initModel()
 void DocumentsTable::forgetMatchData()
 {
     matchData.clear();
+}
+
+const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
+{
+    const int rows = proxyModel->rowCount();
+    if (sourceRowsInOrder.size() != rows) {
+        sourceRowsInOrder.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
+    }
+    return sourceRowsInOrder;
 }
 
 // Rows fetched since the last filter are read on top of what is known.
@@ -112,9 +128,9 @@ void DocumentsTable::applyCriteria(const FilterListType &filterList)
     const bool narrows = byDate || !name.isEmpty() || !profession.isEmpty();
     if (narrows)
         readMatchData();
+    const QVector<int> &sourceRows = narrows ? sourceRowsInViewOrder() : QVector<int>();
     for (int row = 0; narrows && row < rows; ++row) {
-        const int sourceRow = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
-        const RowMatchData &data = matchData.at(sourceRow);
+        const RowMatchData &data = matchData.at(sourceRows.at(row));
         if (!name.isEmpty() && !data.name.contains(name))
             visible[row] = false;
         else if (byDate && (!data.issued.isValid() || data.issued < from || data.issued > to))

@@ -40,9 +40,12 @@ private:
     void showEveryRow();
     void readMatchData();
     void forgetMatchData();
+    // The source row of every proxy row, in the order shown.
+    const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
     QVector<RowMatchData> matchData;
+    QVector<int> sourceRowsInOrder;
 };
 
 #endif // DOCUMENTSTABLE_H

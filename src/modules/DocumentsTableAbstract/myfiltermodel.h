@@ -34,9 +34,13 @@ private:
         bool isNumber = false;
         double number = 0;
         QString text;
+        // Place in the column's order once the rows are ranked; -1 before.
+        int rank = -1;
     };
 
     const SortKey &sortKey(int sourceRow, int column) const;
+    void rankRows(int column) const;
+    bool keyLess(const SortKey &a, const SortKey &b) const;
     void forgetSortKeys();
 
     QString nameText;
