@@ -198,7 +198,7 @@ void TestDocumentEditDialog::newDialogShowsItsDefaults()
     QCOMPARE(lineEdit(dialog, "lineEditNumber")->placeholderText(), QString("ххххххх"));
     QCOMPARE(field<QGroupBox>(dialog, "groupBoxDiplomaBlank")->title(), QString("Cерия и номер бланка диплома"));
     QCOMPARE(field<QComboBox>(dialog, "comboBoxType")->itemText(1), QString("специальности"));
-    QCOMPARE(QApplication::focusWidget(), lineEdit(dialog, "lineEditFio_1"));
+    QTRY_COMPARE(QApplication::focusWidget(), lineEdit(dialog, "lineEditFio_1"));
 }
 
 void TestDocumentEditDialog::everyFieldReachesItsColumnAndComesBack()
