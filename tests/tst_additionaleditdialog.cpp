@@ -111,6 +111,9 @@ private:
 void TestAdditionalEditDialog::initTestCase()
 {
     QVERIFY(Database::init());
+    // A module's hours are summed through it.
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'DMDetails_moduleId'"),
+             QStringLiteral("1"));
 }
 
 void TestAdditionalEditDialog::init()
