@@ -108,6 +108,18 @@ void BM_ListHeaderSort(benchmark::State &state)
     QApplication::processEvents();
 }
 
+// The same with every second record hidden by the name filter: the hidden rows follow their records.
+void BM_ListHeaderSortFiltered(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    table->onFiltersChanged(nameFilter(QStringLiteral("ова")));
+    BM_ListHeaderSort(state);
+    table->onFiltersChanged(nameFilter(QString()));
+    QApplication::processEvents();
+}
+
 // The name filter gains one letter: from `before` to `after`, the rows drawn as the user sees them.
 void filterKeystroke(benchmark::State &state, const QString &before, const QString &after)
 {
@@ -174,6 +186,8 @@ void BM_ProgramStartup(benchmark::State &state)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString log = root + QStringLiteral("/cfg/VuDadavaza/debug.txt");
     const QByteArray shown = "Main window shown with";
+    const QByteArray engineCreated = "Engine created";
+    double windowSeconds = 0;
 
     for (auto _ : state) {
         QFile::remove(log);
@@ -183,13 +197,18 @@ void BM_ProgramStartup(benchmark::State &state)
         clock.start();
         program.start(QStringLiteral(ZV_PROGRAM_PATH), QStringList());
         bool done = false;
+        qint64 windowStarted = -1;
         while (!done && clock.elapsed() < 20000 && program.state() != QProcess::NotRunning) {
             QFile file(log);
-            done = file.open(QIODevice::ReadOnly) && file.readAll().contains(shown);
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (windowStarted < 0 && text.contains(engineCreated))
+                windowStarted = clock.nsecsElapsed();
+            done = text.contains(shown);
             if (!done)
                 QThread::usleep(500);
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        windowSeconds += double(clock.nsecsElapsed() - qMax<qint64>(windowStarted, 0)) / 1e9;
         program.terminate();
         if (!program.waitForFinished(5000)) {
             program.kill();
@@ -200,6 +219,8 @@ void BM_ProgramStartup(benchmark::State &state)
             return;
         }
     }
+    // From the engine's creation (the database is open by then) to the window shown and filled.
+    state.counters["window_ms"] = benchmark::Counter(windowSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 }
@@ -207,6 +228,7 @@ void BM_ProgramStartup(benchmark::State &state)
 BENCHMARK(BM_ListModelLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);

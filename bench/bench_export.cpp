@@ -48,16 +48,8 @@ std::vector<std::vector<std::string>> exportedCells(const ExportProfile &profile
     const ExportRow row(query);
     while (query.next()) {
         std::vector<std::string> cells;
-        for (const ExportColumn &column : profile.columns) {
-            QString text;
-            if (!column.formula.isEmpty())
-                text = column.formula;
-            else if (!column.field.isEmpty())
-                text = column.field.trimmed().isEmpty() ? QString() : row.text(column.field);
-            else
-                text = column.value(row);
-            cells.push_back(text.toStdString());
-        }
+        for (const ExportColumn &column : profile.columns)
+            cells.push_back(XlsxExport::cellText(column, row).toStdString());
         rows.push_back(cells);
     }
     return rows;

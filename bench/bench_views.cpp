@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 const char *const detailsFloor =
@@ -46,23 +48,8 @@ int readAll(QSqlQuery &query)
     return rows;
 }
 
-void runView(benchmark::State &state, const char *view)
-{
-    const int records = int(state.range(0));
-    if (!BenchDatabase::open(records)) {
-        state.SkipWithError("no database");
-        return;
-    }
-    const int id = BenchDatabase::middleRecord(records);
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery query(QStringLiteral("SELECT * FROM %1 WHERE spoId = %2").arg(QLatin1String(view)).arg(id));
-        rows = readAll(query);
-    }
-    state.counters["rows"] = rows;
-}
-
-void runFloor(benchmark::State &state, const char *sql)
+// Runs the query of one record, made by prepare for that record's id, and reads every row.
+void runForOneRecord(benchmark::State &state, const std::function<void(QSqlQuery &, int)> &prepare)
 {
     const int records = int(state.range(0));
     if (!BenchDatabase::open(records)) {
@@ -73,14 +60,28 @@ void runFloor(benchmark::State &state, const char *sql)
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery query;
-        query.prepare(QLatin1String(sql));
-        query.bindValue(QStringLiteral(":id"), id);
-        query.bindValue(QStringLiteral(":total"), 0);
-        query.bindValue(QStringLiteral(":audit"), 0);
+        prepare(query, id);
         query.exec();
         rows = readAll(query);
     }
     state.counters["rows"] = rows;
+}
+
+void runView(benchmark::State &state, const char *view)
+{
+    runForOneRecord(state, [view](QSqlQuery &query, int id) {
+        query.prepare(QStringLiteral("SELECT * FROM %1 WHERE spoId = %2").arg(QLatin1String(view)).arg(id));
+    });
+}
+
+void runFloor(benchmark::State &state, const char *sql)
+{
+    runForOneRecord(state, [sql](QSqlQuery &query, int id) {
+        query.prepare(QLatin1String(sql));
+        query.bindValue(QStringLiteral(":id"), id);
+        query.bindValue(QStringLiteral(":total"), 0);
+        query.bindValue(QStringLiteral(":audit"), 0);
+    });
 }
 
 void BM_ViewSpoDetails(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "database_connection.h"
+#include "testenvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -161,16 +162,7 @@ bool insertRecord(Inserters &in, int spoId)
 
 void BenchDatabase::isolateFolders()
 {
-    const QString root = benchRoot();
-    for (const char *sub : {"cfg", "home", "tmp", "share", "runtime"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/cfg"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/share"));
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
-    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + "/system");
+    TestEnvironment::useFoldersBelow(benchRoot());
 }
 
 QString BenchDatabase::folderFor(int records)

@@ -70,7 +70,8 @@ QString findColumn(QSqlDatabase &connection, const QString &tableName, const QSt
 {
     *exists = false;
     QSqlQuery query(connection);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' COLLATE NOCASE")
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' "
+                                   "COLLATE NOCASE")
                         .arg(tableName, columnName))
         || !query.next())
         return checkFailure(query, trouble);
@@ -277,6 +278,44 @@ QString takeSafetyCopy(const QString &databasePath, const QString &copyPath, Dat
     return QStringLiteral("не удалось сохранить копию '%1' перед исправлением структуры: %2").arg(copyPath, error);
 }
 
+// The views are dropped without a word about failures; a view still there tells that the file or its
+// folder takes no writes (no journal can be made), and dropping it once more tells why.
+QString dropViewsOrFail(QSqlDatabase &connection, DatabaseTrouble *trouble)
+{
+    Database::dropViews(connection);
+    QSqlQuery left(connection);
+    left.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'view' LIMIT 1"));
+    QString error;
+    if (left.next())
+        error = run(connection, QStringLiteral("DROP VIEW IF EXISTS %1;").arg(left.value(0).toString()),
+                    QStringLiteral("Database::dropViews: "));
+    if (!error.isEmpty())
+        *trouble = readingTroubleOf(lastFailure);
+    else if (!transactionIsOpen(connection)) {
+        // SQLite ends the transaction itself on a full disk or an I/O error.
+        error = QStringLiteral("Database::dropViews: the transaction was ended by an error");
+        *trouble = DatabaseTrouble::InputOutput;
+    }
+    return error;
+}
+
+// The views go first, so that no view stands in the way of a rebuilt table.
+QString applyRepairs(QSqlDatabase &connection, const QList<TableRepair> &repairs, DatabaseTrouble *trouble)
+{
+    const QString viewsError = dropViewsOrFail(connection, trouble);
+    if (!viewsError.isEmpty())
+        return viewsError;
+    for (const TableRepair &repair : repairs) {
+        lastFailure = SqliteFailure();
+        const QString error = applyRepair(connection, repair);
+        if (!error.isEmpty()) {
+            *trouble = troubleOf(lastFailure);
+            return error;
+        }
+    }
+    return QString();
+}
+
 // Every change of the check, the dropped views included, is one transaction: a failure at any
 // step leaves the file as it was. The write lock is taken before the safety copy.
 QString repairInOneTransaction(QSqlDatabase &connection, const QString &databasePath, const QString &copyPath,
@@ -289,23 +328,8 @@ QString repairInOneTransaction(QSqlDatabase &connection, const QString &database
     }
     if (!repairs.isEmpty())
         error = takeSafetyCopy(databasePath, copyPath, trouble);
-    if (error.isEmpty()) {
-        Database::dropViews(connection);
-        if (!transactionIsOpen(connection)) {
-            error = QStringLiteral("Database::dropViews: the transaction was ended by an error");
-            *trouble = DatabaseTrouble::InputOutput;
-        }
-    }
-    if (error.isEmpty()) {
-        for (const TableRepair &repair : repairs) {
-            lastFailure = SqliteFailure();
-            error = applyRepair(connection, repair);
-            if (!error.isEmpty()) {
-                *trouble = troubleOf(lastFailure);
-                break;
-            }
-        }
-    }
+    if (error.isEmpty())
+        error = applyRepairs(connection, repairs, trouble);
     if (error.isEmpty()) {
         error = run(connection, QStringLiteral("COMMIT"), QStringLiteral("Database::checkDbStructure COMMIT: "));
         if (!error.isEmpty())
@@ -318,7 +342,8 @@ QString repairInOneTransaction(QSqlDatabase &connection, const QString &database
 
 }
 
-QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble, const QString &safetyCopyPath)
+QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble *trouble,
+                                   const QString &safetyCopyPath)
 {
     DatabaseTrouble ignored = DatabaseTrouble::None;
     if (!trouble)
@@ -370,7 +395,8 @@ bool Database::checkColumnType(QSqlDatabase &connection, const QString &tableNam
                                const QString &type)
 {
     QSqlQuery query(connection);
-    query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' COLLATE NOCASE AND type='%3';")
+    query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') "
+                              "WHERE name='%2' COLLATE NOCASE AND type='%3';")
                    .arg(tableName, columnName, type));
     return query.next() && query.value(QStringLiteral("CNTREC")).toInt() > 0;
 }

@@ -113,8 +113,9 @@ void Engine::onGuiEdit(ReportList::ReportType type)
     if (!info || !templateExists(path))
         return;
     auto *window = new ReportWindow(nullptr);
-    if (!window->openFile(path)) {
-        emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path), QStringLiteral("Ошибка"));
+    QString reason;
+    if (!window->openFile(path, &reason)) {
+        reportBrokenTemplate(path, reason);
         window->deleteLater();
         return;
     }
@@ -170,9 +171,14 @@ bool Engine::loadTemplate(ReportPage *report, const QString &path)
     QString reason;
     if (report->load(path, &reason))
         return true;
+    reportBrokenTemplate(path, reason);
+    return false;
+}
+
+void Engine::reportBrokenTemplate(const QString &path, const QString &reason)
+{
     emit error(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.\n%2").arg(path, reason),
                QStringLiteral("Ошибка"));
-    return false;
 }
 
 bool Engine::hasSheets(const ReportPage *report, const QString &path)

@@ -53,6 +53,8 @@ private:
     ReportPage *newActivePage();
     ReportPage *newBatchPage();
     bool loadTemplate(ReportPage *page, const QString &path);
+    // One box for a template that does not load: the file and the reason.
+    void reportBrokenTemplate(const QString &path, const QString &reason);
     bool hasSheets(const ReportPage *page, const QString &path);
     bool keepExistingRecords(QList<int> &sqlDocIds);
     static QList<int> missingRecords(const QList<int> &sqlDocIds);

@@ -160,6 +160,7 @@ private:
     };
     ChildRun runChild(const QString &dataPath, const QString &button, qint64 fileLimit = 0, bool asNobody = false);
     QString fileNeedingRepair(int courseworks = 40);
+    static QString refusalProblem(const ChildRun &run, const QString &headline);
     QString freshFileFromSchema();
     QStringList logLinesContaining(const QString &part) const;
 
@@ -541,6 +542,22 @@ QString TestDatabaseRepair::fileNeedingRepair(int courseworks)
     return path;
 }
 
+// What is wrong with a start that must end with the file untouched and one box whose text begins
+// with the headline; empty when nothing is.
+QString TestDatabaseRepair::refusalProblem(const ChildRun &run, const QString &headline)
+{
+    QString problem;
+    if (run.exitCode != 0)
+        problem = QString("exit code %1").arg(run.exitCode);
+    else if (!run.output.contains("BOX Внимание!|" + headline))
+        problem = "no box beginning with: " + headline;
+    else if (!run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."))
+        problem = "the box does not say that the file is untouched";
+    else if (run.output.count("BOX ") != 1)
+        problem = "more than one box";
+    return problem.isEmpty() ? problem : problem + "\n" + run.output;
+}
+
 // Another program in the middle of a write transaction: reading works, changing does not. The start
 // must say so and leave every row, the other program's included, where it is.
 void TestDatabaseRepair::writeLockDuringNeededRepairLeavesTheFileAlone()
@@ -556,12 +573,9 @@ void TestDatabaseRepair::writeLockDuringNeededRepairLeavesTheFileAlone()
         run = runChild(dataPath, "Ok");
         QCOMPARE(holder.run("COMMIT"), QString());
     }
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains("BOX Внимание!|База данных используется другой программой:\n" + path + "\n"),
-             qPrintable(run.output));
+    const QString problem = refusalProblem(run, "База данных используется другой программой:\n" + path + "\n");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY2(run.output.contains("database is locked"), qPrintable(run.output));
-    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
-    QCOMPARE(run.output.count("BOX "), 1);
 
     SqlHelpers::SideConnection raw(path);
     QCOMPARE(raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId"), courseworks);
@@ -576,15 +590,22 @@ void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone_data()
 {
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("folderMode");
-    QTest::newRow("read-only file") << 0444 << 0777;
-    QTest::newRow("read-only folder") << 0666 << 0555;
+    QTest::addColumn<bool>("repairNeeded");
+    QTest::newRow("read-only file") << 0444 << 0777 << true;
+    QTest::newRow("read-only folder") << 0666 << 0555 << true;
+    QTest::newRow("read-only folder, nothing to repair") << 0666 << 0555 << false;
 }
 
 void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone()
 {
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
+    QFETCH(bool, repairNeeded);
     const QString path = fileNeedingRepair();
+    if (!repairNeeded) {
+        QVERIFY(Database::init());
+        Database::release();
+    }
     const QByteArray before = TestFiles::readFile(path);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
     QCOMPARE(::chmod(QFile::encodeName(dataPath).constData(), mode_t(folderMode)), 0);
@@ -592,12 +613,9 @@ void TestDatabaseRepair::readOnlyFileOrFolderIsLeftAlone()
     ::chmod(QFile::encodeName(dataPath).constData(), 0755);
     ::chmod(QFile::encodeName(path).constData(), 0644);
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains("BOX Внимание!|Нет права на запись в файл базы данных или в его папку (они доступны "
-                                 "только для чтения):\n" + path + "\nОшибка: "),
-             qPrintable(run.output));
-    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
-    QCOMPARE(run.output.count("BOX "), 1);
+    const QString problem = refusalProblem(run, "Нет права на запись в файл базы данных или в его папку (они "
+                                                "доступны только для чтения):\n" + path + "\nОшибка: ");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(TestFiles::readFile(path), before);
     QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
 }
@@ -619,11 +637,8 @@ void TestDatabaseRepair::fullDiskLeavesTheFileAlone()
     const qint64 limit = copyFits ? before.size() + 4096 : before.size() / 2;
     const ChildRun run = runChild(dataPath, "Ok", limit);
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains("BOX Внимание!|Недостаточно места на диске для работы с базой данных:\n" + path + "\n"),
-             qPrintable(run.output));
-    QVERIFY2(run.output.contains("\nФайл базы данных не изменён.\nПрограмма будет закрыта."), qPrintable(run.output));
-    QCOMPARE(run.output.count("BOX "), 1);
+    const QString problem = refusalProblem(run, "Недостаточно места на диске для работы с базой данных:\n" + path + "\n");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(TestFiles::readFile(path), before);
     QCOMPARE(filesIn(dataPath), QStringList("Zvedoc.db"));
 }

@@ -121,9 +121,9 @@ void DocumentListTest::initTestCase()
 void DocumentListTest::init()
 {
     answerer.reset(new ModalAnswerer);
-    for (const QString &table : {"SpoDocuments", "DisciplineDetails", "ModuleDetails", "DMDetails",
+    for (const char *table : {"SpoDocuments", "DisciplineDetails", "ModuleDetails", "DMDetails",
                                  "PracticeDetails", "SpoFrdo"})
-        run(QStringLiteral("DELETE FROM %1").arg(table));
+        run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     run("DROP TRIGGER IF EXISTS temp.refuse");
     run("INSERT INTO SpoDocuments (spoId, isTemplate, isExcellent, fio1, fio2, fio3, issueDate, number, regNumber, "
         "professionName, editDate, serial) VALUES "

@@ -37,6 +37,7 @@ private slots:
     void toolBarFollowsTheSelection_data();
     void toolBarFollowsTheSelection();
     void filterChangeHidesSelectionActions();
+    void selectAllCountsOnlyShownRows();
     void filterPanelAndItsSwitch();
     void typingInThePanelFiltersTheList();
     void settingsAreRememberedAcrossRuns();
@@ -218,6 +219,16 @@ void MainWindowTest::filterChangeHidesSelectionActions()
     auto *name = window->findChild<QLineEdit *>("lineEditFio1");
     typeText(name, "а");
     QCOMPARE(visibleToolBarTexts(), QStringList{"Создать документ"});
+}
+
+void MainWindowTest::selectAllCountsOnlyShownRows()
+{
+    window = openWindow();
+    typeText(window->findChild<QLineEdit *>("lineEditFio1"), "сидор");
+    window->documentsTable()->selectAllAction()->trigger();
+    // One record is shown: it can be edited and copied like a single selection.
+    QCOMPARE(visibleToolBarTexts().size(), 5);
+    QCOMPARE(window->documentsTable()->selectedVisibleIds(), QList<int>{PrintFixture::sidorov});
 }
 
 void MainWindowTest::filterPanelAndItsSwitch()

@@ -43,15 +43,12 @@ private slots:
     void previewOffHidesViewAndButtons();
     void zoomLimits();
     void editModeStaysOpenAndForgetsNothing();
-    void savePicture();
 
 private:
     PrintDialog *openDialog();
     static void flushDeletes();
     static QSettings *settings();
     void writeTemplateWithBackground(const QString &templateId, const QSize &size);
-
-    QString shotsFolder;
 };
 
 namespace {
@@ -87,7 +84,6 @@ void PrintDialogTest::initTestCase()
 {
     ReportList::init();
     QDir().mkpath(Database::dataPath() + QStringLiteral("/reports"));
-    shotsFolder = qEnvironmentVariable("ZV_SHOTS_DIR");
 }
 
 void PrintDialogTest::init()
@@ -373,38 +369,6 @@ void PrintDialogTest::editModeStaysOpenAndForgetsNothing()
     flushDeletes();
     QVERIFY(dialog.isNull());
     QCOMPARE(settings()->value(QStringLiteral("Zvedoc/lastPrintedReport")).toInt(), 1);
-}
-
-// ZV_SHOTS_DIR=<folder> keeps a picture of the dialog for a look.
-void PrintDialogTest::savePicture()
-{
-    if (shotsFolder.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    for (const ReportInfo &info : ReportList::entries()) {
-        QFile::remove(Database::dataPath() + QStringLiteral("/reports/%1.zvrpt").arg(info.templateId));
-        QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/%1.zvrpt").arg(info.templateId),
-                    Database::dataPath() + QStringLiteral("/reports/%1.zvrpt").arg(info.templateId));
-    }
-    settings()->setValue(QStringLiteral("PrintDialog/previewEnabled"), true);
-    settings()->setValue(QStringLiteral("Zvedoc/lastPrintedReport"), 1);
-    // The program's own font size, which the test process does not set.
-    const QFont testFont = QApplication::font();
-    QFont programFont = testFont;
-    programFont.setPointSizeF(8.25);
-    QApplication::setFont(programFont);
-    QPointer<PrintDialog> dialog = openDialog();
-    dialog->resize(1000, 560);
-    for (int step = 0; step < 4; ++step)
-        button(dialog, "pushButtonScaleMinus")->click();
-    QTest::qWait(50);
-    QVERIFY(dialog->grab().save(shotsFolder + QStringLiteral("/printdialog.png")));
-    dialog->setEditMode();
-    box(dialog, "checkBoxPreview")->setChecked(false);
-    dialog->resize(600, 400);
-    QTest::qWait(50);
-    QVERIFY(dialog->grab().save(shotsFolder + QStringLiteral("/printdialog_edit.png")));
-    delete dialog;
-    QApplication::setFont(testFont);
 }
 
 ZV_TEST_MAIN(PrintDialogTest)

@@ -26,7 +26,6 @@ private slots:
     void supplementOnOneSheet();
     void supplementOnTwoSheets();
     void longSupplementDoesNotFitOneSheet();
-    void savePictures();
 
 private:
     // Modal boxes on the way are answered by the test's answerer.
@@ -188,27 +187,6 @@ void PrintEndToEndTest::longSupplementDoesNotFitOneSheet()
     const QStringList pdfs = print(ReportList::Supplement, petrova);
     QVERIFY(recorder->answerer().allAnswered());
     QVERIFY(pdfs.isEmpty());
-}
-
-// ZV_SHOTS_DIR=<folder> keeps every default template printed over its outline as PNG for a look.
-void PrintEndToEndTest::savePictures()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    const QList<QPair<ReportList::ReportType, int>> prints{{ReportList::Diploma, ivanov},
-                                                           {ReportList::Supplement, ivanov},
-                                                           {ReportList::SupplementTwoSheets, petrova},
-                                                           {ReportList::DiplomaWithHonours, petrova}};
-    for (const auto &request : prints) {
-        recorder->answerer().expectBox(QStringLiteral("Внимание!"), QStringLiteral("Включена печать фона"),
-                            QDialogButtonBox::Yes);
-        if (request.first == ReportList::SupplementTwoSheets)
-            recorder->answerer().expectBox(QString(), QStringLiteral("Переверните страницу!"));
-        const QStringList pdfs = print(request.first, request.second, true);
-        for (const QString &pdf : pdfs)
-            QVERIFY(PrintOutput::pdfToPng(pdf, shots + QLatin1Char('/') + QFileInfo(pdf).completeBaseName(), 100));
-    }
 }
 
 ZV_TEST_MAIN(PrintEndToEndTest)

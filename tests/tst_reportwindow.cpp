@@ -280,8 +280,9 @@ void ReportWindowTest::failedOpenKeepsPageAndPath()
     QVERIFY(TestFiles::writeFile(broken, "{ not json"));
     openWindow(path);
     ReportPage *page = window->reportPage();
-    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString(), QDialogButtonBox::Ok);
-    answerer->expectBox(QString(), QStringLiteral("Неверный формат файла!"), QDialogButtonBox::Ok);
+    // One box for one fault, naming the file and the reason.
+    answerer->expectBox(QString(), QStringLiteral("Неверный формат файла!\n%1\nОшибка в содержимом файла: ").arg(broken),
+                        QDialogButtonBox::Ok);
     QVERIFY(!window->openFile(broken));
     QCOMPARE(window->reportPage(), page);
     QCOMPARE(window->fileName(), path);
@@ -446,11 +447,12 @@ void ReportWindowTest::guiEditBrokenTemplate()
     QVERIFY(TestFiles::writeFile(path, "{ broken"));
     Engine engine;
     QSignalSpy errors(&engine, QOverload<QString, QString>::of(&Engine::error));
-    answerer->expectBox(QStringLiteral("Не удалось открыть файл"), QString(), QDialogButtonBox::Ok);
-    answerer->expectBox(QString(), QStringLiteral("Неверный формат файла!"), QDialogButtonBox::Ok);
     engine.onGuiEdit(ReportList::Supplement);
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Шаблон отчёта %1 имеет неверный формат.").arg(path));
+    const QString text = errors.first().at(0).toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Шаблон отчёта %1 имеет неверный формат.\nОшибка в содержимом файла: ").arg(path)),
+             qPrintable(text));
+    QVERIFY2(answerer->seen().isEmpty(), "the error is the only report");
     QPointer<ReportWindow> left = ReportWindow::instance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(left.isNull());
@@ -563,6 +565,12 @@ void ReportWindowTest::savePictures()
     DesignerMouse::click(viewOf(window), at(window, 20.0, 25.0));
     QTest::qWait(50);
     QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow.png")));
+    for (AbstractField *field : window->reportPage()->fields()) {
+        if (field->type() == AbstractField::TableType)
+            DesignerMouse::click(viewOf(window), at(window, field->x + 5.0, field->y + 5.0));
+    }
+    QTest::qWait(50);
+    QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow-table.png")));
 }
 
 ZV_TEST_MAIN(ReportWindowTest)

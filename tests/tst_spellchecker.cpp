@@ -69,6 +69,8 @@ private slots:
     void unreadableUserListStillChecks();
     void encodingFromAffixFile_data();
     void encodingFromAffixFile();
+    void wideEncodingLeavesSpellingOff_data();
+    void wideEncodingLeavesSpellingOff();
 };
 
 void SpellCheckerTest::init()
@@ -246,6 +248,27 @@ void SpellCheckerTest::encodingFromAffixFile()
     checker.addToUserWordlist(QStringLiteral("сабака"));
     checker.addToUserWordlist(QStringLiteral("pelmeni"));
     QVERIFY(checker.spell(QStringLiteral("pelmeni")));
+}
+
+void SpellCheckerTest::wideEncodingLeavesSpellingOff_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16") << "UTF-16";
+    QTest::newRow("UTF-32") << "UTF-32";
+    QTest::newRow("UTF-16LE") << "UTF-16LE";
+}
+
+// Words with zero bytes inside reached hunspell cut short, and most misspellings passed.
+void SpellCheckerTest::wideEncodingLeavesSpellingOff()
+{
+    QFETCH(QString, encoding);
+    const QString folder = Database::dataPath() + QStringLiteral("/dict/");
+    QVERIFY(TestFiles::writeFile(folder + QStringLiteral("ru_RU.aff"), "SET " + encoding.toLatin1() + "\nTRY a\n"));
+    QVERIFY(TestFiles::writeFile(folder + QStringLiteral("ru_RU.dic"), "1\nmoloko\n"));
+    QTest::ignoreMessage(QtDebugMsg, logLine(QStringLiteral("Encoding set to ") + encoding));
+    QTest::ignoreMessage(QtWarningMsg, logLine(QStringLiteral("Dictionary encoding %1 is not supported, spell checking is off").arg(encoding)));
+    QVERIFY(!SpellChecker::init());
+    QVERIFY(!SpellChecker::instance());
 }
 
 ZV_TEST_MAIN(SpellCheckerTest)

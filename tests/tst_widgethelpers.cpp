@@ -20,6 +20,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstring>
+#include <new>
+
 #include <climits>
 
 namespace {
@@ -348,8 +351,14 @@ void WidgetHelpersTest::geometryRoundTrip()
     restoreWindowGeometry(nullptr);
 }
 
+// Another window's saved geometry is there to be taken by mistake.
 void WidgetHelpersTest::geometryUnsetRestoresNothing()
 {
+    QWidget other;
+    other.setObjectName(QStringLiteral("OtherDialog"));
+    other.setGeometry(150, 160, 500, 300);
+    saveWindowGeometry(&other);
+
     QWidget widget;
     widget.setObjectName(QStringLiteral("NeverSavedDialog"));
     widget.setGeometry(10, 20, 300, 200);
@@ -497,13 +506,19 @@ void WidgetHelpersTest::textEditMarksMisspeltWords()
 
 void WidgetHelpersTest::textEditDeletedWhileMarking()
 {
-    // Marking lets events run between words; the dialog may be closed meanwhile.
-    auto *edit = new QTextEdit;
+    // Marking lets events run between words; the dialog may be closed meanwhile. The edit lives in
+    // memory of the test's own, spoilt once it is gone, so any later use of it crashes at once.
+    alignas(QTextEdit) static unsigned char storage[sizeof(QTextEdit)];
+    auto *edit = new (storage) QTextEdit;
     edit->setPlainText(QStringLiteral("малако сабака ").repeated(50));
-    QPointer<QTextEdit> watch(edit);
-    QTimer::singleShot(0, [edit]() { delete edit; });
+    bool gone = false;
+    QTimer::singleShot(0, [edit, &gone]() {
+        edit->~QTextEdit();
+        std::memset(storage, 0xA5, sizeof(storage));
+        gone = true;
+    });
     underlineMisspelledInTextEdit(edit);
-    QVERIFY(!watch);
+    QVERIFY(gone);
 }
 
 void WidgetHelpersTest::textEditKeepsTypingDuringMarking_data()

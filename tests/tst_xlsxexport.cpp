@@ -36,6 +36,7 @@ private slots:
     void failedWriteKeepsTheOlderFile();
     void cancelledExportWritesNoFile();
     void documentRefusesRowsAlreadyWritten();
+    void documentKeepsEveryCharacter();
 
 private:
     QString outputPath(const QString &name) const;
@@ -58,16 +59,6 @@ QString columnLetter(int column)
     for (; column > 0; column = (column - 1) / 26)
         letters.prepend(QChar('A' + (column - 1) % 26));
     return letters;
-}
-
-// The text a column gives for the current record, by the rules the writer follows.
-QString cellText(const ExportColumn &column, const ExportRow &row)
-{
-    if (!column.formula.isEmpty())
-        return column.formula;
-    if (!column.field.isEmpty())
-        return column.field.trimmed().isEmpty() ? QString() : row.text(column.field);
-    return column.value(row);
 }
 
 QStringList titles(const ExportProfile &profile)
@@ -284,7 +275,7 @@ void XlsxExportTest::valueFunctions()
     ExportQuery query("SELECT " + select);
     QVERIFY2(query.next(), qPrintable(select + ": " + query.errorText()));
     const ExportRow row(query);
-    QCOMPARE(cellText(profiles[key].columns.at(column - 1), row), expected);
+    QCOMPARE(XlsxExport::cellText(profiles[key].columns.at(column - 1), row), expected);
 }
 
 void XlsxExportTest::defaultFileName()
@@ -471,6 +462,27 @@ void XlsxExportTest::documentRefusesRowsAlreadyWritten()
     const QString path = outputPath("incomplete.xlsx");
     QVERIFY(!workbook.saveAs(path));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void XlsxExportTest::documentKeepsEveryCharacter()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    const QString emoji = QString::fromUcs4(U"Ёлка \U0001F384 ");
+    const QString loneSurrogate = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    QXlsx::Document workbook;
+    QVERIFY(workbook.writeString(1, 1, emoji));
+    QVERIFY(workbook.writeString(1, 2, loneSurrogate));
+    QVERIFY(workbook.writeString(1, 3, "  «Вектор» & <Ко>"));
+    const QString path = outputPath("characters.xlsx");
+    QVERIFY2(workbook.saveAs(path), qPrintable(workbook.errorString()));
+
+    XlsxReadBack::Workbook read;
+    QString error;
+    QVERIFY2(XlsxReadBack::read(path, &read, &error), qPrintable(error));
+    QCOMPARE(XlsxReadBack::rowTexts(read.sheets.value(0), 1),
+             (QStringList{emoji, QStringLiteral("a\uFFFDb"), "  «Вектор» & <Ко>"}));
 }
 
 ZV_TEST_MAIN(XlsxExportTest)

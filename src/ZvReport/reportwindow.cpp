@@ -13,6 +13,7 @@
 #include "ZvReport/widgets/projectviewwidget.h"
 #include "ZvReport/widgets/structuredockwidget.h"
 #include "core/logging.h"
+#include "core/savequestion.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -199,12 +200,7 @@ bool ReportWindow::askToSave()
 {
     if (!edited)
         return true;
-    QMessageBox box;
-    box.setText(QStringLiteral("Шаблон был изменен."));
-    box.setInformativeText(QStringLiteral("Сохранить изменения?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
+    switch (askToSaveChanges(QStringLiteral("Шаблон был изменен."))) {
     case QMessageBox::Save:
         return on_actionSave_triggered();
     case QMessageBox::Discard:
@@ -267,15 +263,20 @@ void ReportWindow::on_actionOpen_triggered()
 
 // A template that cannot be read leaves the open one and its path alone, so the
 // next save cannot overwrite the broken file with something else.
-bool ReportWindow::openFile(const QString &path)
+bool ReportWindow::openFile(const QString &path, QString *errorText)
 {
     if (!QFileInfo(path).isFile())
         return false;
     auto *fresh = new ReportPage;
-    if (!fresh->load(path)) {
+    QString reason;
+    if (!fresh->load(path, &reason)) {
         delete fresh;
+        if (errorText) {
+            *errorText = reason;
+            return false;
+        }
         QMessageBox box;
-        box.setText(QStringLiteral("Неверный формат файла!"));
+        box.setText(QStringLiteral("Неверный формат файла!\n%1\n%2").arg(path, reason));
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
@@ -336,25 +337,25 @@ void ReportWindow::placeNewField(AbstractField *field)
     projectView->addField(field);
 }
 
-void ReportWindow::on_actionAddTextField_triggered()
+void ReportWindow::addSizedField(AbstractField *field, double widthMm, double heightMm)
 {
     projectView->scene()->clearSelection();
-    auto *field = new TextField;
-    field->width = textFieldWidthMm;
-    field->height = textFieldHeightMm;
-    field->alignFlags = leftTop;
+    field->width = widthMm;
+    field->height = heightMm;
     placeNewField(field);
     setEdited();
 }
 
+void ReportWindow::on_actionAddTextField_triggered()
+{
+    auto *field = new TextField;
+    field->alignFlags = leftTop;
+    addSizedField(field, textFieldWidthMm, textFieldHeightMm);
+}
+
 void ReportWindow::on_action_QR_triggered()
 {
-    projectView->scene()->clearSelection();
-    auto *field = new QrField;
-    field->width = qrFieldSideMm;
-    field->height = qrFieldSideMm;
-    placeNewField(field);
-    setEdited();
+    addSizedField(new QrField, qrFieldSideMm, qrFieldSideMm);
 }
 
 void ReportWindow::on_actionAddTableField_triggered()

@@ -32,7 +32,8 @@ public:
 
     // Opens a template without asking; false, with nothing changed, when the
     // file is missing or cannot be read.
-    bool openFile(const QString &path);
+    // Without errorText a file that does not load gets one box naming it and the reason.
+    bool openFile(const QString &path, QString *errorText = nullptr);
     ReportPage *reportPage() const;
 
     ProjectViewWidget *projectViewWidget() const;
@@ -87,6 +88,7 @@ private:
     void replacePage(ReportPage *fresh, const QString &path);
     void clearEditedSoon();
     void placeNewField(AbstractField *field);
+    void addSizedField(AbstractField *field, double widthMm, double heightMm);
     void loadBackground(bool second);
     void readSettings();
     void writeSettings();

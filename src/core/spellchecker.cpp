@@ -58,6 +58,14 @@ QTextCodec *codecForDictionaryEncoding(const QString &encoding)
     return alias.isEmpty() ? nullptr : QTextCodec::codecForName(alias);
 }
 
+// Encodings of two or four bytes a letter (UTF-16, UTF-32) put zero bytes into the words, which
+// hunspell's byte strings end at: most misspellings would pass. Spelling stays off with them.
+bool isSupportedEncoding(const QString &encoding)
+{
+    const QTextCodec *codec = codecForDictionaryEncoding(encoding);
+    return !codec || !codec->fromUnicode(QStringLiteral("aя")).contains('\0');
+}
+
 bool isStorableWord(const QString &word)
 {
     return !word.trimmed().isEmpty() && !word.contains(QLatin1Char('\n')) && !word.contains(QLatin1Char('\r'));
@@ -115,6 +123,11 @@ bool SpellChecker::init()
     const QString userList = userFolder + QStringLiteral("/user.dic");
     if (!fileExists(dictionaryBase + QStringLiteral(".dic")))
         return false;
+    const QString encoding = encodingOfAffixFile(dictionaryBase + QStringLiteral(".aff"));
+    if (!isSupportedEncoding(encoding)) {
+        zvWarning() << "Dictionary encoding " + encoding + " is not supported, spell checking is off";
+        return false;
+    }
 
     QDir().mkpath(userFolder);
     if (!QFile::exists(userList)) {

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QWidget>
 
@@ -19,10 +18,15 @@ QString geometryKey(const QWidget *widget)
 
 }
 
+// A plain walk: exports call this for every record.
 QString digitsOnlyVariant(const QString &text)
 {
-    static const QRegularExpression nonDigits(QStringLiteral("[^\\d]+"));
-    return text.split(nonDigits).join(QString()).trimmed();
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    return digits;
 }
 
 QString formatSnils(const QString &text)

@@ -1,9 +1,11 @@
 #include "dialogs/abstracteditdialog.h"
 
+#include "core/savequestion.h"
 #include "core/spellunderline.h"
+#include "core/sqlsavepoint.h"
 #include "database.h"
 #include "dialogs/edittransaction.h"
-#include "print/blanktypecheck.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"
 
 #include <QCheckBox>
@@ -118,11 +120,15 @@ bool AbstractEditDialog::writeRecord()
 {
     failureText.clear();
     EditTransaction::ensureOpen();
-    if (!EditTransaction::beginWrite(&failureText))
+    SqlSavepoint savepoint(QStringLiteral("editDialogSave"));
+    if (!savepoint.isOpen()) {
+        setFailure(QStringLiteral("База данных не принимает изменения."));
         return false;
-    const bool written = recordId < 1 ? insertSql() : updateSql();
-    EditTransaction::endWrite(written);
-    return written;
+    }
+    if (recordId < 1 ? insertSql() : updateSql())
+        return savepoint.commit();
+    savepoint.rollback();
+    return false;
 }
 
 bool AbstractEditDialog::commitAndBeginAgain()
@@ -158,12 +164,7 @@ bool AbstractEditDialog::maybeSave()
 {
     if (!edited)
         return true;
-    QMessageBox box;
-    box.setText(QStringLiteral("Данные изменен."));
-    box.setInformativeText(QStringLiteral("Сохранить изменения?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
+    switch (askToSaveChanges(QStringLiteral("Данные изменен."))) {
     case QMessageBox::Save:
         return save();
     case QMessageBox::Discard:
@@ -196,7 +197,7 @@ void AbstractEditDialog::print()
 
 void AbstractEditDialog::onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview)
 {
-    if (confirmBlankType(type, recordId))
+    if (DocumentsTable::confirmBlankType(type, recordId))
         emit documentPrint(type, recordId, printBackground, showPreview);
 }
 

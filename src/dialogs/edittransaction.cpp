@@ -5,28 +5,14 @@
 #include "database_connection.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
+// Never opens the database: a dialog destroyed after the database was shut down finds nothing to undo.
 QSqlDatabase connection()
 {
-    Database::init();
-    return QSqlDatabase::database();
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
-
-bool run(const QString &sql, QString *errorText = nullptr)
-{
-    QSqlQuery query(connection());
-    if (query.exec(sql))
-        return true;
-    zvDebug() << query.lastError().text() << " " << sql;
-    if (errorText)
-        *errorText = query.lastError().text();
-    return false;
-}
-
-const char *const writeSavepoint = "edit_dialog_write";
 
 }
 
@@ -39,6 +25,7 @@ bool isOpen()
 
 void ensureOpen()
 {
+    Database::init();
     if (!isOpen())
         connection().transaction();
 }
@@ -59,18 +46,6 @@ void rollback()
     QSqlDatabase db = connection();
     if (transactionIsOpen(db))
         db.rollback();
-}
-
-bool beginWrite(QString *errorText)
-{
-    return run(QStringLiteral("SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)), errorText);
-}
-
-void endWrite(bool keep)
-{
-    if (!keep)
-        run(QStringLiteral("ROLLBACK TO SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)));
-    run(QStringLiteral("RELEASE SAVEPOINT %1;").arg(QLatin1String(writeSavepoint)));
 }
 
 }

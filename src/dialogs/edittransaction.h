@@ -14,10 +14,6 @@ void ensureOpen();
 bool commit(QString *errorText);
 void rollback();
 
-// One write inside the transaction that lands whole or leaves the transaction as it was.
-bool beginWrite(QString *errorText);
-void endWrite(bool keep);
-
 }
 
 #endif // EDITTRANSACTION_H

@@ -16,33 +16,31 @@ ExportProfile &beginProfile(ExportProfiles &profiles, const QString &key, const 
     return profile;
 }
 
-void addField(ExportProfile &profile, const QString &title, int width, const QString &field)
+ExportColumn &addColumn(ExportProfile &profile, const QString &title, int width)
 {
-    ExportColumn column;
+    profile.columns.append(ExportColumn());
+    ExportColumn &column = profile.columns.last();
     column.title = title;
     column.width = width;
-    column.field = field;
-    profile.columns << column;
+    return column;
+}
+
+void addField(ExportProfile &profile, const QString &title, int width, const QString &field)
+{
+    addColumn(profile, title, width).field = field;
 }
 
 void addValue(ExportProfile &profile, const QString &title, int width, const ValueFunction &value)
 {
-    ExportColumn column;
-    column.title = title;
-    column.width = width;
-    column.value = value;
-    profile.columns << column;
+    addColumn(profile, title, width).value = value;
 }
 
 void addFormula(ExportProfile &profile, const QString &title, int width, const QString &formula,
                 const ValueFunction &result)
 {
-    ExportColumn column;
-    column.title = title;
-    column.width = width;
+    ExportColumn &column = addColumn(profile, title, width);
     column.formula = formula;
     column.value = result;
-    profile.columns << column;
 }
 
 QString dateText(const QDate &date)

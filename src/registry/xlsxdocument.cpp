@@ -70,7 +70,7 @@ Document::~Document()
 
 bool Document::writeString(int row, int column, const QString &text, const Format &format)
 {
-    return writeUtf8String(row, column, text.toUtf8().constData(), format);
+    return writeUtf8String(row, column, utf8(text), format);
 }
 
 bool Document::writeUtf8String(int row, int column, const char *text, const Format &format)
@@ -148,6 +148,39 @@ bool Document::saveAs(const QString &fileName)
 QString Document::errorString() const
 {
     return error;
+}
+
+// Into a buffer kept from cell to cell: one allocation per cell would show in a large sheet.
+// A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
+const char *Document::utf8(const QString &text)
+{
+    utf8Buffer.clear();
+    const int size = text.size();
+    const QChar *units = text.constData();
+    for (int i = 0; i < size; ++i) {
+        uint code = units[i].unicode();
+        if (QChar::isSurrogate(code)) {
+            const bool paired = QChar::isHighSurrogate(code) && i + 1 < size && units[i + 1].isLowSurrogate();
+            code = paired ? QChar::surrogateToUcs4(units[i], units[i + 1]) : 0xFFFD;
+            i += paired ? 1 : 0;
+        }
+        if (code < 0x80) {
+            utf8Buffer += char(code);
+        } else if (code < 0x800) {
+            utf8Buffer += char(0xC0 | (code >> 6));
+            utf8Buffer += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8Buffer += char(0xE0 | (code >> 12));
+            utf8Buffer += char(0x80 | ((code >> 6) & 0x3F));
+            utf8Buffer += char(0x80 | (code & 0x3F));
+        } else {
+            utf8Buffer += char(0xF0 | (code >> 18));
+            utf8Buffer += char(0x80 | ((code >> 12) & 0x3F));
+            utf8Buffer += char(0x80 | ((code >> 6) & 0x3F));
+            utf8Buffer += char(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8Buffer.c_str();
 }
 
 lxw_worksheet *Document::sheet()

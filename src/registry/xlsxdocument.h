@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -50,6 +52,7 @@ public:
     QString errorString() const;
 
 private:
+    const char *utf8(const QString &text);
     lxw_worksheet *sheet();
     lxw_format *workbookFormat(const Format &format);
     bool enterRow(int row);
@@ -68,6 +71,7 @@ private:
     int currentRow = 0;
     QList<QPair<Format, lxw_format *>> formats;
     QString error;
+    std::string utf8Buffer;
 };
 
 }

@@ -79,8 +79,7 @@ bool writeCell(QXlsx::Document &workbook, int row, int column, const CellSource 
     case CellSource::Value:
         break;
     }
-    const QString text = source.column->value ? source.column->value(record) : QString();
-    return workbook.writeString(row, column, text, *source.format);
+    return workbook.writeString(row, column, cellText(*source.column, record), *source.format);
 }
 
 bool writeTitles(const ExportProfile &profile, QXlsx::Document &workbook, const QXlsx::Format &headerFormat)
@@ -114,6 +113,15 @@ QString defaultFileName(const QString &documentsFolder, const QString &profileNa
         name += QLatin1Char('-') + profileName;
     name += QStringLiteral("-export-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
     return QDir(documentsFolder).filePath(name);
+}
+
+QString cellText(const ExportColumn &column, const ExportRow &row)
+{
+    if (!column.formula.isEmpty())
+        return column.formula;
+    if (!column.field.isEmpty())
+        return column.field.trimmed().isEmpty() ? QString() : row.text(column.field);
+    return column.value ? column.value(row) : QString();
 }
 
 QString statement(const ExportProfile &profile, const QList<int> &ids)

@@ -24,6 +24,9 @@ using Progress = std::function<bool(int rowsWritten)>;
 // "<folder>/Zvedoc-<profile>-export-<yyyy-MM-dd>.xlsx"
 QString defaultFileName(const QString &documentsFolder, const QString &profileName, const QDate &day);
 
+// What a column gives for the current record: its formula, its field's text or its value.
+QString cellText(const ExportColumn &column, const ExportRow &row);
+
 // The profile's query restricted to the documents with these ids.
 QString statement(const ExportProfile &profile, const QList<int> &ids);
 

@@ -25,6 +25,13 @@ TestEnvironment::TestEnvironment()
 {
     current = this;
     const QString base = dir.path();
+    useFoldersBelow(base);
+    currentDataPath = base + "/data";
+    writeDataPathIni(settingsPath(), currentDataPath);
+}
+
+void TestEnvironment::useFoldersBelow(const QString &base)
+{
     for (const char *sub : {"cfg", "home", "runtime", "tmp", "share", "system"})
         QDir().mkpath(base + "/" + sub);
     QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -34,8 +41,6 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + "/runtime"));
     qputenv("TMPDIR", QFile::encodeName(base + "/tmp"));
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, base + "/system");
-    currentDataPath = base + "/data";
-    writeDataPathIni(settingsPath(), currentDataPath);
 }
 
 TestEnvironment *TestEnvironment::instance()

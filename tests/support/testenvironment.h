@@ -14,6 +14,8 @@ class TestEnvironment
 public:
     TestEnvironment();
     static TestEnvironment *instance();
+    // Settings, data, home, runtime and temp folders below base for this process (before QApplication).
+    static void useFoldersBelow(const QString &base);
 
     QString root() const;
     QString settingsPath() const;   // <root>/cfg/VuDadavaza

@@ -18,6 +18,12 @@
 namespace {
 const QColor selectedFill(255, 0, 0, 10);
 const double narrowestColumnMm = 1.0;
+
+bool sameRect(const QRectF &a, const QRectF &b)
+{
+    return qFuzzyCompare(a.x() + 1.0, b.x() + 1.0) && qFuzzyCompare(a.y() + 1.0, b.y() + 1.0)
+           && qFuzzyCompare(a.width() + 1.0, b.width() + 1.0) && qFuzzyCompare(a.height() + 1.0, b.height() + 1.0);
+}
 }
 
 FieldGraphicsItem::FieldGraphicsItem(AbstractField *field, int splitIndex, QGraphicsItem *parent)
@@ -220,12 +226,6 @@ QRectF FieldGraphicsItem::resizedRect(const QPointF &delta) const
         return movedRect(delta);
     }
     return r;
-}
-
-static bool sameRect(const QRectF &a, const QRectF &b)
-{
-    return qFuzzyCompare(a.x() + 1.0, b.x() + 1.0) && qFuzzyCompare(a.y() + 1.0, b.y() + 1.0)
-           && qFuzzyCompare(a.width() + 1.0, b.width() + 1.0) && qFuzzyCompare(a.height() + 1.0, b.height() + 1.0);
 }
 
 void FieldGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)

@@ -69,4 +69,5 @@ void DataManagerDockWidget::updateTable()
             appendRow(QStringLiteral("$D{%1.%2}").arg(it.key(), column), model->index(0, c).data().toString());
         }
     }
+    tableWidget->resizeColumnToContents(0);
 }

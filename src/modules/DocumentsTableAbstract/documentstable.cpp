@@ -5,6 +5,7 @@
 #include "database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QSqlError>
@@ -27,8 +28,16 @@ void DocumentsTable::initModel()
 {
     sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
-    proxyModel = new MyFilterModel(this);
+    auto *sorter = new MyFilterModel(this);
+    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showEveryRow);
+    connect(sorter, &MyFilterModel::sortFinished, this, [this] { applyCriteria(currentFilter); });
+    proxyModel = sorter;
     proxyModel->setSourceModel(sourceModel);
+    // Any change of the rows or their order makes the order read anew.
+    connect(proxyModel, &QAbstractItemModel::modelReset, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::layoutChanged, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsInOrder.clear(); });
+    connect(proxyModel, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsInOrder.clear(); });
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
                               QStringLiteral("Номер"), QStringLiteral("Рег номер"),
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
@@ -41,7 +50,8 @@ void DocumentsTable::initModel()
     DocumentsTableAbstract::initModel();
     // Widths for a first start; the user's own come from the settings afterwards.
     setWordWrap(false);
-    const int widths[] = {0, 260, 90, 80, 80, 280, 110};
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    const int widths[] = {0, 210, 85, 70, 70, 180, 100};
     for (int column = 1; column < proxyModel->columnCount() && column < 7; ++column)
         setColumnWidth(column, widths[column]);
 }
@@ -49,6 +59,17 @@ void DocumentsTable::initModel()
 void DocumentsTable::forgetMatchData()
 {
     matchData.clear();
+}
+
+const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
+{
+    const int rows = proxyModel->rowCount();
+    if (sourceRowsInOrder.size() != rows) {
+        sourceRowsInOrder.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
+    }
+    return sourceRowsInOrder;
 }
 
 // Rows fetched since the last filter are read on top of what is known.
@@ -67,12 +88,25 @@ void DocumentsTable::readMatchData()
     }
 }
 
-// One pass decides every row; the view is touched only where a row changes state.
 void DocumentsTable::onFiltersChanged(FilterListType filterList)
 {
     if (!qobject_cast<MyFilterModel *>(model()))
         return;
     currentFilter = filterList;
+    applyCriteria(filterList);
+    clearSelectionAndNotify();
+}
+
+// While the rows are sorted none is hidden: the header would follow each hidden row through
+// the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
+void DocumentsTable::showEveryRow()
+{
+    showOnlyRows(QVector<bool>(proxyModel->rowCount(), true));
+}
+
+// One pass decides every row; the view is touched only where a row changes state.
+void DocumentsTable::applyCriteria(const FilterListType &filterList)
+{
     QString name;
     QString profession;
     QDate from;
@@ -94,9 +128,9 @@ void DocumentsTable::onFiltersChanged(FilterListType filterList)
     const bool narrows = byDate || !name.isEmpty() || !profession.isEmpty();
     if (narrows)
         readMatchData();
+    const QVector<int> &sourceRows = narrows ? sourceRowsInViewOrder() : QVector<int>();
     for (int row = 0; narrows && row < rows; ++row) {
-        const int sourceRow = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
-        const RowMatchData &data = matchData.at(sourceRow);
+        const RowMatchData &data = matchData.at(sourceRows.at(row));
         if (!name.isEmpty() && !data.name.contains(name))
             visible[row] = false;
         else if (byDate && (!data.issued.isValid() || data.issued < from || data.issued > to))
@@ -105,7 +139,6 @@ void DocumentsTable::onFiltersChanged(FilterListType filterList)
             visible[row] = false;
     }
     showOnlyRows(visible);
-    clearSelectionAndNotify();
 }
 
 bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)
@@ -127,14 +160,6 @@ bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Внимание!"), text, QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
-}
-
-bool DocumentsTable::checkBlanks(ReportList::ReportType type, QList<int> ids)
-{
-    for (int id : ids)
-        if (!confirmBlankType(type, id))
-            return false;
-    return true;
 }
 
 bool DocumentsTable::checkBlank(ReportList::ReportType type, int id)

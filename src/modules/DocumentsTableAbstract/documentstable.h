@@ -20,7 +20,6 @@ public:
     bool deleteRecords(QList<int> ids) override;
     int copyRecord(int id) override;
     bool copyDetails(int fromId, int toId) override;
-    bool checkBlanks(ReportList::ReportType type, QList<int> ids) override;
     bool checkBlank(ReportList::ReportType type, int id) override;
     void initModel() override;
 
@@ -36,11 +35,17 @@ private:
         QDate issued;
     };
 
+    // Shows the rows that meet the criteria; the selection stays.
+    void applyCriteria(const FilterListType &filterList);
+    void showEveryRow();
     void readMatchData();
     void forgetMatchData();
+    // The source row of every proxy row, in the order shown.
+    const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
     QVector<RowMatchData> matchData;
+    QVector<int> sourceRowsInOrder;
 };
 
 #endif // DOCUMENTSTABLE_H

@@ -14,7 +14,8 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <algorithm>
 
 DocumentsTableAbstract *DocumentsTableAbstract::lastConstructed = nullptr;
 
@@ -145,6 +146,15 @@ QList<int> DocumentsTableAbstract::selectedVisibleIds() const
     return ids;
 }
 
+int DocumentsTableAbstract::selectedVisibleCount() const
+{
+    if (!selectionModel())
+        return 0;
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [this](const QModelIndex &index) { return !isRowHidden(index.row()); }));
+}
+
 void DocumentsTableAbstract::showOnlyRows(const QVector<bool> &visible)
 {
     // With the header's updates off a hidden row costs no layout of all rows before it;
@@ -174,7 +184,7 @@ void DocumentsTableAbstract::onRowActivated(QModelIndex index)
 
 void DocumentsTableAbstract::provideContexMenu(QPoint pos)
 {
-    const int selected = selectionModel() ? selectionModel()->selectedRows(0).size() : 0;
+    const int selected = selectedVisibleCount();
     const QModelIndex index = indexAt(pos);
     const bool onRow = index.row() >= 0 && index.column() >= 0;
     actionEdit->setEnabled(onRow && selected == 1);
@@ -234,13 +244,13 @@ void DocumentsTableAbstract::onEditAction()
 
 void DocumentsTableAbstract::onDeleteAction()
 {
-    const int selected = selectionModel() ? selectionModel()->selectedRows(0).size() : 0;
-    const QString text = selected < 2
+    const QList<int> ids = selectedVisibleIds();
+    const QString text = ids.size() < 2
                              ? QStringLiteral("Вы уверены, что хотите удалить выделеннный документ?")
                              : QStringLiteral("Вы уверены, что хотите удалить выделеннные документы?");
     if (!confirm(text))
         return;
-    if (!deleteRecords(selectedVisibleIds()))
+    if (!deleteRecords(ids))
         reportError(QStringLiteral("Не удалось удалить записи. Изменения отменены."));
     updateData();
     clearSelectionAndNotify();
@@ -248,13 +258,13 @@ void DocumentsTableAbstract::onDeleteAction()
 
 void DocumentsTableAbstract::onAutoFillFrdoAction()
 {
-    const int selected = selectionModel() ? selectionModel()->selectedRows(0).size() : 0;
+    const QList<int> ids = selectedVisibleIds();
     const QString text = QStringLiteral("Вы уверены, что хотите произвести автоматическое заполнение ФРДО для %1")
-                             .arg(selected < 2 ? QStringLiteral("выделенного документа?")
+                             .arg(ids.size() < 2 ? QStringLiteral("выделенного документа?")
                                                : QStringLiteral("выделенных документов?"));
     if (!confirm(text))
         return;
-    for (int id : selectedVisibleIds())
+    for (int id : ids)
         autoFillFrdoVirtual(id);
     updateData();
     clearSelectionAndNotify();

@@ -63,6 +63,8 @@ public:
     QList<int> visibleIds() const;
     // Ids of the selected rows the user sees, in selection order.
     QList<int> selectedVisibleIds() const;
+    // Selected rows the filter leaves shown: "Выделить всё" also selects hidden ones.
+    int selectedVisibleCount() const;
     void restoreColumnWidths(QSettings *settings, const QString &prefix);
     void saveColumnWidths(QSettings *settings, const QString &prefix);
 

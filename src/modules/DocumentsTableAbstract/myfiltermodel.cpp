@@ -2,6 +2,8 @@
 
 #include "core/dateparsing.h"
 
+#include <algorithm>
+
 MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
 }
@@ -35,7 +37,10 @@ void MyFilterModel::sort(int column, Qt::SortOrder order)
 {
     if (column != sortKeysColumn)
         forgetSortKeys();
+    rankRows(column);
+    emit sortAboutToStart();
     QSortFilterProxyModel::sort(column, order);
+    emit sortFinished();
 }
 
 const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) const
@@ -62,18 +67,44 @@ const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) 
     return key;
 }
 
+// Every row's place among the values of the column, equal values sharing one: the proxy's own
+// sort then compares two numbers instead of two texts through the model.
+void MyFilterModel::rankRows(int column) const
+{
+    const int rows = sourceModel() && column >= 0 ? sourceModel()->rowCount() : 0;
+    QVector<int> order(rows);
+    for (int row = 0; row < rows; ++row) {
+        order[row] = row;
+        sortKey(row, column);
+    }
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return keyLess(sortKeys.at(a), sortKeys.at(b)); });
+    for (int i = 0; i < rows; ++i) {
+        const bool tied = i > 0 && !keyLess(sortKeys.at(order.at(i - 1)), sortKeys.at(order.at(i)));
+        sortKeys[order.at(i)].rank = tied ? sortKeys.at(order.at(i - 1)).rank : i;
+    }
+}
+
 bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     if (left.column() != right.column())
         return QSortFilterProxyModel::lessThan(left, right);
     const SortKey &a = sortKey(left.row(), left.column());
     const SortKey &b = sortKey(right.row(), right.column());
+    if (a.rank >= 0 && b.rank >= 0)
+        return a.rank < b.rank;
+    return keyLess(a, b);
+}
+
+bool MyFilterModel::keyLess(const SortKey &a, const SortKey &b) const
+{
     if (a.isNull)
         return false;
     if (b.isNull)
         return true;
     if (a.isNumber && b.isNumber)
         return a.number < b.number;
+    if (!a.isNumber && !b.isNumber && !isSortLocaleAware())
+        return QString::compare(a.text, b.text, sortCaseSensitivity()) < 0;
     const QString textA = a.isNumber ? QString::number(a.number) : a.text;
     const QString textB = b.isNumber ? QString::number(b.number) : b.text;
     if (isSortLocaleAware())

@@ -17,6 +17,11 @@ public:
     void setSourceModel(QAbstractItemModel *model) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // Around every sort, so a view can take its hidden rows out of the way while rows move.
+    void sortAboutToStart();
+    void sortFinished();
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
@@ -29,9 +34,13 @@ private:
         bool isNumber = false;
         double number = 0;
         QString text;
+        // Place in the column's order once the rows are ranked; -1 before.
+        int rank = -1;
     };
 
     const SortKey &sortKey(int sourceRow, int column) const;
+    void rankRows(int column) const;
+    bool keyLess(const SortKey &a, const SortKey &b) const;
     void forgetSortKeys();
 
     QString nameText;

@@ -26,6 +26,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     connect(ui->actionFrdo, &QAction::triggered, this, &ZvMainWindow::_on_actionFrdo_triggered);
 
     documents = new DocumentsTable(this);
+    connect(documents, &DocumentsTableAbstract::documentClicked, this, &MainWindow::onDocumentEdit);
     connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);
     connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
     connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -106,7 +107,7 @@ void MainWindow::readSettings()
 void MainWindow::onSelectionChanged()
 {
     const int rows = documents->model()->rowCount();
-    onUpdateIcons(rows > 0 ? documents->selectionModel()->selectedRows(0).size() : 0);
+    onUpdateIcons(rows > 0 ? documents->selectedVisibleCount() : 0);
 }
 
 // Hidden rather than disabled: the tool bar shrinks and grows with the selection.

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+class DocumentEditDialog;
 class DocumentsTable;
 class QVBoxLayout;
 
@@ -30,7 +31,15 @@ public slots:
     void initExportProfiles() override;
     void writeSettings() override;
     void readSettings() override;
+    void on_actionExit_triggered();
+    void onNewTemplate();
+    void onDocumentEdit(int sqlDocId);
+    void onTemplateEdit(int sqlDocId);
+    void onDocumentFromTemplateCreate(int templateId);
+    void on_actionCreateDoc_triggered();
     void onUpdateIcons(int selectedCount);
+    void on_actionSaveDb_triggered();
+    void on_actionLoadDb_triggered();
     void on_actionEditor_triggered();
     void on_actionExport_triggered();
     void on_actionRemove_triggered();
@@ -45,10 +54,12 @@ private:
     void buildCentralBox();
     void onSelectionChanged();
     void hideSelectionActions();
+    DocumentEditDialog *openDocumentEditor();
 
     Ui::MainWindow *ui;
     QPointer<DocumentsTable> documents;
     QVBoxLayout *box = nullptr;
+    QPointer<DocumentEditDialog> documentEditor;
 };
 
 #endif // MAINWINDOW_H

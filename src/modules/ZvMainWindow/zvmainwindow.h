@@ -25,6 +25,11 @@ public:
 
     Engine *printEngine() const;
 
+    // Copies of the database file through the "Инструменты" menu; each tells the user how it went.
+    bool backupDatabase();
+    bool restoreDatabase();
+    // The documents folder, the program's name and today's date.
+    QString defaultBackupPath() const;
     // "Редактор форм": the warning, then the blank chooser in edit mode; one chooser at a time.
     void openTemplateEditor();
     // Opens the designer on the blank's template, or reports the missing file.

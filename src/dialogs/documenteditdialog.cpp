@@ -1,0 +1,289 @@
+#include "dialogs/documenteditdialog.h"
+#include "ui_documenteditdialog.h"
+
+#include "core/widgethelpers.h"
+#include "database.h"
+#include "modules/DocumentsTableAbstract/documentstableabstract.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QIntValidator>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+
+const char *const editDateFormat = "dd.MM.yyyy hh:mm:ss";
+
+std::unique_ptr<QSqlQuery> selectDocument(int id)
+{
+    return std::unique_ptr<QSqlQuery>(
+        Database::query(QStringLiteral("SELECT * FROM SpoDocuments WHERE spoId=%1;").arg(id)));
+}
+
+QString dateTimeText(const QVariant &stored)
+{
+    QDateTime dateTime = stored.toDateTime();
+    if (!dateTime.isValid())
+        dateTime = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+    return dateTime.isValid() ? dateTime.toString(QLatin1String(editDateFormat)) : stored.toString();
+}
+
+}
+
+DocumentEditDialog::DocumentEditDialog(QWidget *parent)
+    : AbstractEditDialog(parent)
+    , form(new Ui::DocumentEditDialog)
+{
+    form->setupUi(this);
+    setWindowTitle(QStringLiteral("Выдача документа"));
+    connect(form->pushButtonSave, &QPushButton::clicked, this, &DocumentEditDialog::save);
+    connect(form->pushButtonPrint, &QPushButton::clicked, this, &DocumentEditDialog::print);
+    connect(form->pushButtonCancel, &QPushButton::clicked, this, &DocumentEditDialog::close);
+    // Enter saves.
+    for (QPushButton *button :
+         {form->pushButtonFrdo, form->pushButtonCancel, form->pushButtonAdditonal, form->pushButtonPrint}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    form->pushButtonAdditonal->setEnabled(false);
+    form->pushButtonFrdo->setEnabled(false);
+    form->pushButtonPrint->setEnabled(false);
+    form->dateEditIssue->setDate(QDate::currentDate());
+    form->dateEditDecision->setDate(QDate::currentDate());
+    installValidators();
+    connect(form->lineEditFio_1, &QLineEdit::textChanged, this, &DocumentEditDialog::splitFullName);
+    fillCombo(QStringLiteral("SpoDocuments"), QStringLiteral("qual"), form->comboBoxQual, 0);
+    restoreWindowGeometry(this);
+    form->lineEditFio_1->setFocus();
+}
+
+DocumentEditDialog::~DocumentEditDialog()
+{
+    saveWindowGeometry(this);
+    delete form;
+}
+
+// Digits only: six for a series, seven for a number (leading zeros count).
+void DocumentEditDialog::installValidators()
+{
+    const QList<QPair<QLineEdit *, int>> fields{{form->lineEditSerial, 6}, {form->lineEditNumber, 7},
+                                                {form->lineEditAdditionSerial, 6},
+                                                {form->lineEditAdditionNumber, 7}};
+    for (const auto &field : fields) {
+        const int digits = field.second;
+        field.first->setValidator(new QIntValidator(0, digits == 6 ? 999999 : 9999999, this));
+        field.first->setMaxLength(digits);
+    }
+}
+
+// The supplement and registry editors are not offered yet: their buttons stay off.
+void DocumentEditDialog::updateButtons()
+{
+    form->pushButtonPrint->setEnabled(recordId >= 1 && !templateMode);
+}
+
+void DocumentEditDialog::setDocId(int id)
+{
+    recordId = id;
+    updateButtons();
+    clearForms();
+    if (id >= 1)
+        loadSql(id);
+}
+
+void DocumentEditDialog::fillFromTemplate(int templateDocId)
+{
+    this->templateDocId = templateDocId;
+    clearForms();
+    form->pushButtonAdditonal->setEnabled(false);
+    if (templateDocId <= 0 || !selectDocument(templateDocId)->next())
+        return;
+    loadSql(templateDocId);
+    form->lineEditFio_1->clear();
+    form->lineEditFio_2->clear();
+    form->lineEditFio_3->clear();
+}
+
+void DocumentEditDialog::setTemplateMode(bool on)
+{
+    templateMode = on;
+    form->groupBoxFio_2->setVisible(!on);
+    form->groupBoxFio_3->setVisible(!on);
+    form->groupBoxFio_1->setTitle(on ? QStringLiteral("Название шаблона") : QStringLiteral("Фамилия"));
+    setWindowTitle(on ? QStringLiteral("Реактирование шаблона") : QStringLiteral("Выдача документа"));
+    if (!on)
+        return;
+    form->pushButtonPrint->hide();
+    form->lineEditAdditionNumber->setEnabled(false);
+    form->lineEditNumber->setEnabled(false);
+    form->groupBoxRegNumber->setEnabled(false);
+}
+
+bool DocumentEditDialog::loadSql(int id)
+{
+    const std::unique_ptr<QSqlQuery> query = selectDocument(id);
+    if (!query->next())
+        return false;
+    readRecord(*query);
+    return true;
+}
+
+void DocumentEditDialog::readRecord(const QSqlQuery &record)
+{
+    const auto text = [&record](const char *column) { return record.value(QLatin1String(column)).toString(); };
+    const auto date = [&record](const char *column) { return variantToDate(record.value(QLatin1String(column))); };
+    const auto flag = [&record](const char *column) { return record.value(QLatin1String(column)).toInt() > 0; };
+    form->lineEditFio_1->setText(text("fio1"));
+    form->lineEditFio_2->setText(text("fio2"));
+    form->lineEditFio_3->setText(text("fio3"));
+    form->comboBoxQual->lineEdit()->setText(text("qual"));
+    form->dateEditBirth->setDate(date("birthDate"));
+    form->comboBoxType->setCurrentIndex(record.value(QStringLiteral("programType")).toInt());
+    form->lineEditProfessionCode->setText(text("professionCode"));
+    form->lineEditProfessionName->setText(text("professionName"));
+    form->checkBoxDuplicate->setChecked(flag("isDuplicate"));
+    form->checkBoxIsEcsellent->setChecked(flag("isExcellent"));
+    form->lineEditRegNumber->setText(text("regNumber"));
+    form->dateEditIssue->setDate(date("issueDate"));
+    form->dateEditDecision->setDate(date("decisionDate"));
+    form->lineEditProtocolNumber->setText(text("protocolNumber"));
+    form->lineEditDeductionNumber->setText(text("deductionNumber"));
+    form->dateEditDeduction->setDate(date("deductionDate"));
+    form->lineEditDate->setText(dateTimeText(record.value(QStringLiteral("editDate"))));
+    form->lineEditSerial->setText(text("serial"));
+    form->lineEditNumber->setText(text("number"));
+    form->lineEditAdditionSerial->setText(text("additionSerial"));
+    form->lineEditAdditionNumber->setText(text("additionNumber"));
+}
+
+bool DocumentEditDialog::updateSql()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(QStringLiteral(
+        "UPDATE SpoDocuments SET fio1=:fio1, fio2=:fio2, fio3=:fio3, decisionDate=:decisionDate, number=:number, "
+        "regNumber=:regNumber, professionCode=:professionCode, professionName=:professionName, qual=:qual, "
+        "programType=:programType, issueDate=:issueDate, birthDate=:birthDate, editDate=:editDate, "
+        "isDuplicate=:isDuplicate, isExcellent=:isExcellent, isTemplate=:isTemplate, deductionDate=:deductionDate, "
+        "deductionNumber=:deductionNumber, additionNumber=:additionNumber, serial=:serial, "
+        "additionSerial=:additionSerial, protocolNumber=:protocolNumber WHERE spoId=:spoId"));
+    query.bindValue(QStringLiteral(":fio1"), form->lineEditFio_1->text().trimmed());
+    query.bindValue(QStringLiteral(":fio2"), form->lineEditFio_2->text().trimmed());
+    query.bindValue(QStringLiteral(":fio3"), form->lineEditFio_3->text().trimmed());
+    query.bindValue(QStringLiteral(":decisionDate"), form->dateEditDecision->date());
+    query.bindValue(QStringLiteral(":number"), form->lineEditNumber->text());
+    query.bindValue(QStringLiteral(":regNumber"), form->lineEditRegNumber->text());
+    query.bindValue(QStringLiteral(":professionCode"), form->lineEditProfessionCode->text());
+    query.bindValue(QStringLiteral(":professionName"), form->lineEditProfessionName->text());
+    query.bindValue(QStringLiteral(":qual"), form->comboBoxQual->lineEdit()->text());
+    query.bindValue(QStringLiteral(":programType"), form->comboBoxType->currentIndex());
+    query.bindValue(QStringLiteral(":issueDate"), form->dateEditIssue->date());
+    query.bindValue(QStringLiteral(":birthDate"), form->dateEditBirth->date());
+    query.bindValue(QStringLiteral(":editDate"), QDateTime::currentDateTime());
+    query.bindValue(QStringLiteral(":isDuplicate"), form->checkBoxDuplicate->isChecked() ? 1 : 0);
+    query.bindValue(QStringLiteral(":isExcellent"), form->checkBoxIsEcsellent->isChecked() ? 1 : 0);
+    query.bindValue(QStringLiteral(":isTemplate"), templateMode ? 1 : 0);
+    query.bindValue(QStringLiteral(":deductionDate"), form->dateEditDeduction->date());
+    query.bindValue(QStringLiteral(":deductionNumber"), form->lineEditDeductionNumber->text());
+    query.bindValue(QStringLiteral(":additionNumber"), form->lineEditAdditionNumber->text());
+    query.bindValue(QStringLiteral(":serial"), form->lineEditSerial->text());
+    query.bindValue(QStringLiteral(":additionSerial"), form->lineEditAdditionSerial->text());
+    query.bindValue(QStringLiteral(":protocolNumber"), form->lineEditProtocolNumber->text());
+    query.bindValue(QStringLiteral(":spoId"), recordId);
+    if (!execSql(query))
+        return false;
+    if (query.numRowsAffected() == 1)
+        return true;
+    setFailure(QStringLiteral("Документ %1 не найден в базе данных.").arg(recordId));
+    return false;
+}
+
+bool DocumentEditDialog::insertSql()
+{
+    if (!insertEmptyRecord() || !updateSql())
+        return false;
+    if (templateDocId > 0 && (!copyTemplateSupplement() || !copyTemplateDetails()))
+        return false;
+    updateButtons();
+    clearForms();
+    loadSql(recordId);
+    return true;
+}
+
+// A trigger or constraint may swallow the row while the statement succeeds; then lastInsertId
+// would still name an older record, which must never be overwritten.
+bool DocumentEditDialog::insertEmptyRecord()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(QStringLiteral("INSERT INTO SpoDocuments (number) VALUES ('');"));
+    if (!execSql(query))
+        return false;
+    const QVariant newId = query.lastInsertId();
+    if (query.numRowsAffected() != 1 || !newId.isValid() || newId.toInt() < 1) {
+        setFailure(QStringLiteral("Новая запись не создана."));
+        return false;
+    }
+    recordId = newId.toInt();
+    return true;
+}
+
+// The supplement's own fields of the template record; a template gone meanwhile gives none.
+bool DocumentEditDialog::copyTemplateSupplement()
+{
+    const std::unique_ptr<QSqlQuery> source = selectDocument(templateDocId);
+    if (!source->next())
+        return true;
+    const QStringList columns{"previousEducation", "totalCount", "attestationTotalCount", "practiceTotalCount",
+                              "comment", "customTotals", "customTotalCount", "customAuditCount",
+                              "exam1", "exam2", "exam3", "exam4"};
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(QStringLiteral(
+        "UPDATE SpoDocuments SET previousEducation=:previousEducation, totalCount=:totalCount, "
+        "attestationTotalCount=:attestationTotalCount, practiceTotalCount=:practiceTotalCount, comment=:comment, "
+        "customTotals=:customTotals, customTotalCount=:customTotalCount, customAuditCount=:customAuditCount, "
+        "exam1=:exam1, exam2=:exam2, exam3=:exam3, exam4=:exam4 WHERE spoId=:spoId"));
+    for (const QString &column : columns)
+        query.bindValue(QLatin1Char(':') + column, source->value(column));
+    query.bindValue(QStringLiteral(":spoId"), recordId);
+    return execSql(query);
+}
+
+bool DocumentEditDialog::copyTemplateDetails()
+{
+    DocumentsTableAbstract *list = DocumentsTableAbstract::instance();
+    if (list && list->copyDetails(templateDocId, recordId))
+        return true;
+    setFailure(QStringLiteral("Не удалось скопировать данные приложения из шаблона."));
+    return false;
+}
+
+bool DocumentEditDialog::validate()
+{
+    if (form->checkBoxDuplicate->isChecked())
+        return true;
+    const QStringList problems = uniquenessProblems();
+    if (problems.isEmpty())
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Внимание!"),
+                         QStringLiteral("Невозможно сохранить документ:\n") + problems.join(QString()));
+    return false;
+}
+
+void DocumentEditDialog::splitFullName(const QString &text)
+{
+    const QString fullName = text.simplified();
+    if (fullName != QGuiApplication::clipboard()->text().simplified() || !form->lineEditFio_2->text().isEmpty()
+        || !form->lineEditFio_3->text().isEmpty())
+        return;
+    QStringList words = fullName.split(QLatin1Char(' '));
+    const int count = words.size();
+    if (count > 2)
+        form->lineEditFio_3->setText(words.takeLast());
+    if (count >= 2)
+        form->lineEditFio_2->setText(words.takeLast());
+    form->lineEditFio_1->setText(words.join(QLatin1Char(' ')));
+}

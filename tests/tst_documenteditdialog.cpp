@@ -1,0 +1,521 @@
+// The document edit dialog: its fields and their columns, new documents, templates, the
+// uniqueness checks, the full name pasted into the surname field, and a kill with unsaved edits.
+#include "core/spellchecker.h"
+#include "database.h"
+#include "dialogs/documenteditdialog.h"
+#include "dialogs/edittransaction.h"
+#include "modalanswerer.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+#include "typing.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+#include <cstdio>
+
+namespace {
+
+const char *const holdEditsVariable = "ZV_HOLD_UNSAVED_EDITS";
+
+template <typename Widget>
+Widget *field(QWidget *dialog, const char *name)
+{
+    auto *widget = dialog->findChild<Widget *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QLineEdit *lineEdit(QWidget *dialog, const char *name)
+{
+    return field<QLineEdit>(dialog, name);
+}
+
+QPushButton *button(QWidget *dialog, const char *name)
+{
+    return field<QPushButton>(dialog, name);
+}
+
+QString column(int id, const QString &name)
+{
+    return SqlHelpers::scalar(QString("SELECT %1 FROM SpoDocuments WHERE spoId=%2").arg(name).arg(id));
+}
+
+int lastDocumentId()
+{
+    return SqlHelpers::scalar("SELECT MAX(spoId) FROM SpoDocuments").toInt();
+}
+
+int insertDocument(const QString &columns, const QString &values)
+{
+    const QString error = SqlHelpers::run(QString("INSERT INTO SpoDocuments (%1) VALUES (%2)").arg(columns, values));
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    return lastDocumentId();
+}
+
+// Fills every field of the form as a user would, the names with stray blanks.
+void fillForm(QWidget *dialog)
+{
+    typeText(lineEdit(dialog, "lineEditFio_1"), " Петров ");
+    typeText(lineEdit(dialog, "lineEditFio_2"), "Пётр ");
+    typeText(lineEdit(dialog, "lineEditFio_3"), " Петрович");
+    typeText(field<QComboBox>(dialog, "comboBoxQual")->lineEdit(), "Техник");
+    field<QDateEdit>(dialog, "dateEditBirth")->setDate(QDate(2003, 4, 5));
+    field<QComboBox>(dialog, "comboBoxType")->setCurrentIndex(1);
+    typeText(lineEdit(dialog, "lineEditProfessionCode"), "09.02.07");
+    typeText(lineEdit(dialog, "lineEditProfessionName"), "Информационные системы");
+    field<QCheckBox>(dialog, "checkBoxIsEcsellent")->setChecked(true);
+    typeText(lineEdit(dialog, "lineEditRegNumber"), "15");
+    field<QDateEdit>(dialog, "dateEditIssue")->setDate(QDate(2023, 6, 30));
+    field<QDateEdit>(dialog, "dateEditDecision")->setDate(QDate(2023, 6, 20));
+    typeText(lineEdit(dialog, "lineEditProtocolNumber"), "7");
+    typeText(lineEdit(dialog, "lineEditDeductionNumber"), "112-к");
+    field<QDateEdit>(dialog, "dateEditDeduction")->setDate(QDate(2023, 7, 1));
+    typeText(lineEdit(dialog, "lineEditSerial"), "116824");
+    typeText(lineEdit(dialog, "lineEditNumber"), "0012345");
+    typeText(lineEdit(dialog, "lineEditAdditionSerial"), "116805");
+    typeText(lineEdit(dialog, "lineEditAdditionNumber"), "0054321");
+}
+
+// ---- child side: the editor of a real document, killed while it holds unsaved edits ----
+
+int runHoldingChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    Database::init();
+    auto *dialog = new DocumentEditDialog(nullptr);
+    dialog->fillFromTemplate(0);
+    dialog->show();
+    QTest::qWait(250);
+    fillForm(dialog);
+    if (!dialog->save())
+        return 2;
+    const int id = dialog->editedRecordId();
+    SqlHelpers::run(QString("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (%1, 'Физика')").arg(id));
+    typeText(lineEdit(dialog, "lineEditFio_2"), "ааа");
+    if (!dialog->save())
+        return 3;
+
+    // Unsaved: an edited form and more detail rows than SQLite's page cache holds, so the
+    // database file itself is written before any commit.
+    typeText(lineEdit(dialog, "lineEditFio_1"), "НЕСОХРАНЕНО");
+    SqlHelpers::run(QString("UPDATE SpoDocuments SET fio1='НЕСОХРАНЕНО', regNumber='99' WHERE spoId=%1").arg(id));
+    SqlHelpers::run(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO DisciplineDetails (spoId, disciplineName) "
+                            "SELECT %1, 'Несохранённая дисциплина номер ' || i || ' ' || hex(randomblob(40)) FROM n")
+                        .arg(id));
+    std::printf("HOLDING %d\n", id);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+}
+
+class TestDocumentEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newDialogShowsItsDefaults();
+    void everyFieldReachesItsColumnAndComesBack();
+    void blankNumberFieldsTakeDigitsOnly_data();
+    void blankNumberFieldsTakeDigitsOnly();
+    void storedRecordEnablesPrint();
+    void templateModeShapesTheForm();
+    void missingTemplateLeavesTheFormEmpty();
+    void uniquenessChecks_data();
+    void uniquenessChecks();
+    void splitFullName_data();
+    void splitFullName();
+    void swallowedInsertNeverOverwritesAnotherRecord();
+    void datesTakeTypedDigitsWithSpellingOn();
+    void killWithUnsavedEditsKeepsTheLastSavedState();
+
+private:
+    // The window's way: set up first, then shown.
+    DocumentEditDialog *openDialog(const std::function<void(DocumentEditDialog *)> &setUp);
+
+    QPointer<DocumentEditDialog> dialog;
+};
+
+void TestDocumentEditDialog::init()
+{
+    TestEnvironment::instance()->useFreshDataFolder();
+    Database::init();
+}
+
+void TestDocumentEditDialog::cleanup()
+{
+    delete dialog;
+    QVERIFY(!EditTransaction::isOpen());
+}
+
+// Shown without modality, so the answerer's timer sees only the boxes the dialog opens.
+DocumentEditDialog *TestDocumentEditDialog::openDialog(const std::function<void(DocumentEditDialog *)> &setUp)
+{
+    dialog = new DocumentEditDialog(nullptr);
+    setUp(dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    QTest::qWait(250);
+    return dialog;
+}
+
+void TestDocumentEditDialog::newDialogShowsItsDefaults()
+{
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    QCOMPARE(dialog->windowTitle(), QString("Выдача документа"));
+    QCOMPARE(dialog->objectName(), QString("DocumentEditDialog"));
+    QCOMPARE(field<QDateEdit>(dialog, "dateEditIssue")->date(), QDate::currentDate());
+    QCOMPARE(field<QDateEdit>(dialog, "dateEditDecision")->date(), QDate::currentDate());
+    for (const char *name : {"pushButtonAdditonal", "pushButtonFrdo", "pushButtonPrint"})
+        QVERIFY2(!button(dialog, name)->isEnabled(), name);
+    QVERIFY(button(dialog, "pushButtonSave")->isEnabled());
+    QVERIFY(!button(dialog, "pushButtonPrint")->autoDefault());
+    QCOMPARE(button(dialog, "pushButtonAdditonal")->text(), QString("Приложение \nк документу"));
+    QVERIFY(lineEdit(dialog, "lineEditDate")->isReadOnly());
+    QVERIFY(!lineEdit(dialog, "lineEditDate")->isEnabled());
+    QCOMPARE(lineEdit(dialog, "lineEditSerial")->placeholderText(), QString("хххххх"));
+    QCOMPARE(lineEdit(dialog, "lineEditNumber")->placeholderText(), QString("ххххххх"));
+    QCOMPARE(field<QGroupBox>(dialog, "groupBoxDiplomaBlank")->title(), QString("Cерия и номер бланка диплома"));
+    QCOMPARE(field<QComboBox>(dialog, "comboBoxType")->itemText(1), QString("специальности"));
+    QCOMPARE(QApplication::focusWidget(), lineEdit(dialog, "lineEditFio_1"));
+}
+
+void TestDocumentEditDialog::everyFieldReachesItsColumnAndComesBack()
+{
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    QSignalSpy updated(dialog.data(), &AbstractEditDialog::documentsUpdated);
+    fillForm(dialog);
+    QCOMPARE(dialog->windowTitle(), QString("Выдача документа *"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QTest::mouseClick(button(dialog, "pushButtonSave"), Qt::LeftButton);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(dialog->windowTitle(), QString("Выдача документа"));
+    const int id = dialog->editedRecordId();
+    QCOMPARE(id, lastDocumentId());
+    QVERIFY(button(dialog, "pushButtonPrint")->isEnabled());
+
+    const QList<QPair<QString, QString>> expected{
+        {"fio1", "Петров"}, {"fio2", "Пётр"}, {"fio3", "Петрович"}, {"qual", "Техник"},
+        {"birthDate", "2003-04-05"}, {"programType", "1"}, {"professionCode", "09.02.07"},
+        {"professionName", "Информационные системы"}, {"isDuplicate", "0"}, {"isExcellent", "1"},
+        {"regNumber", "15"}, {"issueDate", "2023-06-30"}, {"decisionDate", "2023-06-20"},
+        {"protocolNumber", "7"}, {"deductionNumber", "112-к"}, {"deductionDate", "2023-07-01"},
+        {"serial", "116824"}, {"number", "0012345"}, {"additionSerial", "116805"},
+        {"additionNumber", "0054321"}, {"isTemplate", "0"}};
+    for (const auto &pair : expected)
+        QVERIFY2(column(id, pair.first) == pair.second, qPrintable(pair.first + ": " + column(id, pair.first)));
+    const QDateTime edited = QDateTime::fromString(lineEdit(dialog, "lineEditDate")->text(), "dd.MM.yyyy hh:mm:ss");
+    QVERIFY2(edited >= before && edited <= QDateTime::currentDateTime(), qPrintable(lineEdit(dialog, "lineEditDate")->text()));
+    delete dialog;
+
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text(), QString("Петров"));
+    QCOMPARE(lineEdit(dialog, "lineEditFio_3")->text(), QString("Петрович"));
+    QCOMPARE(field<QComboBox>(dialog, "comboBoxQual")->currentText(), QString("Техник"));
+    QCOMPARE(field<QDateEdit>(dialog, "dateEditBirth")->date(), QDate(2003, 4, 5));
+    QCOMPARE(field<QComboBox>(dialog, "comboBoxType")->currentIndex(), 1);
+    QVERIFY(field<QCheckBox>(dialog, "checkBoxIsEcsellent")->isChecked());
+    QVERIFY(!field<QCheckBox>(dialog, "checkBoxDuplicate")->isChecked());
+    QCOMPARE(field<QDateEdit>(dialog, "dateEditDeduction")->date(), QDate(2023, 7, 1));
+    QCOMPARE(lineEdit(dialog, "lineEditAdditionNumber")->text(), QString("0054321"));
+    QCOMPARE(lineEdit(dialog, "lineEditDate")->text(), edited.toString("dd.MM.yyyy hh:mm:ss"));
+    QVERIFY(!dialog->hasUnsavedChanges());
+}
+
+void TestDocumentEditDialog::blankNumberFieldsTakeDigitsOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("series, six digits") << "lineEditSerial" << "1234567" << "123456";
+    QTest::newRow("series, letters") << "lineEditSerial" << "12аб-3" << "123";
+    QTest::newRow("number, seven digits") << "lineEditNumber" << "012345678" << "0123456";
+    QTest::newRow("supplement series") << "lineEditAdditionSerial" << "-99 1" << "991";
+    QTest::newRow("supplement number") << "lineEditAdditionNumber" << "12345678" << "1234567";
+    QTest::newRow("registration number is free text") << "lineEditRegNumber" << "15-а" << "15-а";
+}
+
+void TestDocumentEditDialog::blankNumberFieldsTakeDigitsOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    openDialog([](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    QLineEdit *edit = lineEdit(dialog, qPrintable(name));
+    typeText(edit, typed);
+    QCOMPARE(edit->text(), kept);
+}
+
+void TestDocumentEditDialog::storedRecordEnablesPrint()
+{
+    const int id = insertDocument("fio1", "'Иванов'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QVERIFY(button(dialog, "pushButtonPrint")->isEnabled());
+    QCOMPARE(dialog->editedRecordId(), id);
+    dialog->setDocId(-1);
+    QVERIFY(!button(dialog, "pushButtonPrint")->isEnabled());
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text(), QString());
+}
+
+void TestDocumentEditDialog::templateModeShapesTheForm()
+{
+    openDialog([](DocumentEditDialog *opened) {
+        opened->setDocId(-1);
+        opened->setTemplateMode(true);
+    });
+    QCOMPARE(dialog->windowTitle(), QString("Реактирование шаблона"));
+    QCOMPARE(field<QGroupBox>(dialog, "groupBoxFio_1")->title(), QString("Название шаблона"));
+    QVERIFY(!field<QGroupBox>(dialog, "groupBoxFio_2")->isVisible());
+    QVERIFY(!field<QGroupBox>(dialog, "groupBoxFio_3")->isVisible());
+    QVERIFY(!button(dialog, "pushButtonPrint")->isVisible());
+    QVERIFY(!lineEdit(dialog, "lineEditNumber")->isEnabled());
+    QVERIFY(!lineEdit(dialog, "lineEditAdditionNumber")->isEnabled());
+    QVERIFY(!lineEdit(dialog, "lineEditRegNumber")->isEnabled());
+    QVERIFY(lineEdit(dialog, "lineEditSerial")->isEnabled());
+
+    typeText(lineEdit(dialog, "lineEditFio_1"), "Программисты 2023");
+    typeText(lineEdit(dialog, "lineEditSerial"), "116824");
+    QVERIFY(dialog->save());
+    const int id = dialog->editedRecordId();
+    QCOMPARE(column(id, "isTemplate"), QString("1"));
+    QCOMPARE(column(id, "fio1"), QString("Программисты 2023"));
+    QVERIFY(!button(dialog, "pushButtonPrint")->isEnabled());
+
+    dialog->setTemplateMode(false);
+    QCOMPARE(dialog->windowTitle(), QString("Выдача документа"));
+    QVERIFY(field<QGroupBox>(dialog, "groupBoxFio_2")->isVisible());
+    QVERIFY(!lineEdit(dialog, "lineEditNumber")->isEnabled());
+}
+
+void TestDocumentEditDialog::missingTemplateLeavesTheFormEmpty()
+{
+    const int id = insertDocument("fio1, serial", "'Иванов', '116824'");
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(id + 100); });
+    QCOMPARE(lineEdit(dialog, "lineEditSerial")->text(), QString());
+    QCOMPARE(dialog->editedRecordId(), -1);
+}
+
+void TestDocumentEditDialog::uniquenessChecks_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("regNumber");
+    QTest::addColumn<QString>("additionSerial");
+    QTest::addColumn<QString>("additionNumber");
+    QTest::addColumn<bool>("duplicate");
+    QTest::addColumn<bool>("editTheStoredRecord");
+    QTest::addColumn<QString>("warning");
+
+    // Stored: a document 116824 0012345, reg. 15, supplement 116805 0054321; a template 200000 0000001.
+    const QString heading = "Невозможно сохранить документ:\n";
+    const QString diploma = "Номер бланка диплома не уникален!\n";
+    const QString reg = "Регистрационный номер документа не уникален!\n";
+    const QString supplement = "Номер бланка приложения к диплому не уникален!\n";
+    QTest::newRow("all new") << "116824" << "0012346" << "16" << "116805" << "0054322" << false << false << "";
+    QTest::newRow("diploma pair taken") << "116824" << "0012345" << "" << "" << "" << false << false
+                                        << heading + diploma;
+    QTest::newRow("same number, other series") << "116825" << "0012345" << "" << "" << "" << false << false << "";
+    QTest::newRow("series alone never checked") << "116824" << "" << "" << "116805" << "" << false << false << "";
+    QTest::newRow("pair of a template") << "200000" << "0000001" << "" << "" << "" << false << false
+                                        << heading + diploma;
+    QTest::newRow("registration number") << "" << "" << " 15 " << "" << "" << false << false << heading + reg;
+    QTest::newRow("supplement pair") << "" << "" << "" << "116805" << "0054321" << false << false
+                                     << heading + supplement;
+    QTest::newRow("all three, one box in order") << "116824" << "0012345" << "15" << "116805" << "0054321" << false
+                                                 << false << heading + diploma + reg + supplement;
+    QTest::newRow("duplicate skips the checks") << "116824" << "0012345" << "15" << "116805" << "0054321" << true
+                                                << false << "";
+    QTest::newRow("a record is not compared with itself") << "116824" << "0012345" << "15" << "116805"
+                                                          << "0054321" << false << true << "";
+}
+
+void TestDocumentEditDialog::uniquenessChecks()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, number);
+    QFETCH(QString, regNumber);
+    QFETCH(QString, additionSerial);
+    QFETCH(QString, additionNumber);
+    QFETCH(bool, duplicate);
+    QFETCH(bool, editTheStoredRecord);
+    QFETCH(QString, warning);
+    const int stored = insertDocument("fio1, serial, number, regNumber, additionSerial, additionNumber",
+                                      "'Иванов', '116824', '0012345', '15', '116805', '0054321'");
+    insertDocument("fio1, isTemplate, serial, number", "'Шаблон', 1, '200000', '0000001'");
+    const int documentsBefore = SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt();
+
+    openDialog([&](DocumentEditDialog *opened) {
+        if (editTheStoredRecord)
+            opened->setDocId(stored);
+        else
+            opened->fillFromTemplate(0);
+    });
+    const QList<QPair<const char *, QString>> values{{"lineEditSerial", serial}, {"lineEditNumber", number},
+                                                     {"lineEditRegNumber", regNumber},
+                                                     {"lineEditAdditionSerial", additionSerial},
+                                                     {"lineEditAdditionNumber", additionNumber}};
+    for (const auto &value : values) {
+        lineEdit(dialog, value.first)->clear();
+        typeText(lineEdit(dialog, value.first), value.second);
+    }
+    field<QCheckBox>(dialog, "checkBoxDuplicate")->setChecked(duplicate);
+    typeText(lineEdit(dialog, "lineEditFio_1"), "Сидоров");
+
+    ModalAnswerer answerer;
+    if (!warning.isEmpty())
+        answerer.expectBox("Внимание!", "Невозможно сохранить документ:", QDialogButtonBox::Ok);
+    QCOMPARE(dialog->save(), warning.isEmpty());
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    if (!warning.isEmpty()) {
+        QCOMPARE(answerer.seen().first().text, warning);
+        QVERIFY(dialog->hasUnsavedChanges());
+        QVERIFY(EditTransaction::isOpen());
+    }
+    const int added = warning.isEmpty() && !editTheStoredRecord ? 1 : 0;
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), documentsBefore + added);
+}
+
+void TestDocumentEditDialog::splitFullName_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("presetName");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("three words") << "Иванов Иван Иванович" << "Иванов Иван Иванович" << ""
+                                 << QStringList{"Иванов", "Иван", "Иванович"};
+    QTest::newRow("four words: double surname") << "Римский Корсаков Николай Андреевич"
+                                                << "Римский Корсаков Николай Андреевич" << ""
+                                                << QStringList{"Римский Корсаков", "Николай", "Андреевич"};
+    QTest::newRow("two words") << "Иванова Анна" << "Иванова Анна" << "" << QStringList{"Иванова", "Анна", ""};
+    QTest::newRow("one word") << "Иванов" << "Иванов" << "" << QStringList{"Иванов", "", ""};
+    QTest::newRow("blanks and line breaks") << "  Иванов\tИван \n Иванович " << " Иванов Иван   Иванович"
+                                            << "" << QStringList{"Иванов", "Иван", "Иванович"};
+    QTest::newRow("clipboard holds something else") << "Петров" << "Иванов Иван Иванович" << ""
+                                                    << QStringList{"Иванов Иван Иванович", "", ""};
+    QTest::newRow("name already there") << "Иванов Иван Иванович" << "Иванов Иван Иванович" << "Пётр"
+                                        << QStringList{"Иванов Иван Иванович", "Пётр", ""};
+}
+
+void TestDocumentEditDialog::splitFullName()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, pasted);
+    QFETCH(QString, presetName);
+    QFETCH(QStringList, expected);
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    lineEdit(dialog, "lineEditFio_2")->setText(presetName);
+    QGuiApplication::clipboard()->setText(clipboard);
+    lineEdit(dialog, "lineEditFio_1")->setText(pasted);
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text(), expected.at(0));
+    QCOMPARE(lineEdit(dialog, "lineEditFio_2")->text(), expected.at(1));
+    QCOMPARE(lineEdit(dialog, "lineEditFio_3")->text(), expected.at(2));
+}
+
+// A trigger swallows the new row: the statement succeeds, SQLite's last insert id still names the
+// record inserted before. The save must fail instead of writing the form over that record.
+void TestDocumentEditDialog::swallowedInsertNeverOverwritesAnotherRecord()
+{
+    const int other = insertDocument("fio1, serial", "'Иванов', '111111'");
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER swallow BEFORE INSERT ON SpoDocuments BEGIN SELECT RAISE(IGNORE); END"),
+             QString());
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    typeText(lineEdit(dialog, "lineEditFio_1"), "Сидоров");
+    ModalAnswerer answerer;
+    answerer.expectBox("Ошибка", "Не удалось сохранить изменения.");
+    QVERIFY(!dialog->save());
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer.seen().first().text.contains("Новая запись не создана."));
+    QCOMPARE(dialog->editedRecordId(), -1);
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text(), QString("Сидоров"));
+    QVERIFY(dialog->hasUnsavedChanges());
+    QCOMPARE(column(other, "fio1"), QString("Иванов"));
+    QCOMPARE(column(other, "serial"), QString("111111"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), 1);
+}
+
+// Spelling marks go to text fields only: a date typed digit by digit must land whole.
+void TestDocumentEditDialog::datesTakeTypedDigitsWithSpellingOn()
+{
+    QDir().mkpath(Database::dataPath() + "/dict");
+    for (const char *file : {"ru_RU.aff", "ru_RU.dic"})
+        QFile::copy(QString("/usr/share/hunspell/") + file, Database::dataPath() + "/dict/" + file);
+    QVERIFY(SpellChecker::init());
+    openDialog([](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
+    birth->setFocus();
+    birth->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(birth, "05042003");
+    QCOMPARE(birth->date(), QDate(2003, 4, 5));
+    QVERIFY(dialog->hasUnsavedChanges());
+}
+
+// A second process edits a document, saves twice, then holds unsaved edits (form, the record
+// and twenty thousand detail rows) when it is killed.
+void TestDocumentEditDialog::killWithUnsavedEditsKeepsTheLastSavedState()
+{
+    const QString root = TestEnvironment::instance()->root() + "/killed";
+    const QString dataPath = root + "/data";
+    QProcess child;
+    QProcessEnvironment env = TestEnvironment::childEnvironment(root, dataPath);
+    env.insert(holdEditsVariable, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("HOLDING") && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    QVERIFY2(output.contains("HOLDING"), output.constData());
+    const int id = output.mid(output.indexOf("HOLDING") + 8).trimmed().toInt();
+    QVERIFY(QFileInfo::exists(dataPath + "/Zvedoc.db-journal"));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    TestEnvironment::instance()->useFreshDataFolder();
+    TestEnvironment::instance()->setDataPath(dataPath);
+    ModalAnswerer answerer;
+    Database::init();
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    QCOMPARE(SqlHelpers::scalar("PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), 1);
+    QCOMPARE(column(id, "fio1"), QString("Петров"));
+    QCOMPARE(column(id, "fio2"), QString("Пётрааа"));
+    QCOMPARE(column(id, "regNumber"), QString("15"));
+    QCOMPARE(column(id, "serial"), QString("116824"));
+    QCOMPARE(SqlHelpers::column(QString("SELECT disciplineName FROM DisciplineDetails WHERE spoId=%1").arg(id)),
+             QStringList{"Физика"});
+    QVERIFY(QDir(dataPath).entryList({"*.bak"}).isEmpty());
+
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QCOMPARE(lineEdit(dialog, "lineEditFio_2")->text(), QString("Пётрааа"));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(holdEditsVariable))
+        return runHoldingChild(argc, argv);
+    return runTestObject<TestDocumentEditDialog>(argc, argv);
+}
+
+#include "tst_documenteditdialog.moc"
