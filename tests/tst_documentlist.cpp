@@ -224,7 +224,10 @@ void DocumentListTest::headerClickCycle_data()
         << QList<int>{1, 1, 1, 3} << 0 << desc << false << QList<int>{6, 5, 4, 2, 1};
     QTest::newRow("and once more: that column ascending")
         << QList<int>{1, 1, 1, 3, 3} << 3 << asc << true << QList<int>{1, 2, 4, 5, 6};
-    QTest::newRow("one column, then another") << QList<int>{1, 2} << 2 << asc << true << QList<int>{4, 1, 6, 2, 5};
+    // Dates sort as stored text: the missing one first, "30.06.2023" after the ISO dates.
+    QTest::newRow("one column, then another") << QList<int>{1, 2} << 2 << asc << true << QList<int>{4, 1, 2, 5, 6};
+    QTest::newRow("equal values keep the order shown before") << QList<int>{5} << 5 << asc << true
+                                                             << QList<int>{5, 4, 1, 2, 6};
 }
 
 void DocumentListTest::headerClickCycle()
@@ -245,9 +248,7 @@ void DocumentListTest::headerClickCycle()
     QCOMPARE(header->isSortIndicatorShown(), arrowShown);
     QCOMPARE(clicked.size(), clicks.size());
     QCOMPARE(clicked.last().at(0).toInt(), clicks.last());
-    // The date "30.06.2023" sorts as stored text; a missing date sorts first.
-    if (QTest::currentDataTag() != QByteArray("one column, then another"))
-        QCOMPARE(table->visibleIds(), ids);
+    QCOMPARE(table->visibleIds(), ids);
 }
 
 void DocumentListTest::headerDragAndClickOutsideDoNotSort()
