@@ -6,6 +6,7 @@
 #include "registry/xlsxexport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -122,8 +123,41 @@ void BM_ExportXlsxDirect(benchmark::State &state, const char *key)
     state.counters["records"] = double(rows.size());
 }
 
+// Both in turns, so a machine busy with other work slows them alike: the ratio is the figure to watch.
+void BM_ExportXlsxAgainstDirect(benchmark::State &state, const char *key)
+{
+    if (!BenchDatabase::open(databaseRecords)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QList<int> ids = exportedIds();
+    const std::vector<std::vector<std::string>> rows = exportedCells(profile(key));
+    double exportSeconds = 0;
+    double directSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        if (XlsxExport::write(profile(key), ids, outputFile(key), QXlsx::Format(), QXlsx::Format(), &error)
+            != XlsxExport::Result::Written) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        exportSeconds += timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        writeDirectly(profile(key), rows, outputFile(key));
+        directSeconds += timer.nsecsElapsed() / 1e9;
+    }
+    const double runs = double(state.iterations());
+    state.counters["export_ms"] = 1000 * exportSeconds / runs;
+    state.counters["direct_ms"] = 1000 * directSeconds / runs;
+    state.counters["ratio"] = exportSeconds / directSeconds;
 }
 
+}
+
+BENCHMARK_CAPTURE(BM_ExportXlsxAgainstDirect, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ExportXlsxAgainstDirect, export, "export")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ExportXlsx, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ExportXlsxDirect, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ExportXlsx, export, "export")->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -76,7 +76,7 @@ private slots:
     void cleanup();
 
     void opensWithoutAModuleChosen();
-    void openingRecomputesEveryModule();
+    void openingRecomputesTheRecordsModules();
     void totalsAddSubjectsAndModules();
     void choosingAModuleShowsItsSubjectsAndWritesNothing();
     void chosenModuleThenDiscardCommitsNothing();
@@ -111,6 +111,9 @@ private:
 void TestAdditionalEditDialog::initTestCase()
 {
     QVERIFY(Database::init());
+    // A module's hours are summed through it.
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'DMDetails_moduleId'"),
+             QStringLiteral("1"));
 }
 
 void TestAdditionalEditDialog::init()
@@ -194,11 +197,12 @@ void TestAdditionalEditDialog::opensWithoutAModuleChosen()
     QVERIFY(!dialog->hasUnsavedChanges());
 }
 
-void TestAdditionalEditDialog::openingRecomputesEveryModule()
+// Another record's modules are left as they are stored.
+void TestAdditionalEditDialog::openingRecomputesTheRecordsModules()
 {
     openDialog(ivanov);
     QCOMPARE(SqlHelpers::textRows("SELECT moduleId, moduleCount, moduleCountAudit FROM ModuleDetails ORDER BY moduleId"),
-             (QList<QStringList>{{"1", "86.5", "64"}, {"2", "13.5", "0"}, {"3", "156", "110"}}));
+             (QList<QStringList>{{"1", "86.5", "64"}, {"2", "13.5", "0"}, {"3", "0", "0"}}));
     QTableView *modules = child<QTableView>(dialog, "tableViewModules");
     QCOMPARE(modules->model()->index(0, 3).data().toString(), QStringLiteral("86.5"));
 }
@@ -290,7 +294,7 @@ void TestAdditionalEditDialog::subjectHoursRecountTheirModule()
     QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated")->text(), QStringLiteral("223.0"));
     QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->text(), QStringLiteral("164.0"));
     // Only the chosen module is recomputed while one is chosen.
-    QCOMPARE(scalar("SELECT moduleCount FROM ModuleDetails WHERE moduleId = 3"), QStringLiteral("156"));
+    QCOMPARE(scalar("SELECT moduleCount FROM ModuleDetails WHERE moduleId = 2"), QStringLiteral("13.5"));
 
     // A subject removed takes its hours out of its module and of the totals.
     dm->setCurrentIndex(dm->model()->index(0, 3));
