@@ -2,6 +2,7 @@
 // transaction everything it writes stays in until the user saves.
 #include "database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "modalanswerer.h"
 #include "modules/TableStruct/tablestruct.h"
@@ -97,6 +98,7 @@ private slots:
     void gradeEditorsAndChosenGradeSaved();
     void saveStoresTheFieldsAndLeavesNoModuleChosen();
     void examPreviewFollowsTheWidgets();
+    void documentDialogOpensTheSupplement();
     void screenshotsOfEveryTab();
 
 private:
@@ -612,6 +614,53 @@ void TestAdditionalEditDialog::examPreviewFollowsTheWidgets()
     discardAndClose();
     openDialog(ivanov);
     QVERIFY(child<QLabel>(dialog, "labelQr")->text().contains(QStringLiteral("КОД 1.1")));
+}
+
+// The document dialog offers the supplement of a stored record, after its own changes are saved.
+void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
+{
+    QPointer<DocumentEditDialog> document = new DocumentEditDialog(nullptr);
+    document->setDocId(-1);
+    QPushButton *supplement = child<QPushButton>(document, "pushButtonAdditonal");
+    QVERIFY(!supplement->isEnabled());
+    document->setDocId(petrova);
+    QVERIFY(supplement->isEnabled());
+    document->setWindowModality(Qt::NonModal);
+    document->show();
+    QTest::qWait(250);
+    QLineEdit *surname = child<QLineEdit>(document, "lineEditFio_1");
+    surname->selectAll();
+    typeText(surname, QStringLiteral("Петрова-Орлова"));
+    QVERIFY(document->hasUnsavedChanges());
+
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QStringLiteral("Данные изменен."), QDialogButtonBox::Save);
+        supplement->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    dialog = document->findChild<AdditionalEditDialog *>();
+    QVERIFY(dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    QVERIFY(dialog->isVisible());
+    QTest::qWait(250);
+    QCOMPARE(dialog->editedRecordId(), petrova);
+    QCOMPARE(child<QComboBox>(dialog, "comboBoxPreviousEducation")->currentText(),
+             QStringLiteral("среднее общее образование"));
+    QVERIFY(child<QLabel>(dialog, "labelQr")->text().startsWith(QStringLiteral("\nПетрова-Орлова Анна  | 0005678")));
+
+    // The supplement's own edit is saved with it; the document dialog below keeps a transaction.
+    QLineEdit *practice = child<QLineEdit>(dialog, "lineEditPracticeTotalCount");
+    practice->selectAll();
+    typeText(practice, QStringLiteral("31 нед."));
+    QVERIFY(dialog->save());
+    child<QPushButton>(dialog, "pushButtonCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+    QVERIFY(EditTransaction::isOpen());
+    delete document;
+    QCOMPARE(SqlHelpers::textRows("SELECT fio1, practiceTotalCount FROM SpoDocuments WHERE spoId = 2"),
+             (QList<QStringList>{{"Петрова-Орлова", "31 нед."}}));
 }
 
 // ZV_SHOTS_DIR=<folder> keeps a picture of every tab for a look.
