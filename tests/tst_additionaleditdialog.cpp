@@ -2,6 +2,7 @@
 // transaction everything it writes stays in until the user saves.
 #include "database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "modalanswerer.h"
 #include "modules/TableStruct/tablestruct.h"
@@ -76,7 +77,7 @@ private slots:
     void cleanup();
 
     void opensWithoutAModuleChosen();
-    void openingRecomputesEveryModule();
+    void openingRecomputesTheRecordsModules();
     void totalsAddSubjectsAndModules();
     void choosingAModuleShowsItsSubjectsAndWritesNothing();
     void chosenModuleThenDiscardCommitsNothing();
@@ -97,6 +98,7 @@ private slots:
     void gradeEditorsAndChosenGradeSaved();
     void saveStoresTheFieldsAndLeavesNoModuleChosen();
     void examPreviewFollowsTheWidgets();
+    void documentDialogOpensTheSupplement();
     void screenshotsOfEveryTab();
 
 private:
@@ -111,6 +113,9 @@ private:
 void TestAdditionalEditDialog::initTestCase()
 {
     QVERIFY(Database::init());
+    // A module's hours are summed through it.
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'DMDetails_moduleId'"),
+             QStringLiteral("1"));
 }
 
 void TestAdditionalEditDialog::init()
@@ -194,11 +199,12 @@ void TestAdditionalEditDialog::opensWithoutAModuleChosen()
     QVERIFY(!dialog->hasUnsavedChanges());
 }
 
-void TestAdditionalEditDialog::openingRecomputesEveryModule()
+// Another record's modules are left as they are stored.
+void TestAdditionalEditDialog::openingRecomputesTheRecordsModules()
 {
     openDialog(ivanov);
     QCOMPARE(SqlHelpers::textRows("SELECT moduleId, moduleCount, moduleCountAudit FROM ModuleDetails ORDER BY moduleId"),
-             (QList<QStringList>{{"1", "86.5", "64"}, {"2", "13.5", "0"}, {"3", "156", "110"}}));
+             (QList<QStringList>{{"1", "86.5", "64"}, {"2", "13.5", "0"}, {"3", "0", "0"}}));
     QTableView *modules = child<QTableView>(dialog, "tableViewModules");
     QCOMPARE(modules->model()->index(0, 3).data().toString(), QStringLiteral("86.5"));
 }
@@ -290,7 +296,7 @@ void TestAdditionalEditDialog::subjectHoursRecountTheirModule()
     QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesTotalCountCalculated")->text(), QStringLiteral("223.0"));
     QCOMPARE(child<QLineEdit>(dialog, "lineEditModulesAuditCountCalculated")->text(), QStringLiteral("164.0"));
     // Only the chosen module is recomputed while one is chosen.
-    QCOMPARE(scalar("SELECT moduleCount FROM ModuleDetails WHERE moduleId = 3"), QStringLiteral("156"));
+    QCOMPARE(scalar("SELECT moduleCount FROM ModuleDetails WHERE moduleId = 2"), QStringLiteral("13.5"));
 
     // A subject removed takes its hours out of its module and of the totals.
     dm->setCurrentIndex(dm->model()->index(0, 3));
@@ -608,6 +614,53 @@ void TestAdditionalEditDialog::examPreviewFollowsTheWidgets()
     discardAndClose();
     openDialog(ivanov);
     QVERIFY(child<QLabel>(dialog, "labelQr")->text().contains(QStringLiteral("КОД 1.1")));
+}
+
+// The document dialog offers the supplement of a stored record, after its own changes are saved.
+void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
+{
+    QPointer<DocumentEditDialog> document = new DocumentEditDialog(nullptr);
+    document->setDocId(-1);
+    QPushButton *supplement = child<QPushButton>(document, "pushButtonAdditonal");
+    QVERIFY(!supplement->isEnabled());
+    document->setDocId(petrova);
+    QVERIFY(supplement->isEnabled());
+    document->setWindowModality(Qt::NonModal);
+    document->show();
+    QTest::qWait(250);
+    QLineEdit *surname = child<QLineEdit>(document, "lineEditFio_1");
+    surname->selectAll();
+    typeText(surname, QStringLiteral("Петрова-Орлова"));
+    QVERIFY(document->hasUnsavedChanges());
+
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QStringLiteral("Данные изменен."), QDialogButtonBox::Save);
+        supplement->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    dialog = document->findChild<AdditionalEditDialog *>();
+    QVERIFY(dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    QVERIFY(dialog->isVisible());
+    QTest::qWait(250);
+    QCOMPARE(dialog->editedRecordId(), petrova);
+    QCOMPARE(child<QComboBox>(dialog, "comboBoxPreviousEducation")->currentText(),
+             QStringLiteral("среднее общее образование"));
+    QVERIFY(child<QLabel>(dialog, "labelQr")->text().startsWith(QStringLiteral("\nПетрова-Орлова Анна  | 0005678")));
+
+    // The supplement's own edit is saved with it; the document dialog below keeps a transaction.
+    QLineEdit *practice = child<QLineEdit>(dialog, "lineEditPracticeTotalCount");
+    practice->selectAll();
+    typeText(practice, QStringLiteral("31 нед."));
+    QVERIFY(dialog->save());
+    child<QPushButton>(dialog, "pushButtonCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+    QVERIFY(EditTransaction::isOpen());
+    delete document;
+    QCOMPARE(SqlHelpers::textRows("SELECT fio1, practiceTotalCount FROM SpoDocuments WHERE spoId = 2"),
+             (QList<QStringList>{{"Петрова-Орлова", "31 нед."}}));
 }
 
 // ZV_SHOTS_DIR=<folder> keeps a picture of every tab for a look.

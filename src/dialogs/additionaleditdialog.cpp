@@ -263,6 +263,7 @@ bool AdditionalEditDialog::loadSql(int id)
     serialNumber = (text("serial") + QLatin1Char(' ') + text("number")).trimmed();
     issueDateText = variantToDate(row.value(QStringLiteral("issueDate"))).toString(QStringLiteral("dd.MM.yyyy"));
 
+    updateModuleCount();
     updateData();
     updateLabelQr();
     return true;

@@ -148,6 +148,8 @@ void AdditionalEditDialog::on_spinBoxExam_valueChanged(double arg1)
     updateTotalCount();
 }
 
+// The chosen module, or with none chosen every module of this record: a recount over the whole file
+// would rewrite every module of every record inside the dialog's transaction at each opening.
 void AdditionalEditDialog::updateModuleCount()
 {
     QSqlQuery query(QSqlDatabase::database());
@@ -155,7 +157,8 @@ void AdditionalEditDialog::updateModuleCount()
         query.prepare(recomputeModules + QStringLiteral("  WHERE ModuleDetails.moduleId = :moduleId;"));
         query.bindValue(QStringLiteral(":moduleId"), currentModuleId);
     } else {
-        query.prepare(recomputeModules + QStringLiteral(";"));
+        query.prepare(recomputeModules + QStringLiteral("  WHERE ModuleDetails.spoId = :spoId;"));
+        query.bindValue(QStringLiteral(":spoId"), recordId);
     }
     Database::exec(query);
     TableStruct *modules = table(QStringLiteral("ModuleDetails"));

@@ -81,9 +81,10 @@ void DocumentEditDialog::installValidators()
     }
 }
 
-// The supplement and registry editors are not offered yet: their buttons stay off.
+// The supplement belongs to a stored record; the registry editor is not offered yet.
 void DocumentEditDialog::updateButtons()
 {
+    form->pushButtonAdditonal->setEnabled(recordId >= 1);
     form->pushButtonPrint->setEnabled(recordId >= 1 && !templateMode);
 }
 

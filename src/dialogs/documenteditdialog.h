@@ -30,6 +30,7 @@ public:
 public slots:
     // Pasting a whole name into the surname field fills surname, name and patronymic.
     void splitFullName(const QString &text);
+    void on_pushButtonAdditonal_clicked();
 
 protected:
     bool updateSql() override;

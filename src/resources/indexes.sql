@@ -6,3 +6,4 @@ CREATE INDEX IF NOT EXISTS AttestationDetails_spoId ON AttestationDetails (spoId
 CREATE INDEX IF NOT EXISTS CourseworkDetails_spoId ON CourseworkDetails (spoId);
 CREATE INDEX IF NOT EXISTS StudyPracticeDetails_spoId ON StudyPracticeDetails (spoId);
 CREATE INDEX IF NOT EXISTS ProductionPracticeDetails_spoId ON ProductionPracticeDetails (spoId);
+CREATE INDEX IF NOT EXISTS DMDetails_moduleId ON DMDetails (moduleId);
