@@ -115,6 +115,7 @@ private slots:
     void validationFailureKeepsTransactionAndMark();
     void failedWriteKeepsFormMarkAndTransaction_data();
     void failedWriteKeepsFormMarkAndTransaction();
+    void failedCommitKeepsEverything();
     void titleMarkComesFromUserEditsOnly();
     void escapeNeitherClosesNorRejects();
     void printAsksToSaveFirst();
@@ -321,6 +322,38 @@ void TestAbstractEditDialog::failedWriteKeepsFormMarkAndTransaction()
     QCOMPARE(storedName(savedId), newRecord ? QString("Сидоров") : QString("ИвановСидоров"));
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), documentsBefore + (newRecord ? 1 : 0));
     QCOMPARE(disciplineRows(documentId), 1);
+}
+
+// A deferred foreign key makes COMMIT itself fail while SQLite keeps the transaction open.
+void TestAbstractEditDialog::failedCommitKeepsEverything()
+{
+    QCOMPARE(SqlHelpers::run("PRAGMA foreign_keys = ON"), QString());
+    QCOMPARE(SqlHelpers::run("CREATE TABLE Guard (spoId INTEGER REFERENCES SpoDocuments(spoId) "
+                             "DEFERRABLE INITIALLY DEFERRED)"),
+             QString());
+    openDialog(documentId);
+    QSignalSpy updated(dialog.data(), &AbstractEditDialog::documentsUpdated);
+    typeText(dialog->name, "а");
+    writeDetailRow(documentId, "Физика");
+    QCOMPARE(SqlHelpers::run("INSERT INTO Guard VALUES (999999)"), QString());
+
+    ModalAnswerer answerer;
+    answerer.expectBox("Ошибка", "Не удалось сохранить изменения.");
+    QVERIFY(!dialog->save());
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.seen().first().text.contains("FOREIGN KEY"), qPrintable(answerer.seen().first().text));
+    QCOMPARE(updated.count(), 0);
+    QVERIFY(dialog->hasUnsavedChanges());
+    QCOMPARE(dialog->windowTitle(), QString("Проба *"));
+    QVERIFY(EditTransaction::isOpen());
+
+    QCOMPARE(SqlHelpers::run("DELETE FROM Guard"), QString());
+    QVERIFY(dialog->save());
+    QCOMPARE(updated.count(), 1);
+    delete dialog;
+    QCOMPARE(storedName(documentId), QString("Иванова"));
+    QCOMPARE(disciplineRows(documentId), 1);
+    QCOMPARE(SqlHelpers::run("PRAGMA foreign_keys = OFF"), QString());
 }
 
 void TestAbstractEditDialog::titleMarkComesFromUserEditsOnly()

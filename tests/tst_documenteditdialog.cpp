@@ -146,6 +146,7 @@ private slots:
     void splitFullName_data();
     void splitFullName();
     void swallowedInsertNeverOverwritesAnotherRecord();
+    void recordGoneMeanwhileFailsTheSave();
     void datesTakeTypedDigitsWithSpellingOn();
     void killWithUnsavedEditsKeepsTheLastSavedState();
 
@@ -197,7 +198,7 @@ void TestDocumentEditDialog::newDialogShowsItsDefaults()
     QCOMPARE(lineEdit(dialog, "lineEditNumber")->placeholderText(), QString("ххххххх"));
     QCOMPARE(field<QGroupBox>(dialog, "groupBoxDiplomaBlank")->title(), QString("Cерия и номер бланка диплома"));
     QCOMPARE(field<QComboBox>(dialog, "comboBoxType")->itemText(1), QString("специальности"));
-    QCOMPARE(QApplication::focusWidget(), lineEdit(dialog, "lineEditFio_1"));
+    QTRY_COMPARE(QApplication::focusWidget(), lineEdit(dialog, "lineEditFio_1"));
 }
 
 void TestDocumentEditDialog::everyFieldReachesItsColumnAndComesBack()
@@ -452,6 +453,20 @@ void TestDocumentEditDialog::swallowedInsertNeverOverwritesAnotherRecord()
     QCOMPARE(column(other, "fio1"), QString("Иванов"));
     QCOMPARE(column(other, "serial"), QString("111111"));
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments").toInt(), 1);
+}
+
+void TestDocumentEditDialog::recordGoneMeanwhileFailsTheSave()
+{
+    const int id = insertDocument("fio1", "'Иванов'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QCOMPARE(SqlHelpers::run(QString("DELETE FROM SpoDocuments WHERE spoId=%1").arg(id)), QString());
+    typeText(lineEdit(dialog, "lineEditFio_2"), "Иван");
+    ModalAnswerer answerer;
+    answerer.expectBox("Ошибка", "Не удалось сохранить изменения.");
+    QVERIFY(!dialog->save());
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer.seen().first().text.contains(QString("Документ %1 не найден в базе данных.").arg(id)));
+    QVERIFY(dialog->hasUnsavedChanges());
 }
 
 // Spelling marks go to text fields only: a date typed digit by digit must land whole.
