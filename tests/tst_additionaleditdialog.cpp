@@ -5,6 +5,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "modalanswerer.h"
+#include "namedchild.h"
 #include "modules/TableStruct/tablestruct.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -29,15 +30,6 @@ namespace {
 
 const int ivanov = 1;
 const int petrova = 2;
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning() << "no child" << name;
-    return found;
-}
 
 QString scalar(const QString &sql)
 {

@@ -43,10 +43,7 @@ using PrintFixture::petrova;
 
 QString simplifiedText(const QStringList &pdfs, bool raw)
 {
-    QString text;
-    for (const QString &pdf : pdfs)
-        text += PrintOutput::pdfText(pdf, raw) + QLatin1Char('\n');
-    return text.simplified();
+    return PrintOutput::pdfTexts(pdfs, raw);
 }
 }
 
@@ -54,13 +51,8 @@ void PrintEndToEndTest::initTestCase()
 {
     if (!PrintOutput::startPrintTestCase())
         return;
-    const QString reports = Database::dataPath() + QStringLiteral("/reports");
-    QVERIFY(QDir().mkpath(reports));
-    for (const ReportInfo &info : ReportList::entries()) {
-        const QString name = info.templateId + QStringLiteral(".zvrpt");
-        QVERIFY2(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, reports + "/" + name),
-                 qPrintable(name));
-    }
+    QString failed;
+    QVERIFY2(PrintOutput::installDefaultTemplates(&failed), qPrintable(failed));
 }
 
 void PrintEndToEndTest::init()

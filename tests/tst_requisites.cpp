@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "modalanswerer.h"
+#include "namedchild.h"
 #include "print/reportlist.h"
 #include "printfixture.h"
 #include "printjobrecorder.h"
@@ -51,15 +52,6 @@ private:
 
 namespace {
 
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning() << "no child" << name;
-    return found;
-}
-
 void setText(QObject *dialog, const char *name, const QString &text)
 {
     QLineEdit *edit = child<QLineEdit>(dialog, name);
@@ -81,10 +73,8 @@ void RequisitesTest::initTestCase()
 {
     if (!PrintOutput::startPrintTestCase())
         return;
-    const QString reports = Database::dataPath() + QStringLiteral("/reports");
-    QVERIFY(QDir().mkpath(reports));
-    const QString name = ReportList::find(ReportList::Diploma)->templateId + QStringLiteral(".zvrpt");
-    QVERIFY(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, reports + "/" + name));
+    QString failed;
+    QVERIFY2(PrintOutput::installDefaultTemplates(&failed), qPrintable(failed));
 }
 
 void RequisitesTest::init()

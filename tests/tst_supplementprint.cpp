@@ -38,26 +38,12 @@ private:
     int student = 0;
 };
 
-namespace {
-
-QString simplifiedPdfText(const QStringList &pdfs, bool raw)
-{
-    QString text;
-    for (const QString &pdf : pdfs)
-        text += PrintOutput::pdfText(pdf, raw) + QLatin1Char('\n');
-    return text.simplified();
-}
-
-}
-
 void SupplementPrintTest::initTestCase()
 {
     if (!PrintOutput::startPrintTestCase())
         return;
-    const QString reports = Database::dataPath() + QStringLiteral("/reports");
-    QVERIFY(QDir().mkpath(reports));
-    const QString name = ReportList::find(ReportList::Supplement)->templateId + QStringLiteral(".zvrpt");
-    QVERIFY(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, reports + "/" + name));
+    QString failed;
+    QVERIFY2(PrintOutput::installDefaultTemplates(&failed), qPrintable(failed));
     QCOMPARE(SqlHelpers::run("INSERT INTO SpoDocuments (isTemplate, isExcellent, fio1, fio2, fio3, serial, number, "
                              "regNumber, issueDate, birthDate, professionCode, professionName, qual, programType) "
                              "VALUES (0, 0, 'Смирнова', 'Ольга', 'Павловна', '112407', '0007777', '301', "
@@ -158,7 +144,7 @@ void SupplementPrintTest::filledSupplementPrintsEveryRowInOrder()
     QVERIFY(recorder->errors().isEmpty());
     QCOMPARE(pdfs.size(), 1);
 
-    const QString raw = simplifiedPdfText(pdfs, true);
+    const QString raw = PrintOutput::pdfTexts(pdfs, true);
     int position = 0;
     for (const QStringList &row : qAsConst(rows)) {
         const QString name = QString(row.at(0)).replace(QLatin1String("\\n"), QLatin1String("\n")).simplified();
@@ -166,7 +152,7 @@ void SupplementPrintTest::filledSupplementPrintsEveryRowInOrder()
         QVERIFY2(found >= 0, qPrintable(QStringLiteral("row '%1' missing or out of order").arg(name)));
         position = found + name.size();
     }
-    const QString text = simplifiedPdfText(pdfs, false);
+    const QString text = PrintOutput::pdfTexts(pdfs, false);
     for (const char *expected : {"Смирнова", "Ольга", "Павловна", "252.5", "577", "36,5", "основное общее образование",
                                  "3 года 10 месяцев", "Защита дипломного проекта"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);

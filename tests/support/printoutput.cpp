@@ -5,6 +5,7 @@
 #include "sqlhelpers.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -184,4 +185,27 @@ QImage PrintOutput::whiteSheet(int dpi)
 double PrintOutput::imageDotsPerMm(const QImage &image)
 {
     return image.logicalDpiX() / mmPerInch;
+}
+
+bool PrintOutput::installDefaultTemplates(QString *failedFile)
+{
+    const QString reports = Database::dataPath() + QStringLiteral("/reports");
+    QDir().mkpath(reports);
+    for (const ReportInfo &info : ReportList::entries()) {
+        const QString name = info.templateId + QStringLiteral(".zvrpt");
+        const QString target = reports + QLatin1Char('/') + name;
+        if (!QFile::exists(target) && !QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/default_reports/") + name, target)) {
+            *failedFile = name;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PrintOutput::pdfTexts(const QStringList &pdfPaths, bool raw)
+{
+    QString text;
+    for (const QString &pdf : pdfPaths)
+        text += pdfText(pdf, raw) + QLatin1Char('\n');
+    return text.simplified();
 }

@@ -17,9 +17,14 @@ bool toolsAvailable(QString *missing);
 // the report catalogue and a database holding print_documents.sql and fails the test case if that fails.
 // False when the test case cannot go on.
 bool startPrintTestCase();
+// Copies the shipped default template of every blank into the data folder's reports folder;
+// false, with the file that could not be copied, on the first failure.
+bool installDefaultTemplates(QString *failedFile);
 
 // Text of a PDF: "-layout" keeps the page's arrangement, raw keeps the order of painting.
 QString pdfText(const QString &pdfPath, bool raw = false);
+// The texts of several PDFs one after the other, white space simplified.
+QString pdfTexts(const QStringList &pdfPaths, bool raw = false);
 int pdfPageCount(const QString &pdfPath);
 // pdffonts' table of the fonts the PDF embeds.
 QString pdfFonts(const QString &pdfPath);
