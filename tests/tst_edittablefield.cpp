@@ -38,7 +38,6 @@ private slots:
     void places();
     void rowsFollowCheckBoxes();
     void doubleClickOnTableEdits();
-    void savePicture();
 
 private:
     EditTableFieldDialog *openFor(TableField *table);
@@ -261,22 +260,6 @@ void EditTableFieldTest::doubleClickOnTableEdits()
     QCOMPARE(int(table->columnCount), 2);
     QVERIFY(edited.count() >= 1);
     QVERIFY(std::abs(widget.scene()->mainItemOf(table)->rect().width() - 70.0 * page->dotsPerMm()) < 1e-6);
-}
-
-void EditTableFieldTest::savePicture()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    ReportPage loaded;
-    QVERIFY(loaded.load(QStringLiteral(ZV_SOURCE_DIR "/default_reports/id121.zvrpt")));
-    for (AbstractField *field : loaded.fields()) {
-        if (auto *table = qobject_cast<TableField *>(field))
-            openFor(table);
-    }
-    QVERIFY(dialog);
-    QTest::qWait(50);
-    QVERIFY(dialog->grab().save(shots + QStringLiteral("/edittablefield.png")));
 }
 
 ZV_TEST_MAIN(EditTableFieldTest)

@@ -60,7 +60,6 @@ private slots:
     void guiEditBrokenTemplate();
     void guiEditShowsSampleData();
     void roundTripDesignerFilePrint();
-    void savePictures();
 
 private:
     ReportWindow *openWindow(const QString &path = QString());
@@ -553,24 +552,6 @@ void ReportWindowTest::roundTripDesignerFilePrint()
     QVERIFY2(box.left() > 150.0 && box.left() < 210.0 && box.top() > 150.0 && box.top() < 160.0,
              qPrintable(QStringLiteral("%1 %2").arg(box.left()).arg(box.top())));
     verifyAnswered();
-}
-
-void ReportWindowTest::savePictures()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    openWindow(defaultTemplate(QStringLiteral("id121")));
-    window->findChild<QAction *>(QStringLiteral("actionDataManager"))->setChecked(true);
-    DesignerMouse::click(viewOf(window), at(window, 20.0, 25.0));
-    QTest::qWait(50);
-    QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow.png")));
-    for (AbstractField *field : window->reportPage()->fields()) {
-        if (field->type() == AbstractField::TableType)
-            DesignerMouse::click(viewOf(window), at(window, field->x + 5.0, field->y + 5.0));
-    }
-    QTest::qWait(50);
-    QVERIFY(window->grab().save(shots + QStringLiteral("/reportwindow-table.png")));
 }
 
 ZV_TEST_MAIN(ReportWindowTest)
