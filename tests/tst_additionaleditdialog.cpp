@@ -91,7 +91,6 @@ private slots:
     void saveStoresTheFieldsAndLeavesNoModuleChosen();
     void examPreviewFollowsTheWidgets();
     void documentDialogOpensTheSupplement();
-    void screenshotsOfEveryTab();
 
 private:
     AdditionalEditDialog *openDialog(int id);
@@ -653,22 +652,6 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     delete document;
     QCOMPARE(SqlHelpers::textRows("SELECT fio1, practiceTotalCount FROM SpoDocuments WHERE spoId = 2"),
              (QList<QStringList>{{"Петрова-Орлова", "31 нед."}}));
-}
-
-// ZV_SHOTS_DIR=<folder> keeps a picture of every tab for a look.
-void TestAdditionalEditDialog::screenshotsOfEveryTab()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    openDialog(ivanov);
-    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
-    QTabWidget *tabs = child<QTabWidget>(dialog, "tabWidget");
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QTest::qWait(100);
-        QVERIFY(dialog->grab().save(QStringLiteral("%1/supplement-tab%2.png").arg(shots).arg(i)));
-    }
 }
 
 ZV_TEST_MAIN(TestAdditionalEditDialog)

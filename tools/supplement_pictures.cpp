@@ -1,0 +1,76 @@
+// Pictures for a look at the supplement editor: every tab of a record from the test fixture,
+// with a module chosen. Run: build/tools/zvedoc_supplement_pictures <folder>
+#include "database.h"
+#include "dialogs/additionaleditdialog.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const int fixtureRecord = 1;
+
+bool prepareData()
+{
+    if (!Database::init())
+        return false;
+    QString errorText;
+    if (SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/supplement_documents.sql"), &errorText))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(errorText));
+    return false;
+}
+
+void chooseFirstModule(AdditionalEditDialog *dialog)
+{
+    auto *modules = dialog->findChild<QTableView *>(QStringLiteral("tableViewModules"));
+    if (modules && modules->model()->rowCount() > 0)
+        modules->setCurrentIndex(modules->model()->index(0, 2));
+}
+
+bool saveEveryTab(const QString &folder)
+{
+    AdditionalEditDialog dialog(nullptr);
+    dialog.loadSql(fixtureRecord);
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.show();
+    QTest::qWait(600);
+    chooseFirstModule(&dialog);
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    if (!tabs)
+        return false;
+    bool saved = true;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(100);
+        saved = dialog.grab().save(QStringLiteral("%1/supplement-tab%2.png").arg(folder).arg(i)) && saved;
+    }
+    return saved;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(folder);
+    const bool saved = prepareData() && saveEveryTab(folder);
+    Database::release();
+    std::printf("%s %s\n", saved ? "Pictures in" : "Some pictures failed in", qPrintable(folder));
+    return saved ? 0 : 1;
+}
