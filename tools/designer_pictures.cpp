@@ -9,11 +9,9 @@
 #include "ZvReport/widgets/projectviewwidget.h"
 #include "ZvReport/graphics/mygraphicsview.h"
 #include "designermouse.h"
-#include "testenvironment.h"
+#include "picturetool.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QTest>
 
 #include <cstdio>
@@ -77,17 +75,8 @@ bool saveTableEditorPicture(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(folder);
-    const bool saved = savePictures(folder) & saveTableEditorPicture(folder);
-    std::printf("%s %s\n", saved ? "Pictures in" : "Some pictures failed in", qPrintable(folder));
-    return saved ? 0 : 1;
+    return runPictureTool(argc, argv, [](const QString &folder) {
+        const bool window = savePictures(folder);
+        return saveTableEditorPicture(folder) && window;
+    });
 }

@@ -8,7 +8,7 @@
 #include "printjobrecorder.h"
 #include "printoutput.h"
 #include "sqlhelpers.h"
-#include "testenvironment.h"
+#include "picturetool.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,20 +96,7 @@ bool saveDefaultTemplates(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    TestEnvironment environment;
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(folder);
-    if (!prepareData())
-        return 1;
-    const bool saved = savePrintDialog(folder) && saveDefaultTemplates(folder);
-    Database::release();
-    std::printf("%s %s\n", saved ? "Pictures in" : "Some pictures failed in", qPrintable(folder));
-    return saved ? 0 : 1;
+    return runPictureTool(argc, argv, [](const QString &folder) {
+        return prepareData() && savePrintDialog(folder) && saveDefaultTemplates(folder);
+    });
 }
