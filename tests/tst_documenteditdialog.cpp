@@ -148,6 +148,7 @@ private slots:
     void swallowedInsertNeverOverwritesAnotherRecord();
     void recordGoneMeanwhileFailsTheSave();
     void datesTakeTypedDigitsWithSpellingOn();
+    void missingDatesStayMissing();
     void killWithUnsavedEditsKeepsTheLastSavedState();
 
 private:
@@ -187,6 +188,8 @@ void TestDocumentEditDialog::newDialogShowsItsDefaults()
     QCOMPARE(dialog->objectName(), QString("DocumentEditDialog"));
     QCOMPARE(field<QDateEdit>(dialog, "dateEditIssue")->date(), QDate::currentDate());
     QCOMPARE(field<QDateEdit>(dialog, "dateEditDecision")->date(), QDate::currentDate());
+    for (const char *name : {"dateEditBirth", "dateEditDeduction"})
+        QVERIFY2(field<QDateEdit>(dialog, name)->text().trimmed().isEmpty(), name);
     for (const char *name : {"pushButtonAdditonal", "pushButtonFrdo", "pushButtonPrint"})
         QVERIFY2(!button(dialog, name)->isEnabled(), name);
     QVERIFY(button(dialog, "pushButtonSave")->isEnabled());
@@ -483,6 +486,27 @@ void TestDocumentEditDialog::datesTakeTypedDigitsWithSpellingOn()
     QTest::keyClicks(birth, "05042003");
     QCOMPARE(birth->date(), QDate(2003, 4, 5));
     QVERIFY(dialog->hasUnsavedChanges());
+}
+
+// A record without a birth or order date is not given the date field's default one on save.
+void TestDocumentEditDialog::missingDatesStayMissing()
+{
+    const int id = insertDocument("isTemplate, fio1, issueDate", "0, 'Сидоров', '2023-06-30'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
+    QVERIFY(birth->text().trimmed().isEmpty());
+    typeText(lineEdit(dialog, "lineEditFio_2"), "Сидор");
+    QTest::mouseClick(button(dialog, "pushButtonSave"), Qt::LeftButton);
+    QVERIFY(!dialog->hasUnsavedChanges());
+    for (const char *name : {"birthDate", "decisionDate", "deductionDate"})
+        QVERIFY2(SqlHelpers::scalar(QString("SELECT %1 IS NULL FROM SpoDocuments WHERE spoId=%2").arg(name).arg(id)) == "1",
+                 name);
+    QCOMPARE(column(id, "issueDate"), QString("2023-06-30"));
+
+    birth->setFocus();
+    birth->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(birth, "05042003");
+    QCOMPARE(birth->date(), QDate(2003, 4, 5));
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

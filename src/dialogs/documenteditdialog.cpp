@@ -1,6 +1,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "ui_documenteditdialog.h"
 
+#include "core/emptydate.h"
 #include "core/widgethelpers.h"
 #include "database.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
@@ -53,6 +54,8 @@ DocumentEditDialog::DocumentEditDialog(QWidget *parent)
     form->pushButtonAdditonal->setEnabled(false);
     form->pushButtonFrdo->setEnabled(false);
     form->pushButtonPrint->setEnabled(false);
+    for (QDateEdit *edit : {form->dateEditBirth, form->dateEditIssue, form->dateEditDecision, form->dateEditDeduction})
+        allowEmptyDate(edit);
     form->dateEditIssue->setDate(QDate::currentDate());
     form->dateEditDecision->setDate(QDate::currentDate());
     installValidators();
@@ -143,18 +146,18 @@ void DocumentEditDialog::readRecord(const QSqlQuery &record)
     form->lineEditFio_2->setText(text("fio2"));
     form->lineEditFio_3->setText(text("fio3"));
     form->comboBoxQual->lineEdit()->setText(text("qual"));
-    form->dateEditBirth->setDate(date("birthDate"));
+    setDateOrEmpty(form->dateEditBirth, date("birthDate"));
     form->comboBoxType->setCurrentIndex(record.value(QStringLiteral("programType")).toInt());
     form->lineEditProfessionCode->setText(text("professionCode"));
     form->lineEditProfessionName->setText(text("professionName"));
     form->checkBoxDuplicate->setChecked(flag("isDuplicate"));
     form->checkBoxIsEcsellent->setChecked(flag("isExcellent"));
     form->lineEditRegNumber->setText(text("regNumber"));
-    form->dateEditIssue->setDate(date("issueDate"));
-    form->dateEditDecision->setDate(date("decisionDate"));
+    setDateOrEmpty(form->dateEditIssue, date("issueDate"));
+    setDateOrEmpty(form->dateEditDecision, date("decisionDate"));
     form->lineEditProtocolNumber->setText(text("protocolNumber"));
     form->lineEditDeductionNumber->setText(text("deductionNumber"));
-    form->dateEditDeduction->setDate(date("deductionDate"));
+    setDateOrEmpty(form->dateEditDeduction, date("deductionDate"));
     form->lineEditDate->setText(dateTimeText(record.value(QStringLiteral("editDate"))));
     form->lineEditSerial->setText(text("serial"));
     form->lineEditNumber->setText(text("number"));
@@ -175,20 +178,20 @@ bool DocumentEditDialog::updateSql()
     query.bindValue(QStringLiteral(":fio1"), form->lineEditFio_1->text().trimmed());
     query.bindValue(QStringLiteral(":fio2"), form->lineEditFio_2->text().trimmed());
     query.bindValue(QStringLiteral(":fio3"), form->lineEditFio_3->text().trimmed());
-    query.bindValue(QStringLiteral(":decisionDate"), form->dateEditDecision->date());
+    query.bindValue(QStringLiteral(":decisionDate"), dateOrEmpty(form->dateEditDecision));
     query.bindValue(QStringLiteral(":number"), form->lineEditNumber->text());
     query.bindValue(QStringLiteral(":regNumber"), form->lineEditRegNumber->text());
     query.bindValue(QStringLiteral(":professionCode"), form->lineEditProfessionCode->text());
     query.bindValue(QStringLiteral(":professionName"), form->lineEditProfessionName->text());
     query.bindValue(QStringLiteral(":qual"), form->comboBoxQual->lineEdit()->text());
     query.bindValue(QStringLiteral(":programType"), form->comboBoxType->currentIndex());
-    query.bindValue(QStringLiteral(":issueDate"), form->dateEditIssue->date());
-    query.bindValue(QStringLiteral(":birthDate"), form->dateEditBirth->date());
+    query.bindValue(QStringLiteral(":issueDate"), dateOrEmpty(form->dateEditIssue));
+    query.bindValue(QStringLiteral(":birthDate"), dateOrEmpty(form->dateEditBirth));
     query.bindValue(QStringLiteral(":editDate"), QDateTime::currentDateTime());
     query.bindValue(QStringLiteral(":isDuplicate"), form->checkBoxDuplicate->isChecked() ? 1 : 0);
     query.bindValue(QStringLiteral(":isExcellent"), form->checkBoxIsEcsellent->isChecked() ? 1 : 0);
     query.bindValue(QStringLiteral(":isTemplate"), templateMode ? 1 : 0);
-    query.bindValue(QStringLiteral(":deductionDate"), form->dateEditDeduction->date());
+    query.bindValue(QStringLiteral(":deductionDate"), dateOrEmpty(form->dateEditDeduction));
     query.bindValue(QStringLiteral(":deductionNumber"), form->lineEditDeductionNumber->text());
     query.bindValue(QStringLiteral(":additionNumber"), form->lineEditAdditionNumber->text());
     query.bindValue(QStringLiteral(":serial"), form->lineEditSerial->text());
