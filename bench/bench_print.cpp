@@ -2,7 +2,7 @@
 // records with their time and peak memory.
 #include "benchdatabase.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "print/reportlist.h"
 

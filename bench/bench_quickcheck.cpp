@@ -2,7 +2,7 @@
 // beside the whole database phase of start-up (BM_StartupDatabasePhase).
 #include "benchdatabase.h"
 
-#include "database_connection.h"
+#include "database/database_connection.h"
 
 #include <QSqlQuery>
 #include <QVariant>

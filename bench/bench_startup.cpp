@@ -1,7 +1,7 @@
 // The database phase of start-up: safety copy, structure check and repair, views.
 #include "benchdatabase.h"
 
-#include "database.h"
+#include "database/database.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "benchdatabase.h"
 
-#include "database.h"
-#include "database_connection.h"
+#include "database/database.h"
+#include "database/database_connection.h"
 #include "testenvironment.h"
 
 #include <QDir>

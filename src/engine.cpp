@@ -3,7 +3,7 @@
 #include "ZvReport/printprompts.h"
 #include "ZvReport/reportpage.h"
 #include "ZvReport/reportwindow.h"
-#include "database.h"
+#include "database/database.h"
 
 #include "core/logging.h"
 

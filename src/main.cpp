@@ -2,7 +2,7 @@
 #include "core/producttypeinfo.h"
 #include "core/singleinstance.h"
 #include "core/spellchecker.h"
-#include "database.h"
+#include "database/database.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "print/reportlist.h"
 

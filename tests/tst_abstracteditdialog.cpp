@@ -1,6 +1,6 @@
 // The edit dialog frame: one transaction for the dialog's life, the edited mark, the question
 // before closing or printing, and saves that fail without losing anything.
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/abstracteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "modalanswerer.h"

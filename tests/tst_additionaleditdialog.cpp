@@ -1,6 +1,6 @@
 // The supplement dialog: its detail tables, the hour totals, module hours, the exam and the
 // transaction everything it writes stays in until the user saves.
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"

@@ -1,7 +1,7 @@
 // Product identity, the folders the program works in, and the refusal of a second copy.
 #include "core/producttypeinfo.h"
 #include "core/singleinstance.h"
-#include "database.h"
+#include "database/database.h"
 #include "modalanswerer.h"
 #include "testenvironment.h"
 

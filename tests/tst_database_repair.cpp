@@ -1,7 +1,7 @@
 // Opening a database file that does not match the schema: repair, replacement, exit paths.
 // The paths that end the program run in a child process: this executable started again
 // with ZV_REPAIR_CHILD set to the button it shall press.
-#include "database.h"
+#include "database/database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "sqlhelpers.h"

@@ -1,5 +1,5 @@
 // The tables of a newly created database file, as stored by SQLite.
-#include "database.h"
+#include "database/database.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 

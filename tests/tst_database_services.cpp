@@ -1,7 +1,7 @@
 // Database services: Variables, registry questions, shared models, distinct values,
 // backup and restore, the exclusive lock and the update notice.
 #include "core/logging.h"
-#include "database.h"
+#include "database/database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "sqlhelpers.h"

@@ -1,7 +1,7 @@
 // The document edit dialog: its fields and their columns, new documents, templates, the
 // uniqueness checks, the full name pasted into the surname field, and a kill with unsaved edits.
 #include "core/spellchecker.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "modalanswerer.h"

@@ -1,5 +1,5 @@
 #include "ZvReport/reportpage.h"
-#include "database.h"
+#include "database/database.h"
 #include "print/documentfeed.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "database/database.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"

@@ -1,7 +1,7 @@
 // The two export commands of the main window: warning, list of shown records, file dialog,
 // the written workbook and the hand-over to the system's spreadsheet program.
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"

@@ -1,5 +1,5 @@
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"

@@ -1,7 +1,7 @@
 // The main window's commands: the document editor opened from the window and the list, documents
 // from templates, printing from the editor, backup and restore of the database, exit.
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "engine.h"
 #include "modalanswerer.h"

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "print/reportlist.h"
 #include "printfixture.h"

@@ -8,7 +8,7 @@
 #include "ZvReport/widgets/datamanagerdockwidget.h"
 #include "ZvReport/widgets/projectviewwidget.h"
 #include "ZvReport/widgets/structuredockwidget.h"
-#include "database.h"
+#include "database/database.h"
 #include "designermouse.h"
 #include "engine.h"
 #include "modalanswerer.h"

@@ -1,5 +1,5 @@
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/bossguidedialog.h"
 #include "dialogs/optionsdialog.h"
 #include "engine.h"

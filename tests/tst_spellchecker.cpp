@@ -1,6 +1,6 @@
 #include "core/logging.h"
 #include "core/spellchecker.h"
-#include "database.h"
+#include "database/database.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 

@@ -1,5 +1,5 @@
 // A supplement filled in through its dialog for one student, then printed on blank 402.
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "engine.h"
 #include "modalanswerer.h"

@@ -1,7 +1,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/reportwindow.h"
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "modalanswerer.h"
 #include "modules/ZvMainWindow/zvmainwindow.h"

@@ -1,5 +1,5 @@
 // The views of views.sql over a small set of documents.
-#include "database.h"
+#include "database/database.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 

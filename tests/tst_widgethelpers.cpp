@@ -1,6 +1,6 @@
 #include "core/spellchecker.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 #include "testenvironment.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "database/database.h"
 #include "filesizelimit.h"
 #include "registry/exportprofile.h"
 #include "registry/xlsxexport.h"

@@ -1,6 +1,6 @@
 #include "picturetool.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "testenvironment.h"
 
 #include <QApplication>

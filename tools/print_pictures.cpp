@@ -1,6 +1,6 @@
 // Pictures for a look at printing: the print dialog, and every default template printed over its
 // outline from the print test records. Run: build/tools/zvedoc_print_pictures <folder>
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "print/printdialog.h"
 #include "print/reportlist.h"

@@ -1,6 +1,6 @@
 // Pictures for a look at the supplement editor: every tab of a record from the test fixture,
 // with a module chosen. Run: build/tools/zvedoc_supplement_pictures <folder>
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "sqlhelpers.h"
 #include "picturetool.h"

@@ -1,6 +1,6 @@
 #include "logging.h"
 
-#include "database.h"
+#include "database/database.h"
 
 #include <QFile>
 #include <QTextCodec>

@@ -1,5 +1,5 @@
 // Where the settings and data folders lie, and the two settings files in them.
-#include "database.h"
+#include "database/database.h"
 
 #include <QDir>
 #include <QFileInfo>

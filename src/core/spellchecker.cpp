@@ -1,6 +1,6 @@
 #include "spellchecker.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "logging.h"
 
 #include <QDir>

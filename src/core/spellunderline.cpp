@@ -1,6 +1,6 @@
 #include "spellunderline.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "spellchecker.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "widgethelpers.h"
 
-#include "database.h"
+#include "database/database.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

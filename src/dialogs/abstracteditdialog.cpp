@@ -3,7 +3,7 @@
 #include "core/savequestion.h"
 #include "core/spellunderline.h"
 #include "core/sqlsavepoint.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/edittransaction.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"

@@ -3,7 +3,7 @@
 
 #include "core/dateparsing.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/hourstext.h"
 #include "modules/TableStruct/lineedititemdelegate.h"
 #include "modules/TableStruct/noteditabledelegate.h"

@@ -2,7 +2,7 @@
 #include "dialogs/additionaleditdialog.h"
 #include "ui_additionaleditdialog.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/hourstext.h"
 #include "modules/TableStruct/tablestruct.h"
 

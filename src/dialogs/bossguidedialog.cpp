@@ -3,7 +3,7 @@
 
 #include "core/logging.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 #include "modules/TableStruct/lineedititemdelegate.h"
 
 #include <QMessageBox>

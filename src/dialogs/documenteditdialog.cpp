@@ -3,7 +3,7 @@
 
 #include "core/emptydate.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
 
 #include <QClipboard>

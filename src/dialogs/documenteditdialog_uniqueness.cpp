@@ -2,7 +2,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "ui_documenteditdialog.h"
 
-#include "database.h"
+#include "database/database.h"
 
 #include <QSqlQuery>
 #include <QVariant>

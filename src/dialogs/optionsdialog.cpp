@@ -3,7 +3,7 @@
 
 #include "bossguidedialog.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 
 #include <QDateTime>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "ZvReport/reportpage.h"
 #include "core/dateparsing.h"
 #include "core/logging.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 
 #include <QSettings>

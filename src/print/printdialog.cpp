@@ -1,7 +1,7 @@
 #include "print/printdialog.h"
 #include "ui_printdialog.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 
 #include <QApplication>

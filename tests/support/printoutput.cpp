@@ -1,6 +1,6 @@
 #include "printoutput.h"
 
-#include "database.h"
+#include "database/database.h"
 #include "print/reportlist.h"
 #include "sqlhelpers.h"
 

@@ -1,7 +1,7 @@
 #ifndef SQLHELPERS_H
 #define SQLHELPERS_H
 
-#include "database_connection.h"
+#include "database/database_connection.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "testenvironment.h"
 
-#include "database.h"
+#include "database/database.h"
 
 #include <QDir>
 #include <QFile>

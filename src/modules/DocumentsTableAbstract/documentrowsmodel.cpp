@@ -1,8 +1,8 @@
 #include "modules/DocumentsTableAbstract/documentrowsmodel.h"
 
 #include "core/logging.h"
-#include "database.h"
-#include "database_connection.h"
+#include "database/database.h"
+#include "database/database_connection.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/dateparsing.h"
 #include "core/sqlsavepoint.h"
-#include "database.h"
+#include "database/database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "core/sqlsavepoint.h"
-#include "database.h"
+#include "database/database.h"
 #include "print/printdialog.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "comboboxrateitemdelegate.h"
 #include "core/logging.h"
 #include "core/widgethelpers.h"
-#include "database.h"
+#include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "lineedititemdelegate.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"

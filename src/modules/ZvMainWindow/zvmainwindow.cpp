@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/filterdockwidgetabstract.h"
 #include "print/printdialog.h"

@@ -2,7 +2,7 @@
 #include "modules/ZvMainWindow/zvmainwindow.h"
 
 #include "core/producttypeinfo.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 
 #include <QDate>

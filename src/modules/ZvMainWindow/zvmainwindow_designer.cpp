@@ -3,7 +3,7 @@
 
 #include "core/logging.h"
 #include "core/warnagain.h"
-#include "database.h"
+#include "database/database.h"
 #include "engine.h"
 #include "print/printdialog.h"
 
