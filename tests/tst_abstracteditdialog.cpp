@@ -116,6 +116,7 @@ private slots:
     void failedWriteKeepsFormMarkAndTransaction_data();
     void failedWriteKeepsFormMarkAndTransaction();
     void failedCommitKeepsEverything();
+    void transactionEndedBySQLiteIsBegunAgainAndSaid();
     void titleMarkComesFromUserEditsOnly();
     void escapeNeitherClosesNorRejects();
     void printAsksToSaveFirst();
@@ -153,7 +154,9 @@ ProbeDialog *TestAbstractEditDialog::openDialog(int id)
         dialog->loadSql(id);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(250);
+    // The frame wires the fields once its set-up has run.
+    if (!QTest::qWaitFor([this]() { return dialog->name->validator() != nullptr; }, 10000))
+        qWarning("the frame's set-up did not run");
     return dialog;
 }
 
@@ -354,6 +357,34 @@ void TestAbstractEditDialog::failedCommitKeepsEverything()
     QCOMPARE(storedName(documentId), QString("Иванова"));
     QCOMPARE(disciplineRows(documentId), 1);
     QCOMPARE(SqlHelpers::run("PRAGMA foreign_keys = OFF"), QString());
+}
+
+// SQLite ends a transaction by itself after some failed writes (a full disk): until the dialog
+// begins the next one nothing may be committed on its own, and the user is told what was lost.
+void TestAbstractEditDialog::transactionEndedBySQLiteIsBegunAgainAndSaid()
+{
+    openDialog(documentId);
+    typeText(dialog->name, "а");
+    writeDetailRow(documentId, "Физика");
+    QSqlQuery end;
+    QVERIFY(end.exec("ROLLBACK"));
+    QVERIFY(!EditTransaction::isOpen());
+
+    QSqlQuery outside;
+    QVERIFY(!outside.exec(QString("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (%1, 'Химия')")
+                              .arg(documentId)));
+    QCOMPARE(disciplineRows(documentId), 0);
+
+    ModalAnswerer answerer;
+    answerer.expectBox("Ошибка", "Строки таблиц, записанные после последнего сохранения, сохранить не удалось");
+    QTRY_VERIFY(answerer.allAnswered());
+    QVERIFY(EditTransaction::isOpen());
+    QVERIFY(dialog->hasUnsavedChanges());
+    QCOMPARE(dialog->name->text(), QString("Иванова"));
+    writeDetailRow(documentId, "Биология");
+    delete dialog;
+    QCOMPARE(disciplineRows(documentId), 0);
+    QCOMPARE(storedName(documentId), QString("Иванов"));
 }
 
 void TestAbstractEditDialog::titleMarkComesFromUserEditsOnly()
