@@ -1,6 +1,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "ui_documenteditdialog.h"
 
+#include "core/dateparsing.h"
 #include "core/emptydate.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
@@ -18,20 +19,10 @@
 
 namespace {
 
-const char *const editDateFormat = "dd.MM.yyyy hh:mm:ss";
-
 std::unique_ptr<QSqlQuery> selectDocument(int id)
 {
     return std::unique_ptr<QSqlQuery>(
         Database::query(QStringLiteral("SELECT * FROM SpoDocuments WHERE spoId=%1;").arg(id)));
-}
-
-QString dateTimeText(const QVariant &stored)
-{
-    QDateTime dateTime = stored.toDateTime();
-    if (!dateTime.isValid())
-        dateTime = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-    return dateTime.isValid() ? dateTime.toString(QLatin1String(editDateFormat)) : stored.toString();
 }
 
 }
@@ -168,7 +159,7 @@ void DocumentEditDialog::readRecord(const QSqlQuery &record)
     showText(form->lineEditProtocolNumber, "protocolNumber");
     showText(form->lineEditDeductionNumber, "deductionNumber");
     showDate(form->dateEditDeduction, "deductionDate");
-    form->lineEditDate->setText(dateTimeText(value("editDate")));
+    form->lineEditDate->setText(storedDateTimeText(value("editDate")));
     showText(form->lineEditSerial, "serial");
     showText(form->lineEditNumber, "number");
     showText(form->lineEditAdditionSerial, "additionSerial");
