@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "dialogs/abstracteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "print/printdialog.h"
 #include "sqlhelpers.h"
@@ -154,9 +155,7 @@ ProbeDialog *TestAbstractEditDialog::openDialog(int id)
         dialog->loadSql(id);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    // The frame wires the fields once its set-up has run.
-    if (!QTest::qWaitFor([this]() { return dialog->name->validator() != nullptr; }, 10000))
-        qWarning("the frame's set-up did not run");
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
 #include "modules/TableStruct/tablestruct.h"
@@ -142,10 +143,7 @@ AdditionalEditDialog *TestAdditionalEditDialog::openDialog(int id)
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
     QTest::qWait(600);
-    // The frame wires the fields once its set-up has run.
-    QLineEdit *wired = child<QLineEdit>(dialog, "lineEditAttestationTotalCount");
-    if (!QTest::qWaitFor([wired]() { return wired->validator() != nullptr; }, 10000))
-        qWarning("the frame's set-up did not run");
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 
@@ -688,7 +686,7 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     QVERIFY(supplement->isEnabled());
     document->setWindowModality(Qt::NonModal);
     document->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(document);
     QLineEdit *surname = child<QLineEdit>(document, "lineEditFio_1");
     surname->selectAll();
     typeText(surname, QStringLiteral("Петрова-Орлова"));
@@ -704,7 +702,7 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     QVERIFY(dialog);
     dialog->setWindowModality(Qt::NonModal);
     QVERIFY(dialog->isVisible());
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     QCOMPARE(dialog->editedRecordId(), petrova);
     QCOMPARE(child<QComboBox>(dialog, "comboBoxPreviousEducation")->currentText(),
              QStringLiteral("среднее общее образование"));

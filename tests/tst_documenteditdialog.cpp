@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -101,7 +102,7 @@ int runHoldingChild(int argc, char **argv)
     auto *dialog = new DocumentEditDialog(nullptr);
     dialog->fillFromTemplate(0);
     dialog->show();
-    if (!QTest::qWaitFor([dialog]() { return lineEdit(dialog, "lineEditFio_1")->validator() != nullptr; }, 30000))
+    if (!waitForEditDialogSetUp(dialog))
         return 4;
     fillForm(dialog);
     if (!dialog->save())
@@ -180,10 +181,7 @@ DocumentEditDialog *TestDocumentEditDialog::openDialog(const std::function<void(
     setUp(dialog);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    // The frame wires the fields 200 ms after construction; a loaded machine may take longer, and
-    // the fields keep forbidden characters out from then on.
-    if (!QTest::qWaitFor([this]() { return lineEdit(dialog, "lineEditFio_1")->validator() != nullptr; }, 10000))
-        qWarning("the frame's set-up did not run");
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 

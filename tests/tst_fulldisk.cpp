@@ -5,6 +5,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "dialogs/optionsdialog.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
 #include "sqlhelpers.h"
@@ -135,6 +136,7 @@ AdditionalEditDialog *TestFullDisk::openSupplement()
     supplement->setWindowModality(Qt::NonModal);
     supplement->show();
     QTest::qWait(600);
+    waitForEditDialogSetUp(supplement);
     return supplement;
 }
 
@@ -220,7 +222,7 @@ void TestFullDisk::newDocumentIsStoredOnceTheDiskHasRoom()
     dialog->setDocId(-1);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     typeText(child<QLineEdit>(dialog, "lineEditFio_1"), QStringLiteral("Петров"));
     child<QLineEdit>(dialog, "lineEditProfessionName")->setText(QString(30000, QChar(0x0439)));
     fillTheDisk();

@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "engine.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
@@ -127,7 +128,7 @@ DocumentEditDialog *TestMainWindowCommands::openedEditor()
     editor->hide();
     editor->setWindowModality(Qt::NonModal);
     editor->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(editor);
     return editor;
 }
 
