@@ -170,8 +170,9 @@ void TestFullDisk::saveFailsKeepingTheWork()
     answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
     QVERIFY(!supplement->save());
     QVERIFY(answerer.allAnswered());
-    QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("Изменения остались в окне")),
-             qPrintable(answerer.seen().first().text));
+    const QString said = answerer.seen().first().text;
+    QVERIFY2(said.contains(QStringLiteral("На диске не хватает места для базы данных.")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Изменения остались в окне")), qPrintable(said));
     QVERIFY(EditTransaction::isOpen());
     QVERIFY(supplement->hasUnsavedChanges());
     QVERIFY(supplement->windowTitle().endsWith(QStringLiteral(" *")));
@@ -258,6 +259,8 @@ void TestFullDisk::optionsLeaveNoTransactionBehind()
     answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки."));
     child<QPushButton>(options, "pushButtonSave")->click();
     QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+             qPrintable(answerer.seen().first().text));
     QVERIFY(!EditTransaction::isOpen());
     QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString());
 

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "database/database_connection.h"
+#include "database/database_trouble.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,7 +35,7 @@ bool writeInOwnTransaction(const std::function<bool()> &writes, QString *errorTe
     }
     if (db.commit())
         return true;
-    *errorText = db.lastError().text();
+    *errorText = writeFailureText(db, db.lastError());
     zvDebug() << "Commit failed: " << *errorText;
     rollBackWhatStands(db);
     return false;

@@ -6,6 +6,7 @@
 #include "core/textinput.h"
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
+#include "database/database_trouble.h"
 #include "dialogs/edittransaction.h"
 #include "dialogs/recordsnapshot.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -206,7 +207,7 @@ bool AbstractEditDialog::execSql(QSqlQuery &query)
 {
     if (Database::exec(query))
         return true;
-    setFailure(query.lastError().text());
+    setFailure(writeFailureText(QSqlDatabase::database(), query.lastError()));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "database/database.h"
 #include "database/database_connection.h"
+#include "database/database_trouble.h"
 
 #include <QSqlError>
 
@@ -75,7 +76,7 @@ bool commit(QString *errorText)
         return true;
     zvDebug() << "Commit failed: " << db.lastError().text();
     if (errorText)
-        *errorText = db.lastError().text();
+        *errorText = writeFailureText(db, db.lastError());
     return false;
 }
 
