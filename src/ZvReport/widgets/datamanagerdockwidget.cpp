@@ -3,7 +3,14 @@
 #include "ZvReport/reportpage.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+
+namespace {
+const int narrowestWidth = 200;
+const int widestWidth = 400;
+const int exampleWidth = 150;
+}
 
 DataManagerDockWidget::DataManagerDockWidget(QWidget *parent)
     : QDockWidget(parent)
@@ -24,6 +31,16 @@ DataManagerDockWidget::DataManagerDockWidget(QWidget *parent)
     tableWidget->setCornerButtonEnabled(false);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     setWidget(tableWidget);
+    widthHint = usefulWidth();
+}
+
+// A typical reference beside a short example: the page gets the rest of the window.
+int DataManagerDockWidget::usefulWidth() const
+{
+    const int name = tableWidget->fontMetrics().horizontalAdvance(QStringLiteral("$V{profession_name}"));
+    const int frames = 2 * tableWidget->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                       + 8 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    return qBound(narrowestWidth, name + exampleWidth + frames, widestWidth);
 }
 
 QSize DataManagerDockWidget::sizeHint() const
