@@ -267,7 +267,8 @@ void ReportWindow::on_actionOpen_triggered()
 // next save cannot overwrite the broken file with something else.
 bool ReportWindow::openFile(const QString &path, QString *errorText)
 {
-    if (!QFileInfo(path).isFile())
+    // A pipe or a device is refused by the load, with its reason.
+    if (!QFileInfo::exists(path))
         return false;
     auto *fresh = new ReportPage;
     QString reason;
