@@ -1,14 +1,12 @@
 #include "ZvReport/widgets/datamanagerdockwidget.h"
 
 #include "ZvReport/reportpage.h"
+#include "ZvReport/widgets/dockwidth.h"
 
 #include <QHeaderView>
-#include <QStyle>
 #include <QTableWidget>
 
 namespace {
-const int narrowestWidth = 200;
-const int widestWidth = 400;
 const int exampleWidth = 150;
 }
 
@@ -34,13 +32,11 @@ DataManagerDockWidget::DataManagerDockWidget(QWidget *parent)
     widthHint = usefulWidth();
 }
 
-// A typical reference beside a short example: the page gets the rest of the window.
+// A typical reference beside a short example.
 int DataManagerDockWidget::usefulWidth() const
 {
     const int name = tableWidget->fontMetrics().horizontalAdvance(QStringLiteral("$V{profession_name}"));
-    const int frames = 2 * tableWidget->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                       + 8 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-    return qBound(narrowestWidth, name + exampleWidth + frames, widestWidth);
+    return dockWidthForTable(tableWidget, name, exampleWidth, 0);
 }
 
 QSize DataManagerDockWidget::sizeHint() const

@@ -6,6 +6,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
+#include "ZvReport/widgets/dockwidth.h"
 #include "core/logging.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +23,6 @@ namespace {
 const int captionFontPoints = 8;
 const int horizontalMask = 31;
 const int verticalMask = 0x1E0;
-const int maximumDockWidth = 400;
 const int dockMargin = 5;
 // Room for a font name and size ("Liberation Serif, 12пт") or a number.
 const int minimumValueWidth = 130;
@@ -69,7 +68,7 @@ StructureDockWidget::StructureDockWidget(QWidget *parent)
     : QDockWidget(parent)
 {
     setObjectName(QStringLiteral("StructureDockWidget"));
-    resize(maximumDockWidth, 300);
+    resize(400, 300);
     setMinimumSize(200, 200);
     setFeatures(QDockWidget::DockWidgetClosable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -87,11 +86,10 @@ StructureDockWidget::StructureDockWidget(QWidget *parent)
     widthHint = usefulWidth();
 }
 
-// The longest caption beside the widest value widget, and no wider: the page gets the rest of
-// the window. Measured by the text, as a hidden table lays out none of its rows.
+// The longest caption beside the widest value widget. Measured by the text, as a hidden table
+// lays out none of its rows.
 int StructureDockWidget::usefulWidth() const
 {
-    const int cellMargins = 4 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
     int captions = 0;
     for (const QTableWidget *table : {tblDoc, tblField}) {
         for (int row = 0; row < table->rowCount(); ++row)
@@ -101,8 +99,7 @@ int StructureDockWidget::usefulWidth() const
     const QList<QWidget *> valueWidgets{paperSizeCombo, orientationCombo, horizontalCombo, verticalCombo, editButton};
     for (const QWidget *widget : valueWidgets)
         values = qMax(values, widget->sizeHint().width());
-    const int frames = 2 * tblField->frameWidth() + 2 * dockMargin + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    return qBound(minimumWidth(), captions + values + 2 * cellMargins + frames, maximumDockWidth);
+    return dockWidthForTable(tblField, captions, values, 2 * dockMargin);
 }
 
 QSize StructureDockWidget::sizeHint() const
