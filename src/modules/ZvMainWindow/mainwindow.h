@@ -8,6 +8,7 @@
 class DocumentEditDialog;
 class DocumentsTable;
 class QVBoxLayout;
+class SelectTemplateDialog;
 
 namespace Ui {
 class MainWindow;
@@ -55,10 +56,12 @@ private:
     void onSelectionChanged();
     void hideSelectionActions();
     DocumentEditDialog *openDocumentEditor();
+    DocumentEditDialog *openTemplateRecordEditor();
 
     Ui::MainWindow *ui;
     QPointer<DocumentsTable> documents;
     QVBoxLayout *box = nullptr;
+    QPointer<SelectTemplateDialog> templateChooser;
     QPointer<DocumentEditDialog> documentEditor;
 };
 
