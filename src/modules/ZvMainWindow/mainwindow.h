@@ -50,6 +50,7 @@ public slots:
     void on_actionShowBanner_triggered(bool checked);
     void on_actionShowToolbar_triggered(bool checked);
     void on_actionSettings_triggered();
+    void on_actionPreferences_triggered();
 
 private:
     void buildCentralBox();
