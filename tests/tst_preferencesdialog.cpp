@@ -114,6 +114,7 @@ private slots:
     void dataPathChecks_data();
     void dataPathChecks();
     void onlyChangingTheFolderWritesTheDefaultForAnEmptyField();
+    void browseOnlyFillsTheField();
     void moveCarriesEveryFileAndLeavesNothingBehind();
     void copyKeepsTheSources();
     void failedCopyRemovesNothing_data();
@@ -433,6 +434,19 @@ void PreferencesDialogTest::onlyChangingTheFolderWritesTheDefaultForAnEmptyField
     QVERIFY(programToldToQuit());
     QVERIFY(!defaultDataPath().isEmpty());
     QCOMPARE(storedDataPath(), defaultDataPath());
+}
+
+void PreferencesDialogTest::browseOnlyFillsTheField()
+{
+    const QString chosen = TestEnvironment::instance()->root() + "/browsed";
+    QVERIFY(QDir().mkpath(chosen));
+    open();
+    answerer->expectFileDialog(chosen);
+    click("pushButtonBrowse");
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(field<QLineEdit>("lineEditDataPath")->text(), chosen);
+    QCOMPARE(storedDataPath(), data);
+    QVERIFY(!programToldToQuit());
 }
 
 void PreferencesDialogTest::moveCarriesEveryFileAndLeavesNothingBehind()
