@@ -1,9 +1,17 @@
 // One supplement fed and printed to PDF at 100 and at 50,000 records, and batches at 50,000
-// records with their time and peak memory.
+// records with their time and peak memory. Each has its floor: the very same sheets, recorded
+// beforehand from the program's own painting, drawn again into the same PDF files. The floor
+// draws every glyph, line and QR module of the print and writes the same files; it leaves out
+// only what the program adds: reading the template, the feed's queries and the layout.
 #include "benchdatabase.h"
+#include "sheetrecording.h"
 
+#include "ZvReport/abstractfield.h"
+#include "ZvReport/reportpage.h"
+#include "ZvReport/units.h"
 #include "database/database.h"
 #include "engine.h"
+#include "print/documentfeed.h"
 #include "print/reportlist.h"
 
 #include <QAbstractButton>
@@ -11,40 +19,45 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int largeDatabase = 50000;
 
-// Presses the default button of every message box (the prompts between sheets, the overflow question).
-class BoxPresser
+// Presses the default button of every message box (the prompts between sheets, the overflow
+// question) as soon as it shows, so no benchmark waits for a poll.
+class BoxPresser : public QObject
 {
 public:
-    BoxPresser()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            QAbstractButton *button = box->defaultButton();
-            if (!button)
-                button = box->buttons().value(0);
-            if (button)
-                button->click();
-        });
-        timer.start();
-    }
+    BoxPresser() { qApp->installEventFilter(this); }
+    ~BoxPresser() override { qApp->removeEventFilter(this); }
 
-private:
-    QTimer timer;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                box,
+                [box] {
+                    QAbstractButton *button = box->defaultButton();
+                    if (!button)
+                        button = box->buttons().value(0);
+                    if (button)
+                        button->click();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
 };
 
 bool openWithTemplates(int records)
@@ -93,6 +106,60 @@ void printToFiles(Engine &engine, const QTemporaryDir &folder)
     });
 }
 
+// Every sheet of a record as the program paints it.
+struct RecordedSheets
+{
+    int sqlDocId = 0;
+    std::vector<std::unique_ptr<SheetRecording>> sheets;
+};
+
+RecordedSheets recordSheets(int sqlDocId)
+{
+    RecordedSheets recorded;
+    recorded.sqlDocId = sqlDocId;
+    ReportPage page;
+    if (!page.load(Engine::reportFilePath(ReportList::SupplementTwoSheets), nullptr)
+        || !documentFeed(&page, sqlDocId, true))
+        return recorded;
+    page.setDataMode(true);
+    QPrinter *printer = page.printer();
+    printer->setFullPage(true);
+    const double s = dotsPerMm(*printer);
+    const double sheetHeight = printer->pageRect(QPrinter::DevicePixel).height();
+    for (int sheet = 0; sheet < page.pagesCount(); ++sheet) {
+        recorded.sheets.emplace_back(new SheetRecording(*printer));
+        QPainter painter(recorded.sheets.back().get());
+        for (AbstractField *field : page.fields())
+            field->paint(&painter, s, sheetHeight * sheet);
+    }
+    return recorded;
+}
+
+// One recorded sheet into its own PDF file, on a printer set up as the template sets the page's.
+bool replaySheet(const RecordedSheets &recorded, int sheet, const QString &folder)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/%1-%2.pdf").arg(recorded.sqlDocId).arg(sheet));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    recorded.sheets.at(size_t(sheet))->replay(painter);
+    return painter.end();
+}
+
+QList<int> batchIds(int count)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << 1 + i * (largeDatabase / count);
+    return ids;
+}
+
 void BM_PrintOneSupplement(benchmark::State &state)
 {
     const int records = int(state.range(0));
@@ -120,9 +187,7 @@ void BM_PrintBatch(benchmark::State &state)
         return;
     }
     BoxPresser presser;
-    QList<int> ids;
-    for (int i = 0; i < count; ++i)
-        ids << 1 + i * (largeDatabase / count);
+    const QList<int> ids = batchIds(count);
     for (auto _ : state) {
         QTemporaryDir folder;
         Engine engine;
@@ -141,7 +206,51 @@ void BM_PrintBatch(benchmark::State &state)
     }
 }
 
+void BM_PrintOneSupplementFloor(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    if (!openWithTemplates(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const RecordedSheets recorded = recordSheets(BenchDatabase::middleRecord(records));
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        for (int sheet = 0; sheet < int(recorded.sheets.size()); ++sheet) {
+            if (!replaySheet(recorded, sheet, folder.path()))
+                state.SkipWithError("replay failed");
+        }
+        state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+    }
+}
+
+void BM_PrintBatchFloor(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    if (!openWithTemplates(largeDatabase)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    std::vector<RecordedSheets> batch;
+    for (int sqlDocId : batchIds(count))
+        batch.push_back(recordSheets(sqlDocId));
+    const int sheets = batch.empty() ? 0 : int(batch.front().sheets.size());
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        // As the batch prints: every record's first sheet, then every record's second one.
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            for (const RecordedSheets &recorded : batch) {
+                if (!replaySheet(recorded, sheet, folder.path()))
+                    state.SkipWithError("replay failed");
+            }
+        }
+        state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+    }
+}
+
 }
 
 BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrintOneSupplementFloor)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintBatch)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFloor)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);

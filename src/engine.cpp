@@ -82,7 +82,9 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         return;
     if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path) || !keepExistingRecords(sqlDocIds))
         return;
-    const int sheets = activePage()->pagesCount();
+    // Read once: every record's page is made from it, and they share the cells laid out so far.
+    const QSharedPointer<ReportPage> loaded = page;
+    const int sheets = loaded->pagesCount();
 
     for (int sheet = 0; sheet < sheets && !sqlDocIds.isEmpty(); ++sheet) {
         if (sheet >= 1) {
@@ -93,7 +95,9 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         QList<int> printed;
         for (int sqlDocId : qAsConst(sqlDocIds)) {
             ReportPage *report = newBatchPage();
-            if (!loadTemplate(report, path) || !fillPage(*info, report, sqlDocId))
+            report->loadTemplateOf(*loaded);
+            report->shareCellDocuments(*loaded);
+            if (!fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);
             if (report->printerFailed())

@@ -2,6 +2,7 @@
 
 #include "abstractfield.h"
 #include "boundedfile.h"
+#include "celldocuments.h"
 #include "qrfield.h"
 #include "referencesubstitution.h"
 #include "tablefield.h"
@@ -88,6 +89,7 @@ void appendFields(ReportPage *page, const QJsonValue &array)
 
 ReportPage::ReportPage(QObject *parent)
     : QObject(parent)
+    , cellDocumentStore(std::make_shared<CellDocuments>())
     , pageDefaultFont(QStringLiteral("Times New Roman"), 14)
     , pagePrinter(new QPrinter(QPrinter::ScreenResolution))
 {
@@ -137,7 +139,18 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
     if (!backgroundsFit(document.object(), reason))
         return false;
     fromJson(document.object());
+    loadedJson = document.object();
+    for (const auto &background : backgroundKeys)
+        loadedJson.remove(QLatin1String(background.key));
     return true;
+}
+
+void ReportPage::loadTemplateOf(const ReportPage &loaded)
+{
+    fromJson(loaded.loadedJson);
+    loadedJson = loaded.loadedJson;
+    background1 = loaded.background1;
+    background2 = loaded.background2;
 }
 
 // Written beside the old file and swapped in only when complete, so a failed
@@ -469,6 +482,16 @@ QPrintPreviewDialog *ReportPage::previewDialog() const
 void ReportPage::setSheetOutputFile(const SheetOutputFile &outputFile)
 {
     sheetOutputFile = outputFile;
+}
+
+CellDocuments &ReportPage::cellDocuments() const
+{
+    return *cellDocumentStore;
+}
+
+void ReportPage::shareCellDocuments(const ReportPage &other)
+{
+    cellDocumentStore = other.cellDocumentStore;
 }
 
 void ReportPage::applyPrinterSettings()

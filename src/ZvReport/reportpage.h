@@ -20,6 +20,7 @@
 class QPainter;
 
 class AbstractField;
+class CellDocuments;
 class QPrintPreviewDialog;
 class QPrinter;
 
@@ -38,6 +39,9 @@ public:
 
     // Template file. Without errorText a failed load shows its own box naming the file and the reason.
     bool load(const QString &path, QString *errorText = nullptr);
+    // The template another page read from its file (page settings, backgrounds, fields), as load()
+    // would read it again, without the file; variables and models are not taken over.
+    void loadTemplateOf(const ReportPage &loaded);
     bool save(const QString &path);
     void fromJson(const QJsonObject &json);
     // False, with the reason, when a background image does not encode.
@@ -89,6 +93,9 @@ public:
     int currentPage() const;
     QPrintPreviewDialog *previewDialog() const;
     void setSheetOutputFile(const SheetOutputFile &outputFile);
+    // The laid-out table cells of this page; pages printed together share them.
+    CellDocuments &cellDocuments() const;
+    void shareCellDocuments(const ReportPage &other);
 
     // background > 0 prints the scan, < 0 does not, 0 keeps the template's choice;
     // startPage < 0 prints every sheet with the prompts between them, otherwise only that sheet.
@@ -126,6 +133,9 @@ private:
     static QString key(const QString &name);
 
     QList<AbstractField *> fieldList;
+    // The file's description of the page without its pictures, which the backgrounds hold decoded.
+    QJsonObject loadedJson;
+    std::shared_ptr<CellDocuments> cellDocumentStore;
     bool isDataMode = false;
     bool cancelled = false;
     bool printerFailure = false;

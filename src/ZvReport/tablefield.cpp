@@ -1,5 +1,6 @@
 #include "tablefield.h"
 
+#include "celldocuments.h"
 #include "printtextdocument.h"
 #include "referencesubstitution.h"
 #include "reportpage.h"
@@ -135,17 +136,26 @@ QString TableField::cellText(const QString &columnTemplate, int row) const
     return page ? page->replaceVariables(work) : work;
 }
 
-QTextDocument *TableField::cellDocument(const QString &text, double widthPixels, int flags) const
+std::shared_ptr<QTextDocument> TableField::cellDocument(const QString &text, double widthPixels, int flags) const
 {
-    auto *document = new PrintTextDocument;
     // Sized in device pixels, so cells measure alike at every printer resolution.
     const double s = dotsPerMmOrPage(cachedDotsPerMm);
-    QString html;
-    if (!text.isEmpty())
-        html = paragraphHtml(text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(),
-                             text);
-    setUpTextDocument(*document, s > noLimit ? deviceFont(s) : fieldFont(), flags, html, widthPixels);
-    return document;
+    const QFont font = s > noLimit ? deviceFont(s) : fieldFont();
+    const auto build = [this, &text, widthPixels, flags, &font]() {
+        auto *document = new PrintTextDocument;
+        QString html;
+        if (!text.isEmpty())
+            html = paragraphHtml(
+                text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(), text);
+        setUpTextDocument(*document, font, flags, html, widthPixels);
+        return document;
+    };
+    if (!page)
+        return std::shared_ptr<QTextDocument>(build());
+    const QString key = QStringList{text, QString::number(widthPixels, 'g', 17), QString::number(flags),
+                                    font.key(), QString::number(int(wordWrap))}
+                            .join(QChar(0x1f));
+    return page->cellDocuments().document(key, build);
 }
 
 void TableField::prepare()
@@ -256,7 +266,7 @@ void TableField::layoutRows()
         for (int c = 0; c < columnCount; ++c) {
             const QString text = cellGrid.at(r).value(c);
             allEmpty = allEmpty && text.isEmpty();
-            std::unique_ptr<QTextDocument> document(cellDocument(text, widths.value(c) * s, alignment(columnsAlign.value(c))));
+            const auto document = cellDocument(text, widths.value(c) * s, alignment(columnsAlign.value(c)));
             heights[r] = qMax(heights.at(r), document->size().height() / s);
         }
         if (allEmpty)
@@ -271,9 +281,12 @@ void TableField::hyphenateLongGrades(int row, const QFontMetricsF &metrics)
     QStringList &cellsOfRow = cellGrid[row];
     for (int c = 0; c < columnCount && c < cellsOfRow.size(); ++c) {
         const QString &text = cellsOfRow.at(c);
+        // Measured only where the grade stands: measuring every cell costs as much as laying it out.
+        if (!text.contains(longGrade))
+            continue;
         const QRectF box(0, 0, int((widths.value(c) - 1.0) * s), 1800);
         const QRectF needed = metrics.boundingRect(box, alignment(), text);
-        if (needed.width() > widths.value(c) * s && text.contains(longGrade))
+        if (needed.width() > widths.value(c) * s)
             cellsOfRow[c].replace(longGrade, longGradeHyphenated);
     }
 }
@@ -281,8 +294,8 @@ void TableField::hyphenateLongGrades(int row, const QFontMetricsF &metrics)
 double TableField::measureCellPadding() const
 {
     const int topLeft = Qt::AlignLeft | Qt::AlignTop;
-    std::unique_ptr<QTextDocument> two(cellDocument(QStringLiteral("Щ\nЩ"), 100, topLeft));
-    std::unique_ptr<QTextDocument> one(cellDocument(QStringLiteral("Щ"), 100, topLeft));
+    const auto two = cellDocument(QStringLiteral("Щ\nЩ"), 100, topLeft);
+    const auto one = cellDocument(QStringLiteral("Щ"), 100, topLeft);
     return (two->size().height() - one->size().height()) / (2.0 * cachedDotsPerMm);
 }
 
@@ -370,8 +383,7 @@ QPointF TableField::paintCell(QPainter *painter, int row, int column, const QPoi
     if (drawBorders || !isPrinterDevice(painter))
         painter->drawRect(rect);
     const QString text = bound ? cellGrid.value(row).value(column) : columnIds.value(column);
-    std::unique_ptr<QTextDocument> document(
-        cellDocument(text, rect.width(), alignment(columnsAlign.value(column))));
+    const auto document = cellDocument(text, rect.width(), alignment(columnsAlign.value(column)));
     const double dy = verticalOffset(rect.height(), document->size().height());
     QRectF textArea = rect;
     if (dy > 0.0)

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class QFontMetricsF;
 class QTextDocument;
 
@@ -41,8 +43,8 @@ public:
 
     void buildCells();
     QString cellText(const QString &columnTemplate, int row) const;
-    // The caller owns the document.
-    QTextDocument *cellDocument(const QString &text, double widthPixels, int flags) const;
+    // Laid out at that width; shared with the other cells of the page's store that look the same.
+    std::shared_ptr<QTextDocument> cellDocument(const QString &text, double widthPixels, int flags) const;
     void layoutRows();
 
     // Layout results of the last prepare()

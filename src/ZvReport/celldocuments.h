@@ -1,0 +1,30 @@
+#ifndef CELLDOCUMENTS_H
+#define CELLDOCUMENTS_H
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+
+// Laid-out documents of table cells, by everything that shapes them. A cell measured for its
+// height is painted from the same document, and a cell text that comes back (a grade, a subject
+// that every record of a group has) is laid out once for all the pages that share the store.
+class CellDocuments
+{
+public:
+    using Build = std::function<QTextDocument *()>;
+
+    // The document stored under key, built first when there is none.
+    std::shared_ptr<QTextDocument> document(const QString &key, const Build &build);
+
+private:
+    // A few pages' worth of distinct cells; past it the store starts again rather than grow.
+    static constexpr int maxDocuments = 3000;
+
+    QHash<QString, std::shared_ptr<QTextDocument>> documents;
+};
+
+#endif // CELLDOCUMENTS_H
