@@ -4,6 +4,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/reportwindow.h"
 #include "database/database.h"
+#include "print/requisitescheck.h"
 
 #include "core/logging.h"
 
@@ -66,7 +67,7 @@ void Engine::onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool pri
     const ReportInfo *info = catalogueEntry(type);
     const QString path = reportFilePath(type);
     if (!info || !templateExists(path) || !loadTemplate(report, path) || !hasSheets(report, path)
-        || !fillPage(*info, report, sqlDocId))
+        || !requisitesFilledOrWaived(report) || !fillPage(*info, report, sqlDocId))
         return;
     report->print(true, printBackground ? 1 : -1, showPreview, -1);
 }
@@ -80,7 +81,8 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         return;
     if (printBackground && !PrintPrompts::confirmBackgroundPrinting(QMessageBox::Warning))
         return;
-    if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path) || !keepExistingRecords(sqlDocIds))
+    if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path)
+        || !requisitesFilledOrWaived(activePage()) || !keepExistingRecords(sqlDocIds))
         return;
     // Read once: every record's page is made from it, and they share the cells laid out so far.
     const QSharedPointer<ReportPage> loaded = page;
@@ -192,6 +194,20 @@ bool Engine::hasSheets(const ReportPage *report, const QString &path)
     zvWarning() << "no sheets in template " << path;
     emit error(QStringLiteral("В шаблоне отчёта %1 нет ни одного листа: печатать нечего.").arg(path),
                QStringLiteral("Ошибка"));
+    return false;
+}
+
+bool Engine::requisitesFilledOrWaived(const ReportPage *report)
+{
+    switch (RequisitesCheck::ask(RequisitesCheck::missing(*report))) {
+    case RequisitesCheck::Print:
+        return true;
+    case RequisitesCheck::OpenSettings:
+        emit requisitesRequested();
+        return false;
+    case RequisitesCheck::Cancel:
+        break;
+    }
     return false;
 }
 

@@ -39,6 +39,8 @@ public:
 signals:
     void error(QString text, QString title);
     void error(QString text);
+    // The user chose to fill the organisation's requisites ("Настройки") instead of printing without them.
+    void requisitesRequested();
 
 public slots:
     void onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool printBackground, bool showPreview);
@@ -56,6 +58,8 @@ private:
     // One box for a template that does not load: the file and the reason.
     void reportBrokenTemplate(const QString &path, const QString &reason);
     bool hasSheets(const ReportPage *page, const QString &path);
+    // True to go on printing: the requisites the template prints are filled, or the user prints without them.
+    bool requisitesFilledOrWaived(const ReportPage *page);
     bool keepExistingRecords(QList<int> &sqlDocIds);
     static QList<int> missingRecords(const QList<int> &sqlDocIds);
     bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);

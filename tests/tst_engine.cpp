@@ -58,12 +58,18 @@ private slots:
     void batchAsksAboutBackgroundOnce();
     void previewShowsEachRecord();
     void backgroundPictureOfTemplate();
+    void emptyRequisitesAreAskedAbout_data();
+    void emptyRequisitesAreAskedAbout();
+    void requisitesTheTemplateDoesNotPrintAreNotAsked();
 
 private:
     void writeTemplate(ReportList::ReportType type, int sheets, const QString &mark = QString());
     void writeOverflowTemplate(ReportList::ReportType type);
     QStringList printedMarks() const;
     void printWith(const std::function<void(Engine &)> &request);
+    // The fixture's requisites come back after each test.
+    void setRequisite(const QString &key, const QString &value);
+    QMap<QString, QString> savedRequisites;
 
     // Its answerer answers the boxes each test expects; any other box fails the test.
     std::unique_ptr<PrintJobRecorder> recorder;
@@ -105,6 +111,16 @@ void EngineTest::init()
 void EngineTest::cleanup()
 {
     PrintJobRecorder::finish(recorder);
+    for (auto it = savedRequisites.cbegin(); it != savedRequisites.cend(); ++it)
+        QVERIFY(Database::setVariable(it.key(), it.value()));
+    savedRequisites.clear();
+}
+
+void EngineTest::setRequisite(const QString &key, const QString &value)
+{
+    if (!savedRequisites.contains(key))
+        savedRequisites.insert(key, Database::variable(key));
+    QVERIFY(Database::setVariable(key, value));
 }
 
 // Sheet k of the canvas starts k page heights (210 mm on landscape A4) further down.
@@ -559,6 +575,64 @@ void EngineTest::backgroundPictureOfTemplate()
     QVERIFY(TestFiles::writeJson(templatePath(ReportList::Diploma),
                       QJsonObject{{"backgroundImage", QString::fromLatin1(png.toBase64())}}));
     QCOMPARE(Engine::loadReportPage(ReportList::Diploma).size(), QSize(300, 200));
+}
+
+
+// The blank prints the college's name and city; neither is filled (blanks count as empty). The box
+// names exactly those two, and each answer does what it says, for one record and for a batch.
+void EngineTest::emptyRequisitesAreAskedAbout_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("printedSheets");
+    QTest::addColumn<int>("settingsRequests");
+    QTest::newRow("print anyway") << false << "Печатать без них" << 1 << 0;
+    QTest::newRow("open settings") << false << "Открыть «Настройки»" << 0 << 1;
+    QTest::newRow("cancel") << false << "Отмена" << 0 << 0;
+    QTest::newRow("batch, print anyway") << true << "Печатать без них" << 2 << 0;
+    QTest::newRow("batch, open settings") << true << "Открыть «Настройки»" << 0 << 1;
+    QTest::newRow("batch, cancel") << true << "Отмена" << 0 << 0;
+}
+
+void EngineTest::emptyRequisitesAreAskedAbout()
+{
+    QFETCH(bool, batch);
+    QFETCH(QString, button);
+    QFETCH(int, printedSheets);
+    QFETCH(int, settingsRequests);
+    writeTemplate(ReportList::Diploma, 1, QStringLiteral("$V{OrgName} $V{ City }"));
+    setRequisite(QStringLiteral("OrgName_1"), QString());
+    setRequisite(QStringLiteral("City"), QStringLiteral("   "));
+    setRequisite(QStringLiteral("Boss_1"), QString());
+    recorder->answerer().expectBoxButton(QStringLiteral("Внимание!"), QStringLiteral("Не заполнены реквизиты"), button);
+
+    std::unique_ptr<QSignalSpy> requests;
+    printWith([&](Engine &engine) {
+        requests.reset(new QSignalSpy(&engine, &Engine::requisitesRequested));
+        if (batch)
+            engine.onDocumentsPrint(ReportList::Diploma, {ivanov, petrova}, false, false);
+        else
+            engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false);
+    });
+
+    QCOMPARE(recorder->answerer().seenTexts(),
+             QStringList{QStringLiteral("Не заполнены реквизиты организации, которые печатаются на этом бланке:\n"
+                                        "• Название организации\n• Населённый пункт\n\n"
+                                        "На бланке эти места останутся пустыми. Заполните их в окне «Настройки».")});
+    QCOMPARE(recorder->printedFiles().size(), printedSheets);
+    QCOMPARE(requests->count(), settingsRequests);
+    QVERIFY(recorder->errors().isEmpty());
+}
+
+// Empty requisites that the blank does not print (and filled ones that it does) ask nothing.
+void EngineTest::requisitesTheTemplateDoesNotPrintAreNotAsked()
+{
+    writeTemplate(ReportList::Diploma, 1, QStringLiteral("$V{OrgName}"));
+    setRequisite(QStringLiteral("City"), QString());
+    setRequisite(QStringLiteral("Boss_2"), QString());
+    printWith([](Engine &engine) { engine.onDocumentPrint(ReportList::Diploma, ivanov, false, false); });
+    QVERIFY(recorder->answerer().seen().isEmpty());
+    QCOMPARE(recorder->printedFiles().size(), 1);
 }
 
 ZV_TEST_MAIN(EngineTest)

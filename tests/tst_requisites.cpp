@@ -124,6 +124,22 @@ void RequisitesTest::mainWindowMenuOpensTheRequisites()
         child<QPushButton>(options, "pushButtonCancel")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.findChildren<OptionsDialog *>().isEmpty());
+
+    // A diploma asked for without the college's name: the user goes to "Настройки" instead.
+    const QString orgName = variable("OrgName_1");
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), QString()));
+    PrintJobRecorder recorder;
+    recorder.attach(*window.printEngine());
+    recorder.answerer().expectBoxButton(QStringLiteral("Внимание!"), QStringLiteral("• Название организации"),
+                                        QStringLiteral("Открыть «Настройки»"));
+    window.printEngine()->onDocumentPrint(ReportList::Diploma, PrintFixture::ivanov, false, false);
+    QVERIFY(recorder.answerer().allAnswered());
+    QVERIFY(recorder.jobs().isEmpty());
+    QTRY_COMPARE(window.findChildren<OptionsDialog *>().size(), 1);
+    OptionsDialog *options = window.findChildren<OptionsDialog *>().first();
+    QVERIFY(options->isVisible());
+    child<QPushButton>(options, "pushButtonCancel")->click();
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), orgName));
 }
 
 QString RequisitesTest::variable(const QString &name)

@@ -100,6 +100,11 @@ void AbstractField::writeJson(QJsonObject &json) const
         json.insert(QStringLiteral("zOnEmpty"), true);
 }
 
+QStringList AbstractField::templateTexts() const
+{
+    return QStringList();
+}
+
 QFont AbstractField::fieldFont() const
 {
     if (page && font == QFont())

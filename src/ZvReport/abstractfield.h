@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QStringList>
 #include <QtGlobal>
 
 class QDataStream;
@@ -35,6 +36,8 @@ public:
     virtual void read(QDataStream &in);
     virtual void readJson(const QJsonObject &json);
     virtual void writeJson(QJsonObject &json) const;
+    // The texts of the template that printing fills with data ("$V{...}" and "$D{...}" references).
+    virtual QStringList templateTexts() const;
 
     // The page's default font when the field keeps the toolkit's default font.
     QFont fieldFont() const;

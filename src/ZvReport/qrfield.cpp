@@ -86,3 +86,8 @@ void QrField::writeJson(QJsonObject &json) const
     AbstractField::writeJson(json);
     json.insert(QStringLiteral("id"), id);
 }
+
+QStringList QrField::templateTexts() const
+{
+    return QStringList{id};
+}

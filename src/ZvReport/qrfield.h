@@ -35,6 +35,7 @@ public:
     void read(QDataStream &in) override;
     void readJson(const QJsonObject &json) override;
     void writeJson(QJsonObject &json) const override;
+    QStringList templateTexts() const override;
 
     QString id;
     QrStyle style;

@@ -309,6 +309,23 @@ QString ReportPage::replaceVariables(const QString &text)
     return work;
 }
 
+QSet<QString> ReportPage::referencedVariables() const
+{
+    const QString opener = QStringLiteral("$V{");
+    QSet<QString> names;
+    for (const AbstractField *field : fieldList) {
+        for (const QString &text : field->templateTexts()) {
+            for (int start = text.indexOf(opener); start >= 0; start = text.indexOf(opener, start + 1)) {
+                const int close = text.indexOf(QLatin1Char('}'), start + opener.size());
+                if (close < 0)
+                    break;
+                names.insert(key(text.mid(start + opener.size(), close - start - opener.size())));
+            }
+        }
+    }
+    return names;
+}
+
 bool ReportPage::addModel(const QString &name, QAbstractItemModel *model, bool setParent)
 {
     modelMap.insert(key(name), model);

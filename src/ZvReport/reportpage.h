@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -60,6 +61,8 @@ public:
     QVariant variable(const QString &name) const;
     const QMap<QString, QVariant> &variables() const;
     QString replaceVariables(const QString &text);
+    // Names (trimmed, lower-cased) of the variables the fields refer to.
+    QSet<QString> referencedVariables() const;
     virtual bool addModel(const QString &name, QAbstractItemModel *model, bool setParent = false);
     QAbstractItemModel *model(const QString &name) const;
     QMap<QString, QAbstractItemModel *> models() const;

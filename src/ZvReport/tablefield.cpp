@@ -529,3 +529,8 @@ void TableField::growColumnToFit(const QFontMetricsF &metrics, int column, const
     if (needed > widths[column])
         widths[column] = needed;
 }
+
+QStringList TableField::templateTexts() const
+{
+    return columnIds;
+}

@@ -32,6 +32,7 @@ public:
     void read(QDataStream &in) override;
     void readJson(const QJsonObject &json) override;
     void writeJson(QJsonObject &json) const override;
+    QStringList templateTexts() const override;
 
     bool bindModel();
     bool setModelName(const QString &name);

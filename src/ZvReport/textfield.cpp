@@ -118,3 +118,8 @@ QString TextField::html(const QString &text, int linePixels, int indentPixels) c
                              text);
     return paragraphHtml(QStringLiteral(" style=\"text-indent: %1px;\"").arg(QString::number(indentPixels)), text);
 }
+
+QStringList TextField::templateTexts() const
+{
+    return QStringList{id};
+}

@@ -20,6 +20,7 @@ public:
     void read(QDataStream &in) override;
     void readJson(const QJsonObject &json) override;
     void writeJson(QJsonObject &json) const override;
+    QStringList templateTexts() const override;
 
     QString id;
     double indent = 0.0;      // first-line indent, mm

@@ -114,15 +114,10 @@ void setExamVariables(ReportPage *page, const DocumentRecord &record, const QStr
 
 void setOrganisationVariables(ReportPage *page)
 {
-    const QString boss1 = Database::variable(QStringLiteral("Boss_1"));
-    const QString boss2 = Database::variable(QStringLiteral("Boss_2"));
-    page->setVariable(QStringLiteral("Boss1_short"), shortName(boss1));
-    page->setVariable(QStringLiteral("Boss1"), boss1);
-    page->setVariable(QStringLiteral("Boss2_short"), shortName(boss2));
-    page->setVariable(QStringLiteral("Boss2"), boss2);
-    page->setVariable(QStringLiteral("City"), Database::variable(QStringLiteral("City")));
-    page->setVariable(QStringLiteral("OrgName"), Database::variable(QStringLiteral("OrgName_1")));
-    page->setVariable(QStringLiteral("RegionCode"), Database::variable(QStringLiteral("RegionCode")));
+    for (const RequisiteVariable &requisite : requisiteVariables()) {
+        const QString value = Database::variable(QLatin1String(requisite.key));
+        page->setVariable(QLatin1String(requisite.variable), requisite.shortened ? shortName(value) : value);
+    }
 }
 
 void addDetailModel(ReportPage *page, const QString &name, int sqlDocId)
@@ -136,6 +131,15 @@ void addDetailModel(ReportPage *page, const QString &name, int sqlDocId)
     page->addModel(name, model, true);
 }
 
+}
+
+const QList<RequisiteVariable> &requisiteVariables()
+{
+    static const QList<RequisiteVariable> variables{
+        {"Boss1_short", "Boss_1", true}, {"Boss1", "Boss_1", false},       {"Boss2_short", "Boss_2", true},
+        {"Boss2", "Boss_2", false},      {"City", "City", false},          {"OrgName", "OrgName_1", false},
+        {"RegionCode", "RegionCode", false}};
+    return variables;
 }
 
 bool documentFeed(ReportPage *page, int sqlDocId, bool forPrint)

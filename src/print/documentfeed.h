@@ -4,7 +4,20 @@
 #include <QDate>
 #include <QString>
 
+#include <QList>
+
 class ReportPage;
+
+// A page variable that prints one of the organisation's requisites (a Variables key).
+struct RequisiteVariable
+{
+    const char *variable;
+    const char *key;
+    bool shortened;  // the name with initials, as shortName gives it
+};
+
+// In the order the feed sets them.
+const QList<RequisiteVariable> &requisiteVariables();
 
 // Fills the page's variables and named models from SpoDocuments row sqlDocId.
 // With forPrint false (the designer's sample data) the first record is used and

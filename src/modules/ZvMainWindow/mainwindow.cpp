@@ -29,6 +29,8 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     connect(documents, &DocumentsTableAbstract::documentClicked, this, &MainWindow::onDocumentEdit);
     connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);
     connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
+    // After the print request has unwound, so the print dialog is gone.
+    connect(engine, &Engine::requisitesRequested, this, &MainWindow::openRequisites, Qt::QueuedConnection);
     connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onSelectionChanged);
     connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::hideSelectionActions);

@@ -51,6 +51,8 @@ public slots:
     void on_actionShowToolbar_triggered(bool checked);
     void on_actionSettings_triggered();
     void on_actionPreferences_triggered();
+    // "Настройки" over whatever dialog is open, for a print stopped for want of requisites.
+    void openRequisites();
 
 private:
     void buildCentralBox();

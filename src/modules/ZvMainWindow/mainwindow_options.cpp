@@ -3,6 +3,8 @@
 
 #include "dialogs/optionsdialog.h"
 
+#include <QApplication>
+
 void MainWindow::on_actionSettings_triggered()
 {
     auto *options = new OptionsDialog(this);
@@ -12,4 +14,11 @@ void MainWindow::on_actionSettings_triggered()
 void MainWindow::on_actionPreferences_triggered()
 {
     openPreferences();
+}
+
+void MainWindow::openRequisites()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *options = new OptionsDialog(modal ? modal : this);
+    options->show();
 }
