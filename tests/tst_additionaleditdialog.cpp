@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,7 @@ private slots:
     void hourCellsTakeOnlyHours();
     void examPreviewFollowsTheWidgets();
     void documentDialogOpensTheSupplement();
+    void everyDetailColumnIsVisibleAtTheDefaultSize();
 
 private:
     AdditionalEditDialog *openDialog(int id);
@@ -720,6 +723,46 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     delete document;
     QCOMPARE(SqlHelpers::textRows("SELECT fio1, practiceTotalCount FROM SpoDocuments WHERE spoId = 2"),
              (QList<QStringList>{{"Петрова-Орлова", "31 нед."}}));
+}
+
+// Reopened at the form's own size with a module chosen, each detail table shows all its columns
+// side by side: none behind a scroll bar, none narrower than its header's text.
+void TestAdditionalEditDialog::everyDetailColumnIsVisibleAtTheDefaultSize()
+{
+    Database::userSettings()->remove(QStringLiteral("Zvedoc/AdditionalEditDialogGeometry"));
+    openDialog(ivanov);
+    QCOMPARE(dialog->size(), QSize(1029, 722));
+    chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
+    QTabWidget *tabs = child<QTabWidget>(dialog, "tabWidget");
+    for (TableStruct *table : dialog->findChildren<TableStruct *>()) {
+        QTableView *view = table->view;
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (tabs->widget(page)->isAncestorOf(view))
+                tabs->setCurrentIndex(page);
+        }
+        QTRY_VERIFY(view->isVisible());
+        QCoreApplication::processEvents();
+        QHeaderView *header = view->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString where = QStringLiteral("%1, column %2").arg(table->tableName).arg(column);
+            QVERIFY2(header->sectionViewportPosition(column) >= 0, qPrintable(where));
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
+                         <= view->viewport()->width(),
+                     qPrintable(where));
+            // The name column takes what is left, at least its longest word; the others all they ask for.
+            int needed = header->sectionSizeHint(column);
+            if (header->sectionResizeMode(column) == QHeaderView::Stretch) {
+                needed = 0;
+                for (const QString &word : modelOf(view)->headerData(column, Qt::Horizontal).toString().split(
+                         QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    needed = qMax(needed, header->fontMetrics().horizontalAdvance(word));
+            }
+            QVERIFY2(header->sectionSize(column) >= needed, qPrintable(where));
+        }
+        QVERIFY2(view->horizontalScrollBar()->maximum() == 0, qPrintable(table->tableName));
+    }
 }
 
 ZV_TEST_MAIN(TestAdditionalEditDialog)

@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "lineedititemdelegate.h"
+#include "wrappingheaderview.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -40,6 +41,7 @@ TableStruct::TableStruct(QTableView *view, const QString &tableName, QObject *pa
     , model(Database::tableModel(tableName))
     , dialog(qobject_cast<AdditionalEditDialog *>(parent))
 {
+    view->setHorizontalHeader(new WrappingHeaderView(view));
     view->setModel(model);
     model->setEditStrategy(QSqlTableModel::OnFieldChange);
     model->select();
