@@ -101,6 +101,7 @@ private slots:
     void examPreviewFollowsTheWidgets();
     void documentDialogOpensTheSupplement();
     void everyDetailColumnIsVisibleAtTheDefaultSize();
+    void storedValuesListedAtTheBoxsFirstUse();
 
 private:
     AdditionalEditDialog *openDialog(int id);
@@ -763,6 +764,31 @@ void TestAdditionalEditDialog::everyDetailColumnIsVisibleAtTheDefaultSize()
         }
         QVERIFY2(view->horizontalScrollBar()->maximum() == 0, qPrintable(table->tableName));
     }
+}
+
+// The lists of values already stored are read from the whole file only when a box is first used;
+// the record's own text stays in the box through the filling.
+void TestAdditionalEditDialog::storedValuesListedAtTheBoxsFirstUse()
+{
+    QCOMPARE(SqlHelpers::run("UPDATE SpoDocuments SET previousEducation = '  среднее общее образование ' WHERE spoId = 2"),
+             QString());
+    openDialog(ivanov);
+    QComboBox *education = child<QComboBox>(dialog, "comboBoxPreviousEducation");
+    QCOMPARE(education->count(), 0);
+    education->setFocus();
+    QTRY_COMPARE(education->count(), 2);
+    QCOMPARE(education->itemText(0), QStringLiteral("основное общее образование"));
+    QCOMPARE(education->itemText(1), QStringLiteral("среднее общее образование"));
+    QCOMPARE(education->currentText(), QStringLiteral("основное общее образование"));
+    QCOMPARE(education->lineEdit()->text(), QStringLiteral("основное общее образование"));
+
+    QComboBox *code = child<QComboBox>(dialog, "comboBoxExam_3");
+    QCOMPARE(code->count(), 0);
+    QTest::mouseClick(code, Qt::LeftButton);
+    QTRY_COMPARE(code->count(), 1);
+    closePopups();
+    QCOMPARE(code->currentText(), QStringLiteral("1.1"));
+    QVERIFY(!dialog->hasUnsavedChanges());
 }
 
 ZV_TEST_MAIN(TestAdditionalEditDialog)

@@ -112,15 +112,15 @@ void Database::clearModelCache()
 QStringList Database::distinctValues(const QString &tableName, const QString &columnName, int limit,
                                      bool alphabetical)
 {
+    // SQLite counts the stored values; the few distinct ones are trimmed and merged here, so
+    // values that differ only in surrounding blanks count as one, as they are offered.
     QMap<QString, int> counts;
-    QSqlQuery *rows = query(QStringLiteral("SELECT %1 FROM %2").arg(columnName, tableName));
-    const int columns = rows->record().count();
+    QSqlQuery *rows =
+        query(QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY %1").arg(columnName, tableName));
     while (rows->next()) {
-        for (int i = 0; i < columns; ++i) {
-            const QString value = rows->value(i).toString().trimmed();
-            if (!value.isEmpty())
-                ++counts[value];
-        }
+        const QString value = rows->value(0).toString().trimmed();
+        if (!value.isEmpty())
+            counts[value] += rows->value(1).toInt();
     }
     delete rows;
 

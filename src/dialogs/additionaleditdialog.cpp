@@ -1,6 +1,7 @@
 #include "dialogs/additionaleditdialog.h"
 #include "ui_additionaleditdialog.h"
 
+#include "core/comboonfirstuse.h"
 #include "core/dateparsing.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
@@ -60,10 +61,13 @@ AdditionalEditDialog::AdditionalEditDialog(QWidget *parent)
     updateModuleCount();
     updateTotalCount();
 
-    fillCombo(QStringLiteral("SpoDocuments"), QStringLiteral("previousEducation"), form->comboBoxPreviousEducation, 0);
-    fillCombo(QStringLiteral("SpoDocuments"), QStringLiteral("totalCount"), form->comboBoxTotalCount, 0);
-    fillCombo(QStringLiteral("SpoDocuments"), QStringLiteral("exam2"), form->comboBoxExam_2, 0);
-    fillCombo(QStringLiteral("SpoDocuments"), QStringLiteral("exam3"), form->comboBoxExam_3, 0);
+    // Read from every record of the file: filled when the user first turns to the box, so the
+    // dialog opens as fast at 50,000 records as at 100.
+    ComboOnFirstUse::install(QStringLiteral("SpoDocuments"), QStringLiteral("previousEducation"),
+                             form->comboBoxPreviousEducation, 0);
+    ComboOnFirstUse::install(QStringLiteral("SpoDocuments"), QStringLiteral("totalCount"), form->comboBoxTotalCount, 0);
+    ComboOnFirstUse::install(QStringLiteral("SpoDocuments"), QStringLiteral("exam2"), form->comboBoxExam_2, 0);
+    ComboOnFirstUse::install(QStringLiteral("SpoDocuments"), QStringLiteral("exam3"), form->comboBoxExam_3, 0);
     // Points out of 100: a digit that would go past 100 is refused as it is typed.
     form->lineEditExam_4->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(100|[1-9]?\\d)?$")), form->lineEditExam_4));
