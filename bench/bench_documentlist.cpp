@@ -2,6 +2,7 @@
 // rows (the floor), one header sort, one filter keystroke and a reset, and the start-up of the
 // real program until its window is shown with every record in the list.
 #include "benchdatabase.h"
+#include "testenvironment.h"
 
 #include "core/producttypeinfo.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -182,6 +183,7 @@ void BM_ProgramStartup(benchmark::State &state)
         ini.setValue(QStringLiteral("Zvedoc/dataPath"), folder);
         ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
     }
+    TestEnvironment::keepServersLocal(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/cfg"));
     environment.insert(QStringLiteral("HOME"), root);

@@ -46,6 +46,8 @@ void ZvMainWindow::showReport(const QString &text, const QString &title)
 
 void ZvMainWindow::startupTask()
 {
+    checkUpdates(true);
+    zvDebug() << "Updates checked";
     Database::checkLastStartedVersion();
     initExportProfiles();
 }
@@ -96,6 +98,7 @@ void ZvMainWindow::readSettings()
     askBeforeEditor = settings->value(QStringLiteral("askBeforeEditor"), true).toBool();
     showToolBarWanted = settings->value(QStringLiteral("showToolBar"), true).toBool();
     showBannerWanted = settings->value(QStringLiteral("showBanner"), true).toBool();
+    const bool tipsOnStartup = settings->value(QStringLiteral("showTipsOnStartup"), true).toBool();
     settings->endGroup();
 
     if (toolBarAction)
@@ -106,6 +109,8 @@ void ZvMainWindow::readSettings()
         bannerAction->blockSignals(blocked);
     }
     showBanner(showBannerWanted);
+    if (tipsOnStartup)
+        showTips();
 }
 
 void ZvMainWindow::showBanner(bool visible)
