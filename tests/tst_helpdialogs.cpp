@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -173,6 +174,20 @@ void TestHelpDialogs::tipsStartAtRandomAndWrapAround()
     QVERIFY(count >= 10);
     // Twelve openings of ten or more tips almost never start at one tip.
     QVERIFY2(firstTips.size() > 1, "every opening started at the same tip");
+
+    // Nor do six program starts: the first opening of each process draws anew.
+    QSet<QString> firstOfEachStart;
+    for (int i = 0; i < 6; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZV_FIRST_TIP_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        firstOfEachStart << QString::fromUtf8(child.readAllStandardOutput());
+    }
+    QVERIFY2(firstOfEachStart.size() > 1, "every start showed the same first tip");
 }
 
 void TestHelpDialogs::tipsSwitchIsStoredAndHonouredAtStartup()
@@ -294,5 +309,15 @@ void TestHelpDialogs::forumRefusesANonWebAddress()
     Database::dataSettings()->setValue(ServerAddresses::forumPageKey, "http://127.0.0.1:9/forum");
 }
 
-ZV_TEST_MAIN(TestHelpDialogs)
+// As a child: the first tip a fresh process shows, on standard output.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("ZV_FIRST_TIP_CHILD"))
+        return runTestObject<TestHelpDialogs>(argc, argv);
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    TipsDialog tips(nullptr);
+    fputs(tips.findChild<QTextEdit *>("textEdit")->toPlainText().toUtf8().constData(), stdout);
+    return 0;
+}
 #include "tst_helpdialogs.moc"
