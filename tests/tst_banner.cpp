@@ -123,6 +123,8 @@ void TestBanner::initTestCase()
     QVERIFY(server.start());
     wideImage = pngOf(QSize(300, 200), Qt::darkBlue);
     useServer(server.base());
+    // Not a first start of this version: no notice when a window is shown.
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
 }
 
 void TestBanner::init()
@@ -575,7 +577,6 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
 {
     ReportList::init();
     QVERIFY(Database::init());
-    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
     server.serve("/img/a.png", wideImage);
     serveList({{"/img/a.png", "https://127.0.0.1:9/a", "0"}});
     MainWindow window;
