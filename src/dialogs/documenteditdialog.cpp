@@ -1,6 +1,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "ui_documenteditdialog.h"
 
+#include "core/dateparsing.h"
 #include "core/emptydate.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
@@ -18,20 +19,10 @@
 
 namespace {
 
-const char *const editDateFormat = "dd.MM.yyyy hh:mm:ss";
-
 std::unique_ptr<QSqlQuery> selectDocument(int id)
 {
     return std::unique_ptr<QSqlQuery>(
         Database::query(QStringLiteral("SELECT * FROM SpoDocuments WHERE spoId=%1;").arg(id)));
-}
-
-QString dateTimeText(const QVariant &stored)
-{
-    QDateTime dateTime = stored.toDateTime();
-    if (!dateTime.isValid())
-        dateTime = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-    return dateTime.isValid() ? dateTime.toString(QLatin1String(editDateFormat)) : stored.toString();
 }
 
 }
@@ -158,7 +149,7 @@ void DocumentEditDialog::readRecord(const QSqlQuery &record)
     form->lineEditProtocolNumber->setText(text("protocolNumber"));
     form->lineEditDeductionNumber->setText(text("deductionNumber"));
     setDateOrEmpty(form->dateEditDeduction, date("deductionDate"));
-    form->lineEditDate->setText(dateTimeText(record.value(QStringLiteral("editDate"))));
+    form->lineEditDate->setText(storedDateTimeText(record.value(QStringLiteral("editDate"))));
     form->lineEditSerial->setText(text("serial"));
     form->lineEditNumber->setText(text("number"));
     form->lineEditAdditionSerial->setText(text("additionSerial"));
