@@ -171,7 +171,7 @@ void TestDatabaseTrust::damageMetWhileRunningIsReportedAndNeverStamped()
     QVERIFY(!damaged.isEmpty());
 
     capturedLog.clear();
-    answerer->expectBox("Внимание!", "База данных повреждена:\n" + path + "\nОшибка: ");
+    answerer->expectBox("Внимание!", "База данных повреждена:\n" + path + "\nОшибка: PRAGMA quick_check: ");
     Database::init();
     QVERIFY(startTrustedTheStamp());
     QSqlQuery *all = Database::query("SELECT cwId, cwName FROM CourseworkDetails");

@@ -218,7 +218,8 @@ void Database::onDamageReported()
     const QString copyError = copyFileAsItIs(connection, copyPath);
     if (!copyError.isEmpty())
         zvDebug() << "Copy of the damaged file failed: " << copyError;
-    showDamagedFileBox(databaseFilePath(), reported + QStringLiteral("; ") + findings, copyPath, copyError.isEmpty());
+    showDamagedFileBox(databaseFilePath(), QStringLiteral("PRAGMA quick_check: ") + findings, copyPath,
+                       copyError.isEmpty());
 }
 
 void Database::createDb_Ui(const QString &databasePath)
