@@ -210,6 +210,11 @@ void Database::onDamageReported()
     _instance->_soundAtStart = false;
     QSqlDatabase connection = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     const QString reported = reportedDamageText();
+    // Closed for a move of the data folder: nothing to read now; the next start checks the file whole.
+    if (!connection.isOpen()) {
+        zvDebug() << "SQLite reported damage: " << reported << "; the database is closed";
+        return;
+    }
     const QString findings = wholeCheckFindings(connection);
     zvDebug() << "SQLite reported damage: " << reported << "; whole check: " << (findings.isEmpty() ? "ok" : findings);
     if (findings.isEmpty())
