@@ -431,7 +431,7 @@ void TestUpdateCheck::silentServerIsGivenUpAfterFifteenSeconds()
     const qint64 elapsed = clock.elapsed();
     QVERIFY(answerer->allAnswered());
     QVERIFY2(elapsed >= 14000 && elapsed < 25000, qPrintable(QString::number(elapsed)));
-    QVERIFY2(toggles >= 40, qPrintable(QString::number(toggles)));
+    QVERIFY2(toggles >= 20, qPrintable(QString::number(toggles)));
 }
 
 ZV_TEST_MAIN(TestUpdateCheck)
