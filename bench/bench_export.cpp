@@ -1,13 +1,18 @@
 // The XLSX export of 10,000 records in each profile, against the same cells written straight
-// through libxlsxwriter (the floor: no query, no conversions, the texts ready as UTF-8).
+// through libxlsxwriter (the floor: no query, no conversions, the texts ready as UTF-8, no check
+// of the result and no copy into place); and the window's longest wait during exports of
+// 50,000 and 200,000 records.
 #include "benchdatabase.h"
 
 #include "registry/exportprofile.h"
+#include "registry/exportprogressdialog.h"
 #include "registry/xlsxexport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -203,3 +208,58 @@ BENCHMARK_CAPTURE(BM_ExportXlsx, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->I
 BENCHMARK_CAPTURE(BM_ExportXlsxDirect, FRDO, "FRDO")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ExportXlsx, export, "export")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ExportXlsxDirect, export, "export")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace {
+
+// The window's side of a large export: the export runs as the window runs it, with its progress
+// dialog, while a timer that fires every 2 ms notes how long the window went without answering.
+// "stall_ms" is the longest such wait (the goal: within 100 ms); the export's own time is
+// "export_ms". The first run of a size is the cold one (the database pages not yet read).
+void BM_ExportWindowStall(benchmark::State &state, const char *key)
+{
+    const int records = int(state.range(0));
+    if (!BenchDatabase::open(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QList<int> ids;
+    for (int id = 1; id <= records; ++id)
+        ids << id;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - lastTick);
+        lastTick = now;
+    });
+    double exportMs = 0;
+    for (auto _ : state) {
+        QString error;
+        clock.start();
+        lastTick = 0;
+        tick.start(2);
+        const XlsxExport::Result result =
+            ExportProgressDialog::run(&window, profile(key), ids, outputFile(key), QXlsx::Format(), QXlsx::Format(),
+                                      &error);
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - lastTick);
+        tick.stop();
+        exportMs = qMax(exportMs, double(now));
+        if (result != XlsxExport::Result::Written) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    state.counters["stall_ms"] = double(longest);
+    state.counters["export_ms"] = exportMs;
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_ExportWindowStall, export, "export")->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ExportWindowStall, FRDO, "FRDO")->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -20,7 +20,7 @@ namespace {
 constexpr int titleRow = 1;
 constexpr int firstDataRow = 2;
 // Often enough for the window to answer within a tenth of a second, while it waits.
-constexpr qint64 progressIntervalMs = 20;
+constexpr qint64 progressIntervalMs = 10;
 constexpr std::chrono::milliseconds savingPollInterval(15);
 // Of a value that names a record in a message.
 constexpr int shownNameLength = 60;
