@@ -4,6 +4,7 @@
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
+#include "registry/frdoautofill.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -165,6 +166,16 @@ bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)
 bool DocumentsTable::checkBlank(ReportList::ReportType type, int id)
 {
     return confirmBlankType(type, id);
+}
+
+bool DocumentsTable::autoFillFrdo(int id)
+{
+    return FrdoAutoFill().fill(id);
+}
+
+bool DocumentsTable::autoFillFrdoVirtual(int id)
+{
+    return autoFillFrdo(id);
 }
 
 bool DocumentsTable::deleteRecords(QList<int> ids)
