@@ -44,6 +44,9 @@ QComboBox *comboBox(const char *name, const QStringList &items)
     combo->setObjectName(QLatin1String(name));
     combo->setMinimumHeight(editorHeight);
     combo->setEditable(false);
+    // Sized by the layout, not by the longest item, which would widen the window past the screen.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
     setChoices(combo, items);
     return combo;
 }
