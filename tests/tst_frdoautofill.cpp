@@ -225,7 +225,7 @@ void FrdoAutoFillTest::listFailureLeavesEveryRecordAndReports()
 
 void FrdoAutoFillTest::listCancelInTheProgressLeavesEveryRecord()
 {
-    const int records = 20000;
+    const int records = 60000;
     run(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio3, serial) "
                 "SELECT i, 0, 'Фамилия ' || i, 'Ивановна', i FROM n")

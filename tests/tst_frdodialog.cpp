@@ -509,7 +509,7 @@ void FrdoDialogTest::snilsTypedInAnyGrouping_data()
     QTest::newRow("too short") << "9876" << "987-6" << "9876";
 }
 
-// Enter ends the editing and saves: the form's default button.
+// Leaving the field regroups what was typed; Enter saves, through the form's default button.
 void FrdoDialogTest::snilsTypedInAnyGrouping()
 {
     QFETCH(QString, typed);
@@ -517,8 +517,13 @@ void FrdoDialogTest::snilsTypedInAnyGrouping()
     QFETCH(QString, stored);
     openDialog(1);
     QLineEdit *snils = lineEdit(dialog, "lineEditSnils");
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    snils->setFocus();
     snils->clear();
     typeText(snils, typed);
+    snils->clearFocus();
+    QCOMPARE(snils->text(), shown);
     QTest::keyClick(snils, Qt::Key_Return);
     QVERIFY(!dialog->hasUnsavedChanges());
     QCOMPARE(snils->text(), shown);

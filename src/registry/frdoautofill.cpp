@@ -5,7 +5,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -19,35 +18,59 @@ struct Mapping
     Kind kind;
 };
 
+// In the order of the target names compared code unit by code unit (capitals first), which is
+// the order of the UPDATE's assignments.
 const Mapping mappings[] = {
-    {"SexIsMale", "fio3", Kind::Sex},
     {"BirthDateFrdo", "birthDate", Kind::Date},
-    {"IssueDateFrdo", "issueDate", Kind::Date},
-    {"DocSerial", "serial", Kind::Copy},
     {"DocNumber", "number", Kind::Copy},
-    {"RegNumberFrdo", "regNumber", Kind::Copy},
+    {"DocSerial", "serial", Kind::Copy},
+    {"Frdo15", "qual", Kind::Copy},
+    {"IssueDateFrdo", "issueDate", Kind::Date},
     {"ProfessionCodeFrdo", "professionCode", Kind::Copy},
     {"ProfessionNameFrdo", "professionName", Kind::Copy},
-    {"Frdo15", "qual", Kind::Copy},
+    {"RegNumberFrdo", "regNumber", Kind::Copy},
+    {"SexIsMale", "fio3", Kind::Sex},
     {"StateDuplicate", "isDuplicate", Kind::Copy},
     {"fio1orig", "fio1", Kind::Copy},
     {"fio2orig", "fio2", Kind::Copy},
     {"fio3orig", "fio3", Kind::Copy},
 };
+const int mappingCount = int(sizeof(mappings) / sizeof(mappings[0]));
 
-// The registry row as it stands joins in, so that a sex chosen by hand survives a patronymic
-// that does not tell.
-const char *const selectText =
-    "SELECT d.fio1, d.fio2, d.fio3, d.birthDate, d.issueDate, d.serial, d.number, d.regNumber, "
-    "d.professionCode, d.professionName, d.qual, d.isDuplicate, f.SexIsMale AS chosenSex "
-    "FROM SpoDocuments d LEFT JOIN SpoFrdo f ON f.spoId = d.spoId WHERE d.spoId = :spoId;";
+// Column i of the SELECT is the source of assignment i of the UPDATE. The registry row as it
+// stands joins in, so that a sex chosen by hand survives a patronymic that does not tell.
+QString selectText()
+{
+    QStringList columns;
+    for (const Mapping &mapping : mappings)
+        columns << QStringLiteral("d.") + QLatin1String(mapping.source);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(", f.SexIsMale FROM SpoDocuments d LEFT JOIN SpoFrdo f ON f.spoId = d.spoId "
+                            "WHERE d.spoId = :spoId;");
+}
+
+// The value for assignment i of the UPDATE, from the document just read.
+QVariant valueFor(const QSqlQuery &document, int i)
+{
+    const QVariant source = document.value(i);
+    switch (mappings[i].kind) {
+    case Kind::Date:
+        return variantToDate(source);
+    case Kind::Sex: {
+        const int sex = FrdoAutoFill::sexOf(source.toString());
+        return sex != 0 ? sex : document.value(mappingCount).toInt();
+    }
+    case Kind::Copy:
+        break;
+    }
+    return source;
+}
 
 QString updateText()
 {
     QStringList assignments;
-    const QMap<QString, QVariant> columns = FrdoAutoFill::valuesOf(QSqlRecord());
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        assignments << QStringLiteral("%1=:%1").arg(it.key());
+    for (const Mapping &mapping : mappings)
+        assignments << QStringLiteral("%1=:%1").arg(QLatin1String(mapping.target));
     return QStringLiteral("UPDATE SpoFrdo SET ") + assignments.join(QLatin1Char(','))
            + QStringLiteral(" WHERE spoId=:spoId;");
 }
@@ -59,9 +82,10 @@ FrdoAutoFill::FrdoAutoFill()
     , selectDocument(QSqlDatabase::database())
     , update(QSqlDatabase::database())
 {
+    selectDocument.setForwardOnly(true);
     prepared = insertRow.prepare(QStringLiteral("INSERT INTO SpoFrdo (spoId) SELECT :spoId WHERE NOT EXISTS "
                                                 "(SELECT 1 FROM SpoFrdo WHERE spoId = :spoId2);"))
-               && selectDocument.prepare(QLatin1String(selectText)) && update.prepare(updateText());
+               && selectDocument.prepare(selectText()) && update.prepare(updateText());
     if (!prepared)
         error = QStringLiteral("Таблица данных ФРДО недоступна.");
 }
@@ -71,23 +95,23 @@ QString FrdoAutoFill::errorText() const
     return error;
 }
 
+// Placeholders are bound by position: a selection of 50,000 records spares the name look-ups.
 bool FrdoAutoFill::fill(int id)
 {
     if (!prepared)
         return false;
-    insertRow.bindValue(QStringLiteral(":spoId"), id);
-    insertRow.bindValue(QStringLiteral(":spoId2"), id);
-    selectDocument.bindValue(QStringLiteral(":spoId"), id);
+    insertRow.bindValue(0, id);
+    insertRow.bindValue(1, id);
+    selectDocument.bindValue(0, id);
     if (!run(insertRow) || !run(selectDocument))
         return false;
     // A document gone meanwhile leaves the empty registry row and nothing else.
     if (!selectDocument.next())
         return true;
-    const QMap<QString, QVariant> values = valuesOf(selectDocument.record());
+    for (int i = 0; i < mappingCount; ++i)
+        update.bindValue(i, valueFor(selectDocument, i));
     selectDocument.finish();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.bindValue(QLatin1Char(':') + it.key(), it.value());
-    update.bindValue(QStringLiteral(":spoId"), id);
+    update.bindValue(mappingCount, id);
     return run(update);
 }
 
@@ -106,27 +130,4 @@ int FrdoAutoFill::sexOf(const QString &patronymic)
     if (trimmed.isEmpty())
         return 0;
     return trimmed.at(trimmed.size() - 1).toLower() == QChar(0x0430) ? -1 : 1;
-}
-
-QMap<QString, QVariant> FrdoAutoFill::valuesOf(const QSqlRecord &document)
-{
-    QMap<QString, QVariant> values;
-    for (const Mapping &mapping : mappings) {
-        const QVariant source = document.value(QLatin1String(mapping.source));
-        switch (mapping.kind) {
-        case Kind::Copy:
-            values.insert(QLatin1String(mapping.target), source);
-            break;
-        case Kind::Date:
-            values.insert(QLatin1String(mapping.target), variantToDate(source));
-            break;
-        case Kind::Sex: {
-            const int sex = sexOf(source.toString());
-            values.insert(QLatin1String(mapping.target),
-                          sex != 0 ? sex : document.value(QStringLiteral("chosenSex")).toInt());
-            break;
-        }
-        }
-    }
-    return values;
 }

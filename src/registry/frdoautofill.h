@@ -1,12 +1,9 @@
 #ifndef FRDOAUTOFILL_H
 #define FRDOAUTOFILL_H
 
-#include <QMap>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-
-class QSqlRecord;
 
 // Fills the registry (SpoFrdo) row of a document from the document's own record: thirteen
 // columns are overwritten, the others kept, and the row is created when missing. The statements
@@ -22,8 +19,6 @@ public:
 
     // 1 male, -1 female, 0 when the patronymic does not tell.
     static int sexOf(const QString &patronymic);
-    // SpoFrdo column -> value, from the columns that the fill reads.
-    static QMap<QString, QVariant> valuesOf(const QSqlRecord &document);
 
 private:
     bool run(QSqlQuery &query);

@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
 
 const int nameColumn = 1;
@@ -176,6 +178,13 @@ bool DocumentsTable::autoFillFrdo(int id)
 bool DocumentsTable::autoFillFrdoVirtual(int id)
 {
     return autoFillFrdo(id);
+}
+
+// One set of prepared statements for the whole selection.
+std::function<bool(int)> DocumentsTable::autoFillFrdoRunVirtual()
+{
+    auto fill = std::make_shared<FrdoAutoFill>();
+    return [fill](int id) { return fill->fill(id); };
 }
 
 bool DocumentsTable::deleteRecords(QList<int> ids)

@@ -24,6 +24,7 @@ public:
     bool copyDetails(int fromId, int toId) override;
     bool checkBlank(ReportList::ReportType type, int id) override;
     bool autoFillFrdoVirtual(int id) override;
+    std::function<bool(int)> autoFillFrdoRunVirtual() override;
     void initModel() override;
 
 public slots:

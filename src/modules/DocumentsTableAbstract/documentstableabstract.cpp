@@ -282,6 +282,7 @@ DocumentsTableAbstract::AutoFillOutcome DocumentsTableAbstract::autoFillFrdoReco
     progress.setWindowTitle(QStringLiteral("ФРДО"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
+    const std::function<bool(int)> fill = autoFillFrdoRunVirtual();
     for (int i = 0; i < ids.size(); ++i) {
         // A modal progress dialog lets the window answer while it is set.
         if (i % 64 == 0) {
@@ -289,7 +290,7 @@ DocumentsTableAbstract::AutoFillOutcome DocumentsTableAbstract::autoFillFrdoReco
             if (progress.wasCanceled())
                 return AutoFillOutcome::Cancelled;
         }
-        if (!autoFillFrdoVirtual(ids.at(i)))
+        if (!fill(ids.at(i)))
             return AutoFillOutcome::Failed;
     }
     progress.setValue(ids.size());
@@ -411,6 +412,11 @@ bool DocumentsTableAbstract::copyDetails(int fromId, int toId)
             return false;
     }
     return savepoint.commit();
+}
+
+std::function<bool(int)> DocumentsTableAbstract::autoFillFrdoRunVirtual()
+{
+    return [this](int id) { return autoFillFrdoVirtual(id); };
 }
 
 // Without a descriptor nothing is filled, which counts as a failure.

@@ -55,6 +55,8 @@ public:
     virtual void onTemplateForFillSelectedVirtual(int templateSqlId);
     // False when a statement failed.
     virtual bool autoFillFrdoVirtual(int id);
+    // The fill of one record during a run over a selection, which may prepare its work once.
+    virtual std::function<bool(int)> autoFillFrdoRunVirtual();
     virtual void initModel();
 
     enum class AutoFillOutcome { Done, Cancelled, Failed };
