@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
+#include "dialogs/proxysettings.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/filterdockwidgetabstract.h"
 #include "print/printdialog.h"
@@ -46,6 +47,9 @@ void ZvMainWindow::showReport(const QString &text, const QString &title)
 
 void ZvMainWindow::startupTask()
 {
+    applyProxySettings();
+    checkUpdates(true);
+    zvDebug() << "Updates checked";
     Database::checkLastStartedVersion();
     initExportProfiles();
 }
@@ -96,6 +100,7 @@ void ZvMainWindow::readSettings()
     askBeforeEditor = settings->value(QStringLiteral("askBeforeEditor"), true).toBool();
     showToolBarWanted = settings->value(QStringLiteral("showToolBar"), true).toBool();
     showBannerWanted = settings->value(QStringLiteral("showBanner"), true).toBool();
+    const bool tipsOnStartup = settings->value(QStringLiteral("showTipsOnStartup"), true).toBool();
     settings->endGroup();
 
     if (toolBarAction)
@@ -106,6 +111,8 @@ void ZvMainWindow::readSettings()
         bannerAction->blockSignals(blocked);
     }
     showBanner(showBannerWanted);
+    if (tipsOnStartup)
+        showTips();
 }
 
 void ZvMainWindow::showBanner(bool visible)

@@ -11,6 +11,7 @@
 
 class Engine;
 class FilterDockWidgetAbstract;
+class PreferencesDialog;
 class PrintDialog;
 class QAction;
 
@@ -34,6 +35,8 @@ public:
     void openTemplateEditor();
     // Opens the designer on the blank's template, or reports the missing file.
     void editTemplateOfType(ReportList::ReportType type);
+    // "Настройки программы": one preferences dialog at a time.
+    void openPreferences();
     // Writes the records the list shows into a workbook laid out by the profile `key`
     // and opens it; empty formats take the writer's defaults.
     virtual void exportToXlsx(const QString &key, QXlsx::Format headerFormat, QXlsx::Format dataFormat);
@@ -46,6 +49,9 @@ public slots:
     virtual void readSettings();
     void showBanner(bool visible);
     void _on_actionFrdo_triggered();
+    // Asks the update server for a newer version; silent speaks only when there is one.
+    void checkUpdates(bool isSilent);
+    void checkUpdates();
 
 protected:
     void startupTask();
@@ -54,6 +60,10 @@ protected:
     bool confirmTemplateEditor();
     // The note that the export follows the list's filter, unless switched off.
     void warnBeforeExport(bool *askAgain);
+    void showTips();
+    void showAbout();
+    void openSupportForum();
+    void offerUpdate(const QString &link);
 
     Engine *engine = nullptr;
     bool showToolBarWanted = true;
@@ -68,6 +78,7 @@ protected:
     QString documentsFolder;
     QPointer<PrintDialog> editorPrintDialog;
     QPointer<FilterDockWidgetAbstract> filterPanel;
+    QPointer<PreferencesDialog> preferencesDialog;
     ExportProfiles exportProfiles;
 };
 
