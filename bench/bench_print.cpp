@@ -1,8 +1,9 @@
 // One supplement fed and printed to PDF at 100 and at 50,000 records, and batches at 50,000
-// records with their time and peak memory. Each has its floor: the very same sheets, recorded
-// beforehand from the program's own painting, drawn again into the same PDF files. The floor
-// draws every glyph, line and QR module of the print and writes the same files; it leaves out
-// only what the program adds: reading the template, the feed's queries and the layout.
+// records with their time and peak memory, the memory also in a fresh process. Each has its
+// floor: the very same sheets, recorded beforehand from the program's own painting, drawn again
+// into the same PDF files. The floor draws every glyph, line and QR module of the print and writes
+// the same files; it leaves out only what the program adds: reading the template, the feed's
+// queries and the layout.
 #include "benchdatabase.h"
 #include "sheetrecording.h"
 
@@ -18,9 +19,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -248,9 +253,37 @@ void BM_PrintBatchFloor(benchmark::State &state)
     }
 }
 
+// The batch as the first work of a new process of this program: what earlier benchmarks left
+// allocated cannot hide the batch's own growth.
+void BM_PrintBatchFreshProcess(benchmark::State &state)
+{
+    const QString filter = QStringLiteral("--benchmark_filter=^BM_PrintBatch/%1/").arg(state.range(0));
+    // The database is opened exclusively: the child can have it only once this process lets go.
+    BenchDatabase::close();
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--benchmark_format=json")});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the child benchmark failed");
+            return;
+        }
+        const QJsonArray runs = QJsonDocument::fromJson(child.readAllStandardOutput()).object().value("benchmarks").toArray();
+        if (runs.isEmpty()) {
+            state.SkipWithError("the child benchmark reported nothing");
+            return;
+        }
+        const QJsonObject run = runs.first().toObject();
+        state.SetIterationTime(run.value("real_time").toDouble() / 1000);
+        for (const char *counter : {"peakMB", "peakGrowthMB", "sheets"})
+            state.counters[counter] = run.value(QLatin1String(counter)).toDouble();
+    }
+}
+
 }
 
 BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintOneSupplementFloor)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintBatch)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintBatchFloor)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFreshProcess)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
