@@ -198,6 +198,9 @@ void TestMainWindowCommands::createSaveListAndPrint()
 
     PrintJobRecorder recorder;
     recorder.attach(*window->printEngine());
+    // A fresh data folder: the college's requisites were never filled.
+    recorder.answerer().expectBoxButton(QStringLiteral("Внимание!"), QStringLiteral("Не заполнены реквизиты"),
+                                        QStringLiteral("Печатать без них"));
     QTest::mouseClick(editor->findChild<QPushButton *>("pushButtonPrint"), Qt::LeftButton);
     auto *chooser = editor->findChild<PrintDialog *>();
     QVERIFY(chooser);

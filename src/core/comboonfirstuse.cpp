@@ -41,9 +41,18 @@ void ComboOnFirstUse::fill()
     // Offering values is no edit of the record: nothing may tell the dialog that the box changed.
     const QSignalBlocker quietBox(combo);
     const QSignalBlocker quietText(combo->lineEdit());
+    QLineEdit *edit = combo->lineEdit();
     const QString typed = combo->currentText();
+    const int selectionStart = edit ? edit->selectionStart() : -1;
+    const int selectionLength = edit ? edit->selectedText().size() : 0;
+    const int cursor = edit ? edit->cursorPosition() : 0;
     fillCombo(table, column, combo, limit);
     combo->setCurrentIndex(-1);
     combo->setEditText(typed);
+    // The key that started the filling still goes to the text as the user left it.
+    if (edit && selectionStart >= 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else if (edit)
+        edit->setCursorPosition(cursor);
     deleteLater();
 }
