@@ -1,7 +1,12 @@
-// Opening the supplement dialog on one record of a large file: the dialog recomputes the hours of
-// every module in the file, then reads the record's eight detail tables and its totals.
+// Opening the supplement dialog on one record of a large file: it reads the record's eight detail
+// tables and its totals. The lists of values already stored, read from every record, wait for the
+// first use of their box: that first use is measured on its own.
 #include "benchdatabase.h"
 #include "dialogs/additionaleditdialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,6 +30,32 @@ void BM_SupplementDialogOpen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SupplementDialogOpen)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The first use of each of the four boxes whose lists come from every record.
+void BM_SupplementBoxesFirstUse(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    if (!BenchDatabase::open(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const int id = BenchDatabase::middleRecord(records);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *dialog = new AdditionalEditDialog(nullptr);
+        dialog->loadSql(id);
+        state.ResumeTiming();
+        for (const char *name : {"comboBoxPreviousEducation", "comboBoxTotalCount", "comboBoxExam_2", "comboBoxExam_3"}) {
+            auto *box = dialog->findChild<QComboBox *>(QLatin1String(name));
+            QFocusEvent focus(QEvent::FocusIn);
+            QCoreApplication::sendEvent(box, &focus);
+        }
+        state.PauseTiming();
+        delete dialog;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SupplementBoxesFirstUse)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The module recompute of the opening alone, inside a transaction that is thrown away.
 void BM_RecomputeEveryModule(benchmark::State &state)

@@ -7,3 +7,7 @@ CREATE INDEX IF NOT EXISTS CourseworkDetails_spoId ON CourseworkDetails (spoId);
 CREATE INDEX IF NOT EXISTS StudyPracticeDetails_spoId ON StudyPracticeDetails (spoId);
 CREATE INDEX IF NOT EXISTS ProductionPracticeDetails_spoId ON ProductionPracticeDetails (spoId);
 CREATE INDEX IF NOT EXISTS DMDetails_moduleId ON DMDetails (moduleId);
+CREATE INDEX IF NOT EXISTS SpoDocuments_previousEducation ON SpoDocuments (previousEducation);
+CREATE INDEX IF NOT EXISTS SpoDocuments_totalCount ON SpoDocuments (totalCount);
+CREATE INDEX IF NOT EXISTS SpoDocuments_exam2 ON SpoDocuments (exam2);
+CREATE INDEX IF NOT EXISTS SpoDocuments_exam3 ON SpoDocuments (exam3);
