@@ -71,6 +71,17 @@ bool openWithTemplates(int records)
         return false;
     if (ReportList::entries().isEmpty())
         ReportList::init();
+    // A college prints with its requisites filled: no question before the blanks.
+    const QList<QPair<QString, QString>> requisites{
+        {"OrgName_1", "Бюджетное профессиональное образовательное учреждение «Колледж связи»"},
+        {"City", "г. Вологда"},
+        {"Boss_1", "Сидоров Алексей Иванович"},
+        {"Boss_2", "Кузнецова Мария Петровна"},
+        {"RegionCode", "35"}};
+    for (const auto &requisite : requisites) {
+        if (Database::variable(requisite.first).isEmpty() && !Database::setVariable(requisite.first, requisite.second))
+            return false;
+    }
     const QString reports = Database::dataPath() + QStringLiteral("/reports");
     QDir().mkpath(reports);
     for (const ReportInfo &info : ReportList::entries()) {
@@ -181,6 +192,8 @@ void BM_PrintOneSupplement(benchmark::State &state)
         engine.onDocumentPrint(ReportList::SupplementTwoSheets, id, false, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+        if (state.counters["sheets"] == 0)
+            state.SkipWithError("nothing printed");
     }
 }
 
@@ -207,6 +220,8 @@ void BM_PrintBatch(benchmark::State &state)
         state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
         state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+        if (state.counters["sheets"] == 0)
+            state.SkipWithError("nothing printed");
         state.ResumeTiming();
     }
 }
@@ -226,6 +241,8 @@ void BM_PrintOneSupplementFloor(benchmark::State &state)
                 state.SkipWithError("replay failed");
         }
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+        if (state.counters["sheets"] == 0)
+            state.SkipWithError("nothing printed");
     }
 }
 
@@ -250,6 +267,8 @@ void BM_PrintBatchFloor(benchmark::State &state)
             }
         }
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
+        if (state.counters["sheets"] == 0)
+            state.SkipWithError("nothing printed");
     }
 }
 
