@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 
+#include <QHash>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -114,8 +115,12 @@ void setExamVariables(ReportPage *page, const DocumentRecord &record, const QStr
 
 void setOrganisationVariables(ReportPage *page)
 {
+    QHash<QString, QString> stored;
     for (const RequisiteVariable &requisite : requisiteVariables()) {
-        const QString value = Database::variable(QLatin1String(requisite.key));
+        const QString key = QLatin1String(requisite.key);
+        if (!stored.contains(key))
+            stored.insert(key, Database::variable(key));
+        const QString value = stored.value(key);
         page->setVariable(QLatin1String(requisite.variable), requisite.shortened ? shortName(value) : value);
     }
 }
