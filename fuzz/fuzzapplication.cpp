@@ -1,0 +1,32 @@
+#include "fuzzapplication.h"
+
+#include "print/reportlist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+void FuzzApplication::start()
+{
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zvedoc_fuzz_XXXXXX"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    ReportList::init();
+    static int argc = 1;
+    static char name[] = "zvedoc_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
+}
+
+QString FuzzApplication::text(const uint8_t *data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+}
