@@ -1,6 +1,7 @@
 // A .zvrpt file as the designer and the printing read it: loaded, then one sheet painted.
 #include "fuzzapplication.h"
 
+#include "ZvReport/abstractfield.h"
 #include "ZvReport/reportpage.h"
 
 #include <QFile>

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,6 +27,18 @@ void FuzzApplication::start()
     static QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
+    warmUpFonts();
+}
+
+// The font database and its caches fill on the first text painted; they live as long as the
+// process and are no leak of any input.
+void FuzzApplication::warmUpFonts()
+{
+    QImage sheet(200, 100, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p style=\"font-family:'Times New Roman'\">Иванов <b>Пётр</b> <i>С.</i></p>"));
+    document.drawContents(&painter);
 }
 
 QString FuzzApplication::text(const uint8_t *data, size_t size)

@@ -9,6 +9,7 @@
 namespace FuzzApplication {
 
 void start();
+void warmUpFonts();
 // The fuzz input as text, as a stored value or a typed field would hold it.
 QString text(const uint8_t *data, size_t size);
 

@@ -113,7 +113,8 @@ void say(const char *word)
 void saveTemplateRepeatedly(const QString &path)
 {
     ReportPage page;
-    if (!page.load(path))
+    QString reason;
+    if (!page.load(path, &reason))
         return;
     say("START");
     for (int round = 1; round <= 200; ++round) {
@@ -133,7 +134,7 @@ void exportRepeatedly(const QString &target)
     say("START");
     QString error;
     for (int round = 0; round < 5; ++round)
-        if (XlsxExport::write(profiles.first(), ids, target, QXlsx::Format(), QXlsx::Format(), &error)
+        if (XlsxExport::write(profiles.value(QStringLiteral("export")), ids, target, QXlsx::Format(), QXlsx::Format(), &error)
             != XlsxExport::Result::Written)
             return;
 }
@@ -176,6 +177,7 @@ int runChildScenario(int argc, char **argv)
 
 void CrashSafetyTest::initTestCase()
 {
+    ReportList::init();
     QVERIFY(Database::init());
     QString error;
     QVERIFY2(SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/print_documents.sql"), &error), qPrintable(error));
@@ -219,7 +221,10 @@ CrashSafetyTest::Kill CrashSafetyTest::runChild(const QString &scenario, const Q
         QThread::msleep(ulong(killAfterMs));
         child.kill();
     }
-    child.waitForFinished(120000);
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+    }
     if (durationMs)
         *durationMs = clock.elapsed();
     run.output = QString::fromUtf8(output + child.readAll());
@@ -303,10 +308,14 @@ void CrashSafetyTest::structureRepairAtStart()
         const QString create = raw.scalar(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'DisciplineDetails'"));
         QVERIFY(create.contains(QLatin1String("disciplineCount")));
-        QCOMPARE(raw.run(QStringLiteral("PRAGMA writable_schema = ON")), QString());
-        QCOMPARE(raw.run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, \"'disciplineCount' INTRGER\", "
-                                        "\"'disciplineCount' TEXT\") WHERE name = 'DisciplineDetails'")),
+        // The views keep naming the table by its own name.
+        QCOMPARE(raw.run(QStringLiteral("PRAGMA legacy_alter_table = ON")), QString());
+        QCOMPARE(raw.run(QStringLiteral("ALTER TABLE DisciplineDetails RENAME TO OldDetails")), QString());
+        QCOMPARE(raw.run(QString(create).replace(QStringLiteral("'disciplineCount' INTRGER"),
+                                                 QStringLiteral("'disciplineCount' TEXT"))),
                  QString());
+        QCOMPARE(raw.run(QStringLiteral("INSERT INTO DisciplineDetails SELECT * FROM OldDetails")), QString());
+        QCOMPARE(raw.run(QStringLiteral("DROP TABLE OldDetails")), QString());
         QVERIFY(!raw.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'DisciplineDetails'"))
                      .contains(QLatin1String("'disciplineCount' INTRGER")));
     }
@@ -343,8 +352,10 @@ void CrashSafetyTest::exportOverAnOlderFile()
         const QString target = kill.dataPath + QStringLiteral("/export.xlsx");
         if (fileBytes(target) == older)
             continue;
-        const int zipTest = QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-m", "zipfile", "-t", target});
-        QVERIFY2(zipTest == 0, "a workbook in place of the older file is whole");
+        QProcess zipTest;
+        zipTest.start(QStringLiteral("/usr/bin/python3"), {"-m", "zipfile", "-t", target});
+        QVERIFY(zipTest.waitForFinished(60000));
+        QVERIFY2(zipTest.exitCode() == 0, "a workbook in place of the older file is whole");
     }
 }
 

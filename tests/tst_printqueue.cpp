@@ -27,6 +27,9 @@ private slots:
 private:
     // Prints the record to the queue, or to files when toFiles is set: then the files, in sheet order.
     QStringList print(ReportList::ReportType type, int sqlDocId, int sheets, bool toFiles);
+    // The share of the dark pixels of one picture that have a dark pixel of the other within a
+    // third of a millimetre (at 100 dpi).
+    static double inkFoundIn(const QImage &ink, const QImage &other);
 
     PrintQueue queue;
     std::unique_ptr<PrintJobRecorder> recorder;
@@ -107,34 +110,54 @@ QStringList PrintQueueTest::print(ReportList::ReportType type, int sqlDocId, int
     return errors.isEmpty() && recorder->answerer().allAnswered() ? recorder->printedFiles() : QStringList{"failed"};
 }
 
+double PrintQueueTest::inkFoundIn(const QImage &ink, const QImage &other)
+{
+    constexpr int reach = 1;
+    const auto dark = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    int inked = 0;
+    int found = 0;
+    for (int y = reach; y < ink.height() - reach; ++y) {
+        for (int x = reach; x < ink.width() - reach; ++x) {
+            if (!dark(ink, x, y))
+                continue;
+            ++inked;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx)
+                    near = dark(other, x + dx, y + dy);
+            found += near ? 1 : 0;
+        }
+    }
+    return inked ? double(found) / inked : 0.0;
+}
+
 void PrintQueueTest::blanks_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("sqlDocId");
     QTest::addColumn<int>("sheets");
-    QTest::addColumn<QStringList>("words");   // on the first sheet, placed as on a PDF printed to a file
-    QTest::addColumn<QString>("qrCode");      // of the first sheet; empty when the blank has none
+    QTest::addColumn<QString>("qrCode");   // of the first sheet; empty when the blank has none
 
-    QTest::newRow("diploma") << int(ReportList::Diploma) << ivanov << 1
-                             << QStringList{"Иванов", "09.02.07", "Техник-программист", "Кузнецова"} << QString();
-    QTest::newRow("diploma with honours") << int(ReportList::DiplomaWithHonours) << petrova << 1
-                                          << QStringList{"Петрова", "ДУБЛИКАТ", "13.01.10"} << QString();
+    QTest::newRow("diploma") << int(ReportList::Diploma) << ivanov << 1 << QString();
+    QTest::newRow("diploma with honours") << int(ReportList::DiplomaWithHonours) << petrova << 1 << QString();
     QTest::newRow("supplement") << int(ReportList::Supplement) << ivanov << 1
-                                << QStringList{"Иванов", "0001234"}
                                 << QString("Иванов Пётр Сергеевич | 112404 0001234 | 30.06.2023 | профильный уровень | "
                                            "ООО «Вектор» | КОД 1.1 | результат: 85 из 100 баллов");
     QTest::newRow("supplement on two sheets")
-        << int(ReportList::SupplementTwoSheets) << petrova << 2 << QStringList{"Петрова", "0005678"}
+        << int(ReportList::SupplementTwoSheets) << petrova << 2
         << QString("Петрова Анна Викторовна | 112405 0005678 | 28.06.2024 | базовый уровень | "
                    "КОД 13.01.10-1-2024 | результат: 72 из 100 баллов");
 }
 
+// The queue turns the job into PostScript and back into PDF, which keeps the glyphs and their places
+// but not the letters they stand for (pdftotext reads neither its text nor its word boxes). Each sheet
+// is compared as a picture with the same sheet printed to a file; the QR code is read from the queue's.
+// A landscape sheet comes out on portrait paper, turned a quarter to the left, as a printer feeds it.
 void PrintQueueTest::blanks()
 {
     QFETCH(int, type);
     QFETCH(int, sqlDocId);
     QFETCH(int, sheets);
-    QFETCH(QStringList, words);
     QFETCH(QString, qrCode);
 
     QCOMPARE(print(ReportList::ReportType(type), sqlDocId, sheets, false), QStringList());
@@ -143,21 +166,21 @@ void PrintQueueTest::blanks()
     QVERIFY2(written.size() == queueJobs, qPrintable(queue.errorLog()));
     const QStringList queued = written.mid(queueJobs - sheets);
 
-    // The same record printed to files shows where every word belongs on the sheet.
     const QStringList files = print(ReportList::ReportType(type), sqlDocId, sheets, true);
     QCOMPARE(files.size(), sheets);
 
-    for (int sheet = 0; sheet < sheets; ++sheet)
-        QCOMPARE(PrintOutput::pdfText(queued[sheet]).simplified(), PrintOutput::pdfText(files[sheet]).simplified());
-    const QList<PrintOutput::Word> queuedWords = PrintOutput::pdfWords(queued.first());
-    const QList<PrintOutput::Word> fileWords = PrintOutput::pdfWords(files.first());
-    for (const QString &word : qAsConst(words)) {
-        const QRectF got = PrintOutput::wordBox(queuedWords, word);
-        const QRectF expected = PrintOutput::wordBox(fileWords, word);
-        QVERIFY2(got.isValid() && expected.isValid(), qPrintable(word));
-        const QPointF shift = got.center() - expected.center();
-        QVERIFY2(qAbs(shift.x()) < 1.0 && qAbs(shift.y()) < 1.0,
-                 qPrintable(QStringLiteral("%1 moved by %2, %3 mm").arg(word).arg(shift.x()).arg(shift.y())));
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        QCOMPARE(PrintOutput::pdfPageCount(queued[sheet]), 1);
+        const QImage expectedPicture = PrintOutput::rasterise(files[sheet], 100);
+        const QImage gotPicture = PrintOutput::rasterise(queued[sheet], 100).transformed(QTransform().rotate(90));
+        QCOMPARE(gotPicture.size(), expectedPicture.size());
+        QVERIFY(PrintOutput::darkPixels(expectedPicture, expectedPicture.rect()) > 1000);
+        const double expectedFound = inkFoundIn(expectedPicture, gotPicture);
+        const double gotFound = inkFoundIn(gotPicture, expectedPicture);
+        QVERIFY2(expectedFound > 0.93 && gotFound > 0.93,
+                 qPrintable(QStringLiteral("sheet %1: %2 of the file's ink is on the queue's sheet, %3 of the "
+                                           "queue's ink on the file's")
+                                .arg(sheet + 1).arg(expectedFound).arg(gotFound)));
     }
     if (!qrCode.isEmpty()) {
         const QString png = queued.first() + QStringLiteral(".qr");
