@@ -1,6 +1,6 @@
 // The document list at scale: loading the model against a raw sqlite3_step loop over the same
-// rows (the floor), one header sort, one filter keystroke and a reset, and the start-up of the
-// real program until its window is shown with every record in the list.
+// rows (the floor), header sorts and filter keystrokes both warm and right after a load, a reset,
+// and the start-up of the real program until its window is shown with every record in the list.
 #include "benchdatabase.h"
 
 #include "core/producttypeinfo.h"
@@ -44,6 +44,12 @@ DocumentsTable *listFor(benchmark::State &state)
     if (!BenchDatabase::open(records)) {
         state.SkipWithError("no database");
         return nullptr;
+    }
+    static bool releaseRegistered = false;
+    if (!releaseRegistered) {
+        // Widgets must go before the application object does.
+        qAddPostRoutine([] { table.reset(); });
+        releaseRegistered = true;
     }
     table = std::make_unique<DocumentsTable>();
     table->resize(1000, 600);
@@ -90,7 +96,8 @@ void BM_ListModelLoadFloor(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
-// One header sort: the column alternates between ascending and descending, so each pass sorts anew.
+// One header sort, warm: the column was sorted once before; then it alternates between ascending
+// and descending, so each pass sorts anew.
 void BM_ListHeaderSort(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
@@ -98,11 +105,54 @@ void BM_ListHeaderSort(benchmark::State &state)
         return;
     const int column = int(state.range(1));
     QHeaderView *header = table->horizontalHeader();
+    header->setSortIndicator(column, Qt::DescendingOrder);
+    QApplication::processEvents();
     bool ascending = true;
     for (auto _ : state) {
         header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QApplication::processEvents();
         ascending = !ascending;
+    }
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    QApplication::processEvents();
+}
+
+// The first click on a column right after the list was loaded: nothing about the column is known yet.
+void BM_ListHeaderSortAfterLoad(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const int column = int(state.range(1));
+    QHeaderView *header = table->horizontalHeader();
+    for (auto _ : state) {
+        state.PauseTiming();
+        header->setSortIndicator(0, Qt::DescendingOrder);
+        table->updateData();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        header->setSortIndicator(column, Qt::AscendingOrder);
+        QApplication::processEvents();
+    }
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    QApplication::processEvents();
+}
+
+// The third click on a sorted column: back to the record order, oldest first.
+void BM_ListHeaderBackToRecordOrder(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const int column = int(state.range(1));
+    QHeaderView *header = table->horizontalHeader();
+    for (auto _ : state) {
+        state.PauseTiming();
+        header->setSortIndicator(column, Qt::DescendingOrder);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        header->setSortIndicator(0, Qt::AscendingOrder);
+        QApplication::processEvents();
     }
     header->setSortIndicator(0, Qt::DescendingOrder);
     QApplication::processEvents();
@@ -139,6 +189,26 @@ void filterKeystroke(benchmark::State &state, const QString &before, const QStri
     table->onFiltersChanged(nameFilter(QString()));
     QApplication::processEvents();
     state.counters["shown"] = shown;
+}
+
+// The first letter typed after the list was loaded: nothing about the names is known yet.
+void BM_FilterFirstKeystrokeAfterLoad(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table->onFiltersChanged(nameFilter(QString()));
+        table->updateData();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table->onFiltersChanged(nameFilter(QStringLiteral("и")));
+        QApplication::processEvents();
+    }
+    state.counters["shown"] = table->visibleIds().size();
+    table->onFiltersChanged(nameFilter(QString()));
+    QApplication::processEvents();
 }
 
 // "ов" -> "ова": every second record changes state.
@@ -234,9 +304,12 @@ void BM_ProgramStartup(benchmark::State &state)
 
 BENCHMARK(BM_ListModelLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortAfterLoad)->Args({50000, 1})->Args({200000, 1})->Args({200000, 3})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListHeaderBackToRecordOrder)->Args({50000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterFirstKeystrokeAfterLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramStartup)->Args({50000, 1})->Args({50000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,8 +2,10 @@
 #include "core/producttypeinfo.h"
 #include "core/singleinstance.h"
 #include "core/spellchecker.h"
+#include "core/systemdictionary.h"
 #include "database/database.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "print/defaulttemplates.h"
 #include "print/reportlist.h"
 
 #include <QApplication>
@@ -94,6 +96,9 @@ int main(int argc, char *argv[])
     splash.showMessage(QStringLiteral("Загрузка..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::black);
 
     Database::init();
+    // A new data folder can print and check spelling at once; nothing the user has is replaced.
+    copyMissingDefaultTemplates(installedDefaultReportsFolder(), Database::dataPath());
+    copySystemDictionaryWhenMissing(systemDictionaryFolder(), Database::dataPath());
     qDebug() << "SpellChecker::init(): " << SpellChecker::init();
 
     // The window shows itself as soon as it is built.

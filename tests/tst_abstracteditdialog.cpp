@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "dialogs/abstracteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "print/printdialog.h"
 #include "sqlhelpers.h"
@@ -116,6 +117,7 @@ private slots:
     void failedWriteKeepsFormMarkAndTransaction_data();
     void failedWriteKeepsFormMarkAndTransaction();
     void failedCommitKeepsEverything();
+    void transactionEndedBySQLiteIsBegunAgainAndSaid();
     void titleMarkComesFromUserEditsOnly();
     void escapeNeitherClosesNorRejects();
     void printAsksToSaveFirst();
@@ -153,7 +155,7 @@ ProbeDialog *TestAbstractEditDialog::openDialog(int id)
         dialog->loadSql(id);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 
@@ -354,6 +356,34 @@ void TestAbstractEditDialog::failedCommitKeepsEverything()
     QCOMPARE(storedName(documentId), QString("Иванова"));
     QCOMPARE(disciplineRows(documentId), 1);
     QCOMPARE(SqlHelpers::run("PRAGMA foreign_keys = OFF"), QString());
+}
+
+// SQLite ends a transaction by itself after some failed writes (a full disk): until the dialog
+// begins the next one nothing may be committed on its own, and the user is told what was lost.
+void TestAbstractEditDialog::transactionEndedBySQLiteIsBegunAgainAndSaid()
+{
+    openDialog(documentId);
+    typeText(dialog->name, "а");
+    writeDetailRow(documentId, "Физика");
+    QSqlQuery end;
+    QVERIFY(end.exec("ROLLBACK"));
+    QVERIFY(!EditTransaction::isOpen());
+
+    QSqlQuery outside;
+    QVERIFY(!outside.exec(QString("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (%1, 'Химия')")
+                              .arg(documentId)));
+    QCOMPARE(disciplineRows(documentId), 0);
+
+    ModalAnswerer answerer;
+    answerer.expectBox("Ошибка", "Строки таблиц, записанные после последнего сохранения, сохранить не удалось");
+    QTRY_VERIFY(answerer.allAnswered());
+    QVERIFY(EditTransaction::isOpen());
+    QVERIFY(dialog->hasUnsavedChanges());
+    QCOMPARE(dialog->name->text(), QString("Иванова"));
+    writeDetailRow(documentId, "Биология");
+    delete dialog;
+    QCOMPARE(disciplineRows(documentId), 0);
+    QCOMPARE(storedName(documentId), QString("Иванов"));
 }
 
 void TestAbstractEditDialog::titleMarkComesFromUserEditsOnly()

@@ -4,6 +4,7 @@
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
 #include "modules/TableStruct/tablestruct.h"
@@ -25,6 +26,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -89,6 +93,9 @@ private slots:
     void deleteWithoutAChosenRowDoesNothing();
     void gradeEditorsAndChosenGradeSaved();
     void saveStoresTheFieldsAndLeavesNoModuleChosen();
+    void untouchedFieldsAreWrittenBackAsStored();
+    void hostileStoredHoursKeepTheTotalsFinite();
+    void hourCellsTakeOnlyHours();
     void examPreviewFollowsTheWidgets();
     void documentDialogOpensTheSupplement();
 
@@ -136,6 +143,7 @@ AdditionalEditDialog *TestAdditionalEditDialog::openDialog(int id)
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
     QTest::qWait(600);
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 
@@ -498,6 +506,8 @@ void TestAdditionalEditDialog::deleteModuleTakesTheRowRemoved()
     QVERIFY(!modules->currentIndex().isValid());
     QCOMPARE(AdditionalEditDialog::currentModuleId, 1);
 
+    // With no cell to act on, Delete is not offered.
+    QVERIFY(!child<QPushButton>(dialog, "pushButtonDeleteModule")->isEnabled());
     ModalAnswerer answerer;
     answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
     child<QPushButton>(dialog, "pushButtonDeleteModule")->click();
@@ -509,6 +519,7 @@ void TestAdditionalEditDialog::deleteModuleTakesTheRowRemoved()
     modules->selectionModel()->blockSignals(true);
     modules->setCurrentIndex(rowWith(modules, 2, QStringLiteral("ПМ.02 Интеграция модулей")));
     modules->selectionModel()->blockSignals(false);
+    tableFor(QStringLiteral("ModuleDetails"))->onCurrentChanged(modules->currentIndex(), QModelIndex());
     child<QPushButton>(dialog, "pushButtonDeleteModule")->click();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(column("SELECT moduleId FROM ModuleDetails ORDER BY moduleId"), (QStringList{"1", "3"}));
@@ -586,6 +597,63 @@ void TestAdditionalEditDialog::saveStoresTheFieldsAndLeavesNoModuleChosen()
              (QList<QStringList>{{"23 нед.", "4 года", "1", "10", "0", "208.5"}}));
 }
 
+// A line edit shows at most 32,767 characters; a field nobody edited keeps all of its value.
+void TestAdditionalEditDialog::untouchedFieldsAreWrittenBackAsStored()
+{
+    const QString education = QStringLiteral("Аттестат ") + QString(40000, QChar(0x0436));
+    const QString enterprise = QString(50000, QChar(0x0439));
+    QCOMPARE(SqlHelpers::run(QStringLiteral("UPDATE SpoDocuments SET previousEducation = '%1', exam2 = '%2', "
+                                            "exam4 = 'сто' WHERE spoId = 1")
+                                 .arg(education, enterprise)),
+             QString());
+    openDialog(ivanov);
+    QLineEdit *practice = child<QLineEdit>(dialog, "lineEditPracticeTotalCount");
+    practice->selectAll();
+    typeText(practice, QStringLiteral("23 нед."));
+    QVERIFY(dialog->save());
+    delete dialog;
+    QCOMPARE(scalar("SELECT previousEducation FROM SpoDocuments WHERE spoId = 1"), education);
+    QCOMPARE(scalar("SELECT exam2 FROM SpoDocuments WHERE spoId = 1"), enterprise);
+    QCOMPARE(scalar("SELECT exam4 FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("сто"));
+    QCOMPARE(scalar("SELECT practiceTotalCount FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("23 нед."));
+}
+
+// Values an older version let through: the totals show numbers, never "inf".
+void TestAdditionalEditDialog::hostileStoredHoursKeepTheTotalsFinite()
+{
+    QCOMPARE(SqlHelpers::run(QStringLiteral("INSERT INTO DisciplineDetails (spoId, disciplineName, disciplineCount, "
+                                            "disciplineCountAudit) VALUES (1, 'a', '1e308', '%1'), "
+                                            "(1, 'b', '1e308', 'abc')")
+                                 .arg(QString(400, QChar('9')))),
+             QString());
+    openDialog(ivanov);
+    for (const char *name : {"lineEditDisciplinesTotalCountCalculated", "lineEditDisciplinesAuditCountCalculated",
+                             "lineEditModulesTotalCountCalculated", "lineEditModulesAuditCountCalculated"}) {
+        const QString shown = child<QLineEdit>(dialog, name)->text();
+        bool number = false;
+        QVERIFY2(std::isfinite(shown.toDouble(&number)) && number, qPrintable(QString(name) + ": " + shown));
+    }
+}
+
+void TestAdditionalEditDialog::hourCellsTakeOnlyHours()
+{
+    openDialog(ivanov);
+    const QList<QPair<const char *, QList<int>>> hourColumns{{"tableViewDisciplines", {3, 4}},
+                                                             {"tableViewDM", {4, 5}}};
+    for (const auto &table : hourColumns) {
+        QTableView *view = child<QTableView>(dialog, table.first);
+        for (int column : table.second) {
+            QWidget parent;
+            std::unique_ptr<QWidget> editor(view->itemDelegateForColumn(column)->createEditor(
+                &parent, QStyleOptionViewItem(), view->model()->index(0, column)));
+            auto *edit = qobject_cast<QLineEdit *>(editor.get());
+            QVERIFY(edit);
+            typeText(edit, QStringLiteral("-1e3abc36,5"));
+            QVERIFY2(edit->text() == QStringLiteral("1336,5"), qPrintable(QString(table.first) + ": " + edit->text()));
+        }
+    }
+}
+
 void TestAdditionalEditDialog::examPreviewFollowsTheWidgets()
 {
     openDialog(ivanov);
@@ -618,7 +686,7 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     QVERIFY(supplement->isEnabled());
     document->setWindowModality(Qt::NonModal);
     document->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(document);
     QLineEdit *surname = child<QLineEdit>(document, "lineEditFio_1");
     surname->selectAll();
     typeText(surname, QStringLiteral("Петрова-Орлова"));
@@ -634,7 +702,7 @@ void TestAdditionalEditDialog::documentDialogOpensTheSupplement()
     QVERIFY(dialog);
     dialog->setWindowModality(Qt::NonModal);
     QVERIFY(dialog->isVisible());
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     QCOMPARE(dialog->editedRecordId(), petrova);
     QCOMPARE(child<QComboBox>(dialog, "comboBoxPreviousEducation")->currentText(),
              QStringLiteral("среднее общее образование"));

@@ -164,20 +164,40 @@ void DelegatesTest::lineEditorModes_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("kept");
+    const auto row = [](const char *name, int mode, const QString &text, bool accepted, const QString &kept) {
+        QTest::newRow(name) << mode << text << accepted << kept;
+    };
+    const auto same = [&row](const char *name, int mode, const QString &text, bool accepted) {
+        row(name, mode, text, accepted, text);
+    };
 
-    QTest::newRow("digits: 120") << 1 << "120" << true;
-    QTest::newRow("digits: empty") << 1 << "" << true;
-    QTest::newRow("digits: 12,5") << 1 << "12,5" << false;
-    QTest::newRow("digits: x") << 1 << "x" << false;
-    QTest::newRow("digits or x: 36") << 2 << "36" << true;
-    QTest::newRow("digits or x: latin x") << 2 << "x" << true;
-    QTest::newRow("digits or x: latin X") << 2 << "X" << true;
-    QTest::newRow("digits or x: cyrillic х") << 2 << "х" << true;
-    QTest::newRow("digits or x: cyrillic Х") << 2 << "Х" << true;
-    QTest::newRow("digits or x: xx") << 2 << "xx" << false;
-    QTest::newRow("digits or x: x1") << 2 << "x1" << false;
-    QTest::newRow("digits or x: word") << 2 << "зачёт" << false;
-    QTest::newRow("plain: anything") << 0 << "Иностранный язык, 2-я часть" << true;
+    same("digits: 120", 1, "120", true);
+    same("digits: empty", 1, "", true);
+    same("digits: 12,5", 1, "12,5", false);
+    same("digits: x", 1, "x", false);
+    same("digits or x: 36", 2, "36", true);
+    same("digits or x: latin x", 2, "x", true);
+    same("digits or x: latin X", 2, "X", true);
+    same("digits or x: cyrillic х", 2, "х", true);
+    same("digits or x: cyrillic Х", 2, "Х", true);
+    same("digits or x: xx", 2, "xx", false);
+    same("digits or x: x1", 2, "x1", false);
+    same("digits or x: word", 2, "зачёт", false);
+    same("plain: anything", 0, "Иностранный язык, 2-я часть", true);
+    row("plain: no U+FFFE, U+FFFF, controls or lone surrogates", 0,
+        QString("Язык") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0x0007) + QChar(0xDC01) + " 2" + QChar(0xD801), true,
+        "Язык 2");
+    same("plain: a surrogate pair stays", 0, QString::fromUtf8("Язык \xF0\x9F\x98\x80"), true);
+    same("hours: 72", 8, "72", true);
+    same("hours: decimal comma", 8, "36,5", true);
+    same("hours: decimal point", 8, "36.25", true);
+    same("hours: empty", 8, "", true);
+    same("hours: negative", 8, "-5", false);
+    same("hours: letters", 8, "abc", false);
+    same("hours: exponent", 8, "1e308", false);
+    same("hours: too many digits", 8, QString(400, QChar('9')), false);
+    same("hours: three decimals", 8, "1,125", false);
 }
 
 void DelegatesTest::lineEditorModes()
@@ -185,6 +205,7 @@ void DelegatesTest::lineEditorModes()
     QFETCH(int, mode);
     QFETCH(QString, text);
     QFETCH(bool, accepted);
+    QFETCH(QString, kept);
     LineEditItemDelegate delegate;
     delegate.mode = mode;
     QWidget parent;
@@ -193,10 +214,11 @@ void DelegatesTest::lineEditorModes()
     QVERIFY(lineEdit);
     QCOMPARE(lineEdit->parentWidget(), &parent);
     const QValidator *validator = lineEdit->validator();
-    QCOMPARE(validator == nullptr, mode == 0);
-    int position = 0;
-    const bool acceptable = !validator || validator->validate(text, position) == QValidator::Acceptable;
-    QCOMPARE(acceptable, accepted);
+    QVERIFY(validator);
+    int position = text.size();
+    QCOMPARE(validator->validate(text, position) == QValidator::Acceptable, accepted);
+    if (accepted)
+        QCOMPARE(text, kept);
 }
 
 void DelegatesTest::multiLineEditor()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -45,6 +46,8 @@ private slots:
     void chosenFontReachesField();
     void chosenFontReachesPage();
     void pageTable();
+    void pageValuesTheListsLack();
+    void alignmentTheListsLack();
     void noSelectionShowsPage();
     void variablesAndModelColumns();
 
@@ -291,6 +294,50 @@ void DesignerDocksTest::pageTable()
     QCOMPARE(pageUpdated.count(), 4);
     // A3 portrait: the printer's page follows.
     QVERIFY(page->printer()->pageRect(QPrinter::Millimeter).height() > 400.0);
+}
+
+// Five sheets of Letter once showed as one sheet of A5 and were stored so by the next page edit.
+void DesignerDocksTest::pageValuesTheListsLack()
+{
+    page->setPagesCount(5);
+    page->setPageSize(QPageSize::Letter);
+    page->setOrientation(7);
+    dock->onFieldChanged(nullptr);
+    QCOMPARE(pageCombo(StructureDockWidget::PagesCountRow)->currentText(), QStringLiteral("5"));
+    QCOMPARE(pageCombo(StructureDockWidget::PaperSizeRow)->currentText(), QPageSize::name(QPageSize::Letter));
+    QCOMPARE(pageCombo(StructureDockWidget::OrientationRow)->currentText(), QStringLiteral("Другое (7)"));
+    // Each widget writes its own property only.
+    QSignalSpy pageUpdated(dock.get(), &StructureDockWidget::pageUpdated);
+    qobject_cast<QCheckBox *>(dock->pageTable()->cellWidget(StructureDockWidget::BackgroundRow, 1))->setChecked(true);
+    QComboBox *sheets = pageCombo(StructureDockWidget::PagesCountRow);
+    sheets->setCurrentIndex(sheets->findData(2));
+    QCOMPARE(pageUpdated.count(), 2);
+    QVERIFY(page->printBackgroundImage());
+    QCOMPARE(page->pagesCount(), 2);
+    QCOMPARE(page->pageSize(), int(QPageSize::Letter));
+    QCOMPARE(page->orientation(), 7);
+    // The list offers the stored value again until the page is shown anew.
+    sheets->setCurrentIndex(sheets->findData(5));
+    QCOMPARE(page->pagesCount(), 5);
+    page->setPagesCount(1);
+    dock->onFieldChanged(nullptr);
+    QCOMPARE(sheets->count(), 4);
+    QCOMPARE(sheets->currentText(), QStringLiteral("1"));
+}
+
+void DesignerDocksTest::alignmentTheListsLack()
+{
+    // A field read without "alignFlags": no horizontal or vertical bit at all.
+    TextField *bare = ReportFields::addText(*page, 10, 20, 30, 40, QStringLiteral("текст"));
+    bare->alignFlags = 0;
+    TextField *right = ReportFields::addText(*page, 10, 80, 30, 10, QStringLiteral("вправо"));
+    right->alignFlags = Qt::AlignRight | Qt::AlignBottom;
+    dock->onFieldChanged(right);
+    dock->onFieldChanged(bare);
+    QCOMPARE(fieldCombo(Row::HorizontalRow)->currentText(), QStringLiteral("Другое (0)"));
+    QCOMPARE(fieldCombo(Row::VerticalRow)->currentText(), QStringLiteral("Другое (0)"));
+    fieldCombo(Row::VerticalRow)->setCurrentIndex(fieldCombo(Row::VerticalRow)->findData(int(Qt::AlignBottom)));
+    QCOMPARE(int(bare->alignFlags), int(Qt::AlignBottom));
 }
 
 void DesignerDocksTest::noSelectionShowsPage()

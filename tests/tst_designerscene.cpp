@@ -48,7 +48,7 @@ private slots:
     void dropsOfVariables();
     void splitTableItemsFollowPlaces();
     void removingFieldRemovesEveryPart();
-    void hoverOverSelectedTableMarksEdited();
+    void hoverOverSelectedTableOnlyShowsTheCursor();
 
 private:
     void showPage();
@@ -434,16 +434,21 @@ void DesignerSceneTest::removingFieldRemovesEveryPart()
     widget->grab();
 }
 
-void DesignerSceneTest::hoverOverSelectedTableMarksEdited()
+// Hovering once marked the template edited, so closing asked to save when nothing had changed.
+void DesignerSceneTest::hoverOverSelectedTableOnlyShowsTheCursor()
 {
-    TableField *table = ReportFields::addTable(*page, QStringLiteral("rows"), {QStringLiteral("a")}, {40.0});
+    TableField *table = ReportFields::addTable(*page, QStringLiteral("rows"), {QStringLiteral("a"), QStringLiteral("b")},
+                                               {30.0, 40.0});
     showPage();
-    QSignalSpy edited(scene(), &MyGraphicsScene::fieldsEdited);
-    DesignerMouse::moveFree(view(), at(30.0, 35.0));
-    QCOMPARE(edited.count(), 0);
     select(table);
-    DesignerMouse::moveFree(view(), at(30.0, 35.0));
-    QVERIFY(edited.count() >= 1);
+    QSignalSpy edited(scene(), &MyGraphicsScene::fieldsEdited);
+    // The border between the columns lies at 20 + 30 mm.
+    DesignerMouse::moveFree(view(), at(50.0, 35.0));
+    QCOMPARE(itemOf(table)->cursor().shape(), Qt::SizeHorCursor);
+    DesignerMouse::moveFree(view(), at(35.0, 35.0));
+    QCOMPARE(itemOf(table)->cursor().shape(), Qt::OpenHandCursor);
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(table->columnsWidth, QList<double>({30.0, 40.0}));
 }
 
 ZV_TEST_MAIN(DesignerSceneTest)

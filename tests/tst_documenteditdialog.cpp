@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -101,7 +102,8 @@ int runHoldingChild(int argc, char **argv)
     auto *dialog = new DocumentEditDialog(nullptr);
     dialog->fillFromTemplate(0);
     dialog->show();
-    QTest::qWait(250);
+    if (!waitForEditDialogSetUp(dialog))
+        return 4;
     fillForm(dialog);
     if (!dialog->save())
         return 2;
@@ -149,6 +151,8 @@ private slots:
     void recordGoneMeanwhileFailsTheSave();
     void datesTakeTypedDigitsWithSpellingOn();
     void missingDatesStayMissing();
+    void untouchedValuesAreWrittenBackAsStored();
+    void pastedForbiddenCharactersAreKeptOut();
     void killWithUnsavedEditsKeepsTheLastSavedState();
 
 private:
@@ -177,7 +181,7 @@ DocumentEditDialog *TestDocumentEditDialog::openDialog(const std::function<void(
     setUp(dialog);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 
@@ -511,6 +515,53 @@ void TestDocumentEditDialog::missingDatesStayMissing()
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record
 // and twenty thousand detail rows) when it is killed.
+// A line edit holds 32,767 characters and a date edit no date it cannot read: saving another
+// change writes them back exactly as stored.
+void TestDocumentEditDialog::untouchedValuesAreWrittenBackAsStored()
+{
+    const QString surname = QString(1 << 20, QChar(0x0436));
+    const QString profession = QStringLiteral("Профессия ") + QString(40000, QChar(0x0439));
+    const int id = insertDocument("fio1, fio2, professionName, birthDate, deductionDate, issueDate",
+                                  QString("'%1', ' Иван ', '%2', '30.06.23', '31.02.2023', '2023-06-30'")
+                                      .arg(surname, profession));
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text().size(), 32767);
+    typeText(lineEdit(dialog, "lineEditRegNumber"), "42");
+    QVERIFY(dialog->save());
+    QCOMPARE(column(id, "fio1"), surname);
+    QCOMPARE(column(id, "fio2"), QString(" Иван "));
+    QCOMPARE(column(id, "professionName"), profession);
+    QCOMPARE(column(id, "birthDate"), QString("30.06.23"));
+    QCOMPARE(column(id, "deductionDate"), QString("31.02.2023"));
+    QCOMPARE(column(id, "regNumber"), QString("42"));
+
+    // What the user does change is written as the form has it.
+    lineEdit(dialog, "lineEditFio_1")->selectAll();
+    typeText(lineEdit(dialog, "lineEditFio_1"), " Сидоров ");
+    field<QDateEdit>(dialog, "dateEditBirth")->setDate(QDate(2004, 2, 29));
+    QVERIFY(dialog->save());
+    QCOMPARE(column(id, "fio1"), QString("Сидоров"));
+    QCOMPARE(column(id, "birthDate"), QString("2004-02-29"));
+    QCOMPARE(column(id, "deductionDate"), QString("31.02.2023"));
+    QCOMPARE(column(id, "professionName"), profession);
+}
+
+void TestDocumentEditDialog::pastedForbiddenCharactersAreKeptOut()
+{
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(0); });
+    const QString pasted = QString("Пе") + QChar(0xFFFE) + QChar(0x0001) + "тр" + QChar(0xFFFF) + QChar(0xD800)
+                           + "ов" + QChar(0xDC00) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QGuiApplication::clipboard()->setText(pasted);
+    QLineEdit *surname = lineEdit(dialog, "lineEditFio_1");
+    surname->setFocus();
+    QTest::keyClick(surname, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(surname->text(), QString("Петров") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QVERIFY(dialog->hasUnsavedChanges());
+    typeText(lineEdit(dialog, "lineEditFio_2"), "Пётр");
+    QVERIFY(dialog->save());
+    QCOMPARE(column(dialog->editedRecordId(), "fio1"), QString("Петров") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
 void TestDocumentEditDialog::killWithUnsavedEditsKeepsTheLastSavedState()
 {
     const QString root = TestEnvironment::instance()->root() + "/killed";

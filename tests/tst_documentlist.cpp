@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <memory>
@@ -27,11 +28,13 @@ private slots:
     void cleanup();
 
     void columnsHeadersAndOrder();
+    void datesShownAsTheUserReadsThem();
     void headerClickCycle_data();
     void headerClickCycle();
     void headerDragAndClickOutsideDoNotSort();
     void filter_data();
     void filter();
+    void filterReadsEveryKindOfStoredText();
     void filterClearsSelection();
     void filterSurvivesReloadAndSort();
     void filterPanelEmitsItsCriteria();
@@ -205,6 +208,30 @@ void DocumentListTest::columnsHeadersAndOrder()
     QCOMPARE(DocumentsTableAbstract::instance(), table.get());
 }
 
+// Dates show as the rest of the program writes them; what the model holds (and sorts and
+// filters on) stays as stored.
+void DocumentListTest::datesShownAsTheUserReadsThem()
+{
+    run("UPDATE SpoDocuments SET editDate = '2026-12-12T14:05:09.123' WHERE spoId = 2");
+    run("UPDATE SpoDocuments SET issueDate = 'не помню' WHERE spoId = 5");
+    auto table = makeTable();
+    const auto shown = [&table](int row, int column) {
+        const QModelIndex index = table->model()->index(row, column);
+        QStyleOptionViewItem option;
+        option.initFrom(table.get());
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegateForColumn(column));
+        return delegate ? delegate->displayText(index.data(), option.locale) : index.data().toString();
+    };
+    // Rows newest first: 6, 5, 4, 2, 1.
+    QCOMPARE(shown(4, 2), QStringLiteral("30.06.2023"));
+    QCOMPARE(shown(0, 2), QStringLiteral("30.06.2023"));
+    QCOMPARE(shown(1, 2), QStringLiteral("не помню"));
+    QCOMPARE(shown(2, 2), QString());
+    QCOMPARE(shown(3, 6), QStringLiteral("12.12.2026 14:05:09"));
+    QCOMPARE(table->model()->index(3, 6).data().toString(), QStringLiteral("2026-12-12T14:05:09.123"));
+    QCOMPARE(shown(3, 1), QStringLiteral("Петрова Анна Сергеевна"));
+}
+
 void DocumentListTest::headerClickCycle_data()
 {
     QTest::addColumn<QList<int>>("clicks");
@@ -215,9 +242,10 @@ void DocumentListTest::headerClickCycle_data()
 
     const int asc = Qt::AscendingOrder;
     const int desc = Qt::DescendingOrder;
-    // Names compare letter by letter as Unicode: Ё before А-Я before а-я.
-    QTest::newRow("name once") << QList<int>{1} << 1 << asc << true << QList<int>{6, 1, 2, 4, 5};
-    QTest::newRow("name twice") << QList<int>{1, 1} << 1 << desc << true << QList<int>{5, 4, 2, 1, 6};
+    // Names sort in the Russian collation: Ё with Е, capitals with small letters, a blank
+    // before any letter ("ИВАНОВ Иван" before "иванова").
+    QTest::newRow("name once") << QList<int>{1} << 1 << asc << true << QList<int>{6, 1, 5, 2, 4};
+    QTest::newRow("name twice") << QList<int>{1, 1} << 1 << desc << true << QList<int>{4, 2, 5, 1, 6};
     QTest::newRow("name three times: record order, oldest first")
         << QList<int>{1, 1, 1} << 0 << asc << false << QList<int>{1, 2, 4, 5, 6};
     QTest::newRow("then another column: record order, newest first")
@@ -286,7 +314,10 @@ void DocumentListTest::filter_data()
     QTest::newRow("nothing set") << criteria("", "") << QList<int>{6, 5, 4, 2, 1};
     QTest::newRow("lower case finds capitals") << criteria("иванов", "") << QList<int>{5, 1};
     QTest::newRow("capitals find lower case") << criteria("ИВАНОВА", "") << QList<int>{5};
-    QTest::newRow("ё keeps its own letter") << criteria("ЁЛКИН", "") << QList<int>{6};
+    QTest::newRow("ё finds ё") << criteria("ЁЛКИН", "") << QList<int>{6};
+    QTest::newRow("е finds ё") << criteria("елкин", "") << QList<int>{6};
+    QTest::newRow("ё finds е") << criteria("сёргеевна", "") << QList<int>{2};
+    QTest::newRow("ё in the profession") << criteria("", "электромонтер") << QList<int>{6};
     QTest::newRow("blank inside counts") << criteria("ван ив", "") << QList<int>{1};
     QTest::newRow("blank inside that no name has") << criteria("ванов  ив", "") << QList<int>{};
     QTest::newRow("profession") << criteria("", "сварОЧНОЕ") << QList<int>{4, 1};
@@ -312,6 +343,24 @@ void DocumentListTest::filter()
     // A second, wider filter brings the rows back.
     applyFilter(*table, criteria("", ""));
     QCOMPARE(table->visibleIds(), (QList<int>{6, 5, 4, 2, 1}));
+}
+
+// Names with characters beyond two UTF-8 bytes, broken UTF-8 and a NUL inside are read the
+// general way; every other record must still be found in its own row.
+void DocumentListTest::filterReadsEveryKindOfStoredText()
+{
+    run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1) VALUES "
+        "(7, 0, 'Ёжиков €'), (8, 0, CAST(X'D0FFD0' AS TEXT)), (9, 0, 'Иванова' || char(0) || 'Ёлкина'), "
+        "(10, 0, 'Грин 😀'), (11, 0, 'Елкин')");
+    auto table = makeTable();
+    applyFilter(*table, criteria("ёлкин", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{11, 9, 6}));
+    applyFilter(*table, criteria("€", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{7}));
+    applyFilter(*table, criteria("грин 😀", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{10}));
+    applyFilter(*table, criteria("иванов", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{9, 5, 1}));
 }
 
 void DocumentListTest::filterClearsSelection()

@@ -6,10 +6,12 @@
 #include "ZvReport/tablefield.h"
 #include "ZvReport/widgets/projectviewwidget.h"
 #include "designermouse.h"
+#include "modalanswerer.h"
 #include "reportfields.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,7 @@ private slots:
     void shortListsFillAsFarAsTheyGo();
     void cancelChangesNothing();
     void places();
+    void noMorePlacesThanATemplateKeeps();
     void rowsFollowCheckBoxes();
     void doubleClickOnTableEdits();
 
@@ -218,6 +221,31 @@ void EditTableFieldTest::places()
     QCOMPARE(table->maxSplitHeight, QList<double>({188.0, 30.5}));
     QCOMPARE(table->splitX, QList<double>({0.0, 0.0}));
     QCOMPARE(table->splitY, QList<double>({0.0, 0.0}));
+}
+
+// More places would be cut, without a word, when the template is opened again.
+void EditTableFieldTest::noMorePlacesThanATemplateKeeps()
+{
+    TableField *table = ReportFields::addTable(*page, QStringLiteral("m"), {QStringLiteral("a")}, {30.0});
+    openFor(table);
+    for (int i = 0; i < TableField::maxPlaces; ++i)
+        child<QPushButton>("pushButtonAddSplit")->click();
+    QCOMPARE(splits()->rowCount(), TableField::maxPlaces);
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("не более чем в 100 местах"));
+    child<QPushButton>("pushButtonAddSplit")->click();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(splits()->rowCount(), TableField::maxPlaces);
+    child<QPushButton>("pushButtonOk")->click();
+    QCOMPARE(table->splitsCount, TableField::maxPlaces);
+
+    QJsonObject json;
+    table->writeJson(json);
+    TableField reread;
+    reread.readJson(json);
+    QCOMPARE(reread.splitsCount, TableField::maxPlaces);
+    QCOMPARE(reread.maxSplitHeight.size(), TableField::maxPlaces);
 }
 
 void EditTableFieldTest::rowsFollowCheckBoxes()

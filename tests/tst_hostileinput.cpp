@@ -1,10 +1,12 @@
 // Stored record texts and template files written to hurt: printing them must neither reach outside
 // the template, nor hang, nor take the memory, nor run into undefined conversions.
+#include "ZvReport/backgroundpicture.h"
 #include "ZvReport/printtextdocument.h"
 #include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
+#include "childprocess.h"
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
@@ -19,11 +21,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace PrintOutput;
 using namespace ReportFields;
@@ -39,9 +44,18 @@ private slots:
     void nestedTablesPrintInTimeOfPlainText_data();
     void nestedTablesPrintInTimeOfPlainText();
     void tableNestingIsCutToAFewLevels();
+    void nestedTablesKeepTheirText_data();
+    void nestedTablesKeepTheirText();
     void countsAreBoundedOnLoad();
     void hugeGeometryIsKeptOnTheCanvas();
     void backgroundIsDecodedOnlyWhenShown();
+    void pictureFilesAreRefusedWithAReason_data();
+    void pictureFilesAreRefusedWithAReason();
+    void pictureFileIsShownAtPaperSize();
+    void hugeBackgroundsCostNoMoreThanTheSheet();
+    void templateAboveTheBoundIsRefused();
+    void largestTemplateLoadsAndSavesInBoundedMemory();
+    void templateThatIsNoFileIsRefused();
 
 private:
     // Paints sheet 0 of the page in data mode onto a white landscape A4 image at 100 dpi.
@@ -66,6 +80,22 @@ int colouredPixels(const QImage &image)
             count += c.red() - c.green() > 100 ? 1 : 0;
         }
     return count;
+}
+
+QByteArray pngBytes(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QSize paperPixels(const ReportPage &page)
+{
+    return page.printer()->paperRect(QPrinter::DevicePixel).size().toSize();
 }
 
 qint64 residentKilobytes()
@@ -165,10 +195,34 @@ void HostileInputTest::tableNestingIsCutToAFewLevels()
         QStringLiteral("a") + nestedTables(5, QStringLiteral("b")) + QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>"));
     QCOMPARE(bounded.count(QStringLiteral("<table"), Qt::CaseInsensitive), 4);
     QCOMPARE(bounded.count(QStringLiteral("</table"), Qt::CaseInsensitive), 4);
-    QVERIFY(bounded.startsWith(QStringLiteral("a<table><tr><td><table><tr><td><table><tr><td><tr><td>")));
+    // The rows and cells of the tables beyond the bound go with them.
+    QVERIFY2(bounded.startsWith(QStringLiteral("a<table><tr><td><table><tr><td><table><tr><td>      b      </td></tr></table>")),
+             qPrintable(bounded));
     QVERIFY(bounded.endsWith(QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>")));
     const QString plain = QStringLiteral("<p>Иванов<br>Пётр</p>");
     QCOMPARE(PrintTextDocument::boundedMarkup(plain), plain);
+}
+
+void HostileInputTest::nestedTablesKeepTheirText_data()
+{
+    QTest::addColumn<int>("levels");
+    for (int levels : {1, 3, 4, 5, 8})
+        QTest::addRow("%d levels", levels) << levels;
+}
+
+// Four nested tables in a surname once took the surname off the printed diploma.
+void HostileInputTest::nestedTablesKeepTheirText()
+{
+    QFETCH(int, levels);
+    QString missing;
+    if (!PrintOutput::toolsAvailable(&missing))
+        QSKIP(qPrintable(missing));
+    ReportPage page;
+    QVERIFY(page.load(QStringLiteral(ZV_SOURCE_DIR "/default_reports/id120.zvrpt")));
+    page.setVariable(QStringLiteral("Last_Name"), nestedTables(levels, QStringLiteral("Иванов")));
+    page.setVariable(QStringLiteral("First_Name"), QStringLiteral("Пётр"));
+    const QString text = pdfText(printFirstSheet(page, dir.path()));
+    QVERIFY2(text.contains(QStringLiteral("Иванов")) && text.contains(QStringLiteral("Пётр")), qPrintable(text));
 }
 
 // A 303-byte template looped 2^31 times on every paint and wrote the count back when saved.
@@ -251,7 +305,203 @@ void HostileInputTest::backgroundIsDecodedOnlyWhenShown()
     // Ten decoded scans would take 480 MB.
     const qint64 grown = residentKilobytes() - before;
     QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
-    QCOMPARE(pages.front()->backgroundImage().size(), QSize(4000, 3000));
+    // Shown over the paper, at the paper's size in the page's device pixels.
+    QCOMPARE(pages.front()->backgroundImage().size(), paperPixels(*pages.front()));
+}
+
+void HostileInputTest::pictureFilesAreRefusedWithAReason_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString notAFile = QStringLiteral("Это не файл, а папка, канал или устройство.");
+    const QString broken = QStringLiteral("Файл повреждён или не является изображением PNG, JPEG или BMP.");
+
+    const QString fifo = dir.filePath(QStringLiteral("scan.png"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("pipe") << fifo << notAFile;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << notAFile;
+    QTest::newRow("folder") << dir.path() << notAFile;
+    QTest::newRow("missing") << dir.filePath(QStringLiteral("missing.png")) << QStringLiteral("Файл не найден.");
+
+    QByteArray png = pngBytes(QSize(300, 200));
+    const QString cut = dir.filePath(QStringLiteral("cut.png"));
+    QVERIFY(TestFiles::writeFile(cut, png.left(png.size() / 2)));
+    QTest::newRow("broken png") << cut << broken;
+    const QString empty = dir.filePath(QStringLiteral("empty.png"));
+    QVERIFY(TestFiles::writeFile(empty, QByteArray()));
+    QTest::newRow("empty file") << empty << broken;
+
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    QVERIFY(TestFiles::writeFile(wide, pngBytes(QSize(BackgroundPicture::maxSide + 1, 1))));
+    QTest::newRow("too many pixels") << wide << BackgroundPicture::tooLargeText(QSize(BackgroundPicture::maxSide + 1, 1));
+
+    // Sparse: it takes no disk.
+    const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+    QFile hugeFile(huge);
+    QVERIFY(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(200 * 1024 * 1024));
+    hugeFile.close();
+    QTest::newRow("huge file") << huge << QStringLiteral("Файл занимает 200,0 МБ, а скан бланка не бывает больше 128,0 МБ.");
+}
+
+// A pipe chosen as a background froze the designer for good; /dev/zero and a broken picture
+// were refused without a word. Run in a child: a hang is killed there and fails the test.
+void HostileInputTest::pictureFilesAreRefusedWithAReason()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    const ChildProcess::Result child = ChildProcess::run(
+        [path] {
+            ReportPage page;
+            QString why;
+            const bool loaded = page.loadBackgroundImage(path, &why) || page.loadBackgroundImage2(path, &why);
+            return QByteArray(loaded || !page.backgroundImage().isNull() ? "loaded" : "refused") + '\n' + why.toUtf8();
+        },
+        10000);
+    QVERIFY2(child.finished, "the load hung");
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(child.output), QStringLiteral("refused\n") + reason);
+}
+
+void HostileInputTest::pictureFileIsShownAtPaperSize()
+{
+    const QString path = dir.filePath(QStringLiteral("scan-%1.png").arg(QTest::currentDataTag()));
+    QVERIFY(TestFiles::writeFile(path, pngBytes(QSize(3000, 2000))));
+    ReportPage page;
+    QString why;
+    QVERIFY2(page.loadBackgroundImage(path, &why), qPrintable(why));
+    QVERIFY(why.isEmpty());
+    QCOMPARE(page.backgroundImage().size(), paperPixels(page));
+}
+
+// Two backgrounds of 9,999 × 9,999 points took 0.92 GB: each was decoded at its full size.
+// Measured in a child, which starts with the parent's pages and grows from there.
+void HostileInputTest::hugeBackgroundsCostNoMoreThanTheSheet()
+{
+    QString missing;
+    if (!PrintOutput::toolsAvailable(&missing))
+        QSKIP(qPrintable(missing));
+    const QString path = dir.filePath(QStringLiteral("huge-scans.zvrpt"));
+    // Made in a child of its own: the pictures take 400 MB each while they are encoded.
+    const ChildProcess::Result made = ChildProcess::run(
+        [path] {
+            QImage scan(9999, 9999, QImage::Format_RGB32);
+            scan.fill(QColor(250, 240, 230));
+            QByteArray jpeg;
+            QByteArray png;
+            QBuffer jpegBuffer(&jpeg);
+            QBuffer pngBuffer(&png);
+            const bool encoded = jpegBuffer.open(QIODevice::WriteOnly) && scan.save(&jpegBuffer, "JPEG")
+                                 && pngBuffer.open(QIODevice::WriteOnly) && scan.save(&pngBuffer, "PNG", 0);
+            const QJsonObject json{{"pagesCount", 2},
+                                   {"backgroundImageJPG", QString::fromLatin1(jpeg.toBase64())},
+                                   {"backgroundImage2", QString::fromLatin1(png.toBase64())},
+                                   {"textFields", QJsonArray{QJsonObject{{"x", 20.0}, {"y", 20.0}, {"id", "Иванов"}}}}};
+            return QByteArray(encoded && TestFiles::writeJson(path, json) ? "made" : "failed");
+        },
+        120000);
+    QVERIFY2(made.finished && made.output == "made", made.output.constData());
+
+    const QString saved = dir.filePath(QStringLiteral("huge-scans-saved.zvrpt"));
+    const QString printFolder = dir.path();
+    const ChildProcess::Result measured = ChildProcess::run(
+        [path, saved, printFolder] {
+            const long before = ChildProcess::peakKilobytes();
+            ReportPage page;
+            if (!page.load(path))
+                return QByteArray("not loaded");
+            const QSize first = page.backgroundImage().size();
+            const QSize second = page.backgroundImage2().size();
+            const QString folder = printSheetsIntoNewFolder(page, printFolder);
+            page.print(true, 1, false, 0);
+            page.print(true, 1, false, 1);
+            if (!page.save(saved) || !QFile::exists(sheetFile(folder, 1)))
+                return QByteArray("not printed or saved");
+            return QStringLiteral("%1 %2x%3 %4x%5")
+                .arg(ChildProcess::peakKilobytes() - before)
+                .arg(first.width())
+                .arg(first.height())
+                .arg(second.width())
+                .arg(second.height())
+                .toUtf8();
+        },
+        120000);
+    QVERIFY2(measured.finished, "the child hung");
+    const QStringList figures = QString::fromUtf8(measured.output).split(QLatin1Char(' '));
+    QCOMPARE(figures.size(), 3);
+    const long grownKilobytes = figures.at(0).toLong();
+    qInfo("two 9,999 × 9,999 backgrounds loaded, printed and saved: %ld MB more at the peak", grownKilobytes / 1024);
+    QVERIFY2(grownKilobytes < 150 * 1024, qPrintable(QString::number(grownKilobytes)));
+    const ReportPage sizes;
+    const QString paper = QStringLiteral("%1x%2").arg(paperPixels(sizes).width()).arg(paperPixels(sizes).height());
+    QCOMPARE(figures.at(1), paper);
+    QCOMPARE(figures.at(2), paper);
+
+    // The JPEG nobody touched is stored again byte for byte; the PNG is stored at the paper's size.
+    const QJsonObject original = QJsonDocument::fromJson(TestFiles::readFile(path)).object();
+    const QJsonObject rewritten = QJsonDocument::fromJson(TestFiles::readFile(saved)).object();
+    QCOMPARE(rewritten.value("backgroundImageJPG").toString(), original.value("backgroundImageJPG").toString());
+    QImage second;
+    QVERIFY(second.loadFromData(QByteArray::fromBase64(rewritten.value("backgroundImage2JPG").toString().toLatin1()), "JPEG"));
+    QCOMPARE(QStringLiteral("%1x%2").arg(second.width()).arg(second.height()), paper);
+    QVERIFY(!rewritten.contains("backgroundImage2"));
+}
+
+void HostileInputTest::templateAboveTheBoundIsRefused()
+{
+    // A valid template, but larger than any real one.
+    const QString path = dir.filePath(QStringLiteral("huge.zvrpt"));
+    const QByteArray text(60 * 1024 * 1024, 'x');
+    QVERIFY(TestFiles::writeFile(path, QByteArray("{\"textFields\": [{\"id\": \"") + text + QByteArray("\"}]}")));
+    const QByteArray before = TestFiles::readFile(path);
+    ReportPage page;
+    QString reason;
+    QVERIFY(!page.load(path, &reason));
+    QCOMPARE(reason, QStringLiteral("Файл занимает 60,0 МБ, а шаблон бланка не бывает больше 50,0 МБ."));
+    QVERIFY(page.fields().isEmpty());
+    QCOMPARE(TestFiles::readFile(path), before);
+}
+
+// Saving a 200 MB template took 1.17 GB; the largest template that still loads costs a fraction of that.
+void HostileInputTest::largestTemplateLoadsAndSavesInBoundedMemory()
+{
+    const QString path = dir.filePath(QStringLiteral("largest.zvrpt"));
+    const QByteArray head("{\"textFields\": [{\"id\": \"");
+    const QByteArray tail("\"}]}");
+    QVERIFY(TestFiles::writeFile(path, head + QByteArray(int(ReportPage::maxTemplateBytes) - head.size() - tail.size(), 'x') + tail));
+    const QString saved = dir.filePath(QStringLiteral("largest-saved.zvrpt"));
+    const ChildProcess::Result child = ChildProcess::run(
+        [path, saved] {
+            const long before = ChildProcess::peakKilobytes();
+            ReportPage page;
+            QString reason;
+            if (!page.load(path, &reason) || !page.save(saved))
+                return reason.toUtf8();
+            return QByteArray::number(qlonglong(ChildProcess::peakKilobytes() - before));
+        },
+        120000);
+    QVERIFY2(child.finished, "the child hung");
+    bool isNumber = false;
+    const long grownKilobytes = child.output.toLong(&isNumber);
+    QVERIFY2(isNumber, child.output.constData());
+    qInfo("a template of %lld MB loaded and saved: %ld MB more at the peak", ReportPage::maxTemplateBytes / (1024 * 1024),
+          grownKilobytes / 1024);
+    QVERIFY2(grownKilobytes < 600 * 1024, qPrintable(QString::number(grownKilobytes)));
+}
+
+void HostileInputTest::templateThatIsNoFileIsRefused()
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.zvrpt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const ChildProcess::Result child = ChildProcess::run(
+        [fifo] {
+            ReportPage page;
+            QString reason;
+            const bool loaded = page.load(fifo, &reason);
+            return QByteArray(loaded ? "loaded" : "refused") + '\n' + reason.toUtf8();
+        },
+        10000);
+    QVERIFY2(child.finished, "the load hung");
+    QCOMPARE(QString::fromUtf8(child.output), QStringLiteral("refused\nЭто не файл, а папка, канал или устройство."));
 }
 
 ZV_TEST_MAIN(HostileInputTest)

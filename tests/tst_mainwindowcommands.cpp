@@ -4,8 +4,10 @@
 #include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "engine.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/SelectTemplateDialog/selecttemplatedialog.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "print/printdialog.h"
 #include "printjobrecorder.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlTableModel>
 #include <QTimer>
@@ -70,6 +73,7 @@ private slots:
     void copyOpensTheEditorOnTheCopy();
     void documentFromATemplateCopiesItsSupplement();
     void newTemplateStaysOutOfTheList();
+    void templatesThroughTheChooser();
     void defaultBackupNameCarriesTodaysDate();
     void backup_data();
     void backup();
@@ -81,6 +85,9 @@ private slots:
 private:
     // The editor a command opened, made non-modal so the answerer sees only the boxes.
     DocumentEditDialog *openedEditor();
+    // The chooser a command opened; null when none is open.
+    SelectTemplateDialog *openedChooser();
+    void clickInChooser(const char *buttonName);
     void triggerAndAnswer(QAction *action, ModalAnswerer &answerer);
     QAction *action(const char *name) const;
 
@@ -127,8 +134,26 @@ DocumentEditDialog *TestMainWindowCommands::openedEditor()
     editor->hide();
     editor->setWindowModality(Qt::NonModal);
     editor->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(editor);
     return editor;
+}
+
+SelectTemplateDialog *TestMainWindowCommands::openedChooser()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<SelectTemplateDialog *> choosers = window->findChildren<SelectTemplateDialog *>();
+    return choosers.size() == 1 && choosers.first()->isVisible() ? choosers.first() : nullptr;
+}
+
+void TestMainWindowCommands::clickInChooser(const char *buttonName)
+{
+    SelectTemplateDialog *chooser = openedChooser();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->windowModality(), Qt::ApplicationModal);
+    auto *button = chooser->findChild<QPushButton *>(QLatin1String(buttonName));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!openedChooser());
 }
 
 QAction *TestMainWindowCommands::action(const char *name) const
@@ -157,6 +182,7 @@ void TestMainWindowCommands::createSaveListAndPrint()
     if (!PrintOutput::toolsAvailable(&missing))
         QSKIP(qPrintable(missing));
     action("actionCreateDoc")->trigger();
+    clickInChooser("pushButtonCreateEmpty");
     DocumentEditDialog *editor = openedEditor();
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), QString("Выдача документа"));
@@ -198,8 +224,9 @@ void TestMainWindowCommands::editFromTheListRefreshesTheList()
     QVERIFY2(listedNames(window->documentsTable()).contains("Иванова Иван Иванович"),
              qPrintable(listedNames(window->documentsTable()).join('|')));
 
-    // "Добавить новый" asks for id -1: a new document.
+    // "Добавить новый" asks for id -1: the chooser of a new document.
     emit window->documentsTable()->documentClicked(-1);
+    clickInChooser("pushButtonCreateEmpty");
     DocumentEditDialog *newEditor = openedEditor();
     QVERIFY(newEditor && newEditor != editor);
     QCOMPARE(newEditor->editedRecordId(), -1);
@@ -284,6 +311,45 @@ void TestMainWindowCommands::newTemplateStaysOutOfTheList()
     QVERIFY(second && second != editor);
     QCOMPARE(lineEdit(second, "lineEditFio_1")->text(), QString("Программисты"));
     QCOMPARE(second->windowTitle(), QString("Реактирование шаблона"));
+}
+
+// A new template, a document from it, then the template edited again, each road starting at "Создать документ".
+void TestMainWindowCommands::templatesThroughTheChooser()
+{
+    action("actionCreateDoc")->trigger();
+    clickInChooser("pushButtonNewTempl");
+    DocumentEditDialog *templateEditor = openedEditor();
+    QVERIFY(templateEditor);
+    QCOMPARE(templateEditor->windowTitle(), QString("Реактирование шаблона"));
+    typeText(lineEdit(templateEditor, "lineEditFio_1"), "Повара 2024");
+    typeText(lineEdit(templateEditor, "lineEditProfessionName"), "Повар, кондитер");
+    QVERIFY(templateEditor->save());
+    const int templateId = templateEditor->editedRecordId();
+    templateEditor->close();
+
+    action("actionCreateDoc")->trigger();
+    SelectTemplateDialog *chooser = openedChooser();
+    QVERIFY(chooser);
+    auto *templates = chooser->findChild<QListWidget *>("listWidget");
+    QCOMPARE(templates->count(), 1);
+    QCOMPARE(templates->item(0)->text(), QString("Повара 2024"));
+    templates->setCurrentRow(0);
+    clickInChooser("pushButtonCreateWithTemplate");
+    DocumentEditDialog *editor = openedEditor();
+    QVERIFY(editor && editor != templateEditor);
+    QCOMPARE(editor->windowTitle(), QString("Выдача документа"));
+    QCOMPARE(lineEdit(editor, "lineEditProfessionName")->text(), QString("Повар, кондитер"));
+    QCOMPARE(lineEdit(editor, "lineEditFio_1")->text(), QString());
+    editor->close();
+
+    action("actionCreateDoc")->trigger();
+    openedChooser()->findChild<QListWidget *>("listWidget")->setCurrentRow(0);
+    clickInChooser("pushButtonEditTempl");
+    DocumentEditDialog *again = openedEditor();
+    QVERIFY(again);
+    QCOMPARE(again->editedRecordId(), templateId);
+    QCOMPARE(again->windowTitle(), QString("Реактирование шаблона"));
+    QCOMPARE(window->documentsTable()->model()->rowCount(), 0);
 }
 
 void TestMainWindowCommands::defaultBackupNameCarriesTodaysDate()

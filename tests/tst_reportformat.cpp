@@ -41,7 +41,7 @@ private slots:
     void emptyMarkWrittenOnlyWhenSet();
     void failedSaveKeepsTheOldFile();
     void saveToAFolderFails();
-    void backgroundThatDoesNotEncodeFailsTheSave();
+    void backgroundWiderThanAnyScanIsNotKept();
     void loadFailuresWarnAndKeepThePage_data();
     void loadFailuresWarnAndKeepThePage();
     void loadingAgainReplacesTheFields();
@@ -405,9 +405,10 @@ void ReportFormatTest::saveToAFolderFails()
     QVERIFY(QFileInfo(folder).isDir());
 }
 
-// The JPEG writer takes at most 65500 pixels a side; a wider background reaches the page through the
-// PNG key of a template.
-void ReportFormatTest::backgroundThatDoesNotEncodeFailsTheSave()
+// The JPEG writer takes at most 65500 pixels a side, and a wider background once failed every
+// save. A background is decoded at no more than the paper's size, and one wider than any scan not
+// at all: the page shows none and stores none.
+void ReportFormatTest::backgroundWiderThanAnyScanIsNotKept()
 {
     QImage wide(65536, 1, QImage::Format_RGB32);
     wide.fill(Qt::blue);
@@ -416,18 +417,12 @@ void ReportFormatTest::backgroundThatDoesNotEncodeFailsTheSave()
     QVERIFY(buffer.open(QIODevice::WriteOnly) && wide.save(&buffer, "PNG"));
     ReportPage page;
     page.fromJson(QJsonObject {{QStringLiteral("backgroundImage2"), QString::fromLatin1(png.toBase64())}});
-    QCOMPARE(page.backgroundImage2().width(), 65536);
-
-    const QByteArray old = R"({"textFields": []})";
-    const QString path = writeFile(QStringLiteral("wide-background.zvrpt"), old);
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Не удалось сохранить файл"), QStringLiteral("JPEG"), QDialogButtonBox::Ok);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Template not saved.*JPEG")));
-    QVERIFY(!page.save(path));
-    QVERIFY(answerer.allAnswered());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), old);
+    QVERIFY(page.backgroundImage2().isNull());
+    const QString path = writeFile(QStringLiteral("wide-background.zvrpt"), R"({"textFields": []})");
+    QVERIFY(page.save(path));
+    const QJsonObject saved = readJsonFile(path);
+    QVERIFY(!saved.contains(QStringLiteral("backgroundImage2JPG")));
+    QVERIFY(!saved.contains(QStringLiteral("backgroundImage2")));
 }
 
 void ReportFormatTest::loadFailuresWarnAndKeepThePage_data()

@@ -19,14 +19,32 @@
 #include "testfiles.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using DesignerMouse::viewPoint;
 
@@ -55,6 +73,15 @@ private slots:
     void keysNudgeAndMarkEdited();
     void secondBackgroundFollowsSheetCount();
     void mouseMoveMarksUnsaved();
+    void hoverOverSelectedTableMarksNothing();
+    void pagePanelWritesOnlyWhatChanged_data();
+    void pagePanelWritesOnlyWhatChanged();
+    void refusedBackgroundIsExplained_data();
+    void refusedBackgroundIsExplained();
+    void refusedTemplateIsExplained_data();
+    void refusedTemplateIsExplained();
+    void docksTakeTheirUsefulWidth();
+    void ownDockWidthIsKept();
     void settingsInOwnGroup();
     void guiEditMissingTemplate();
     void guiEditBrokenTemplate();
@@ -95,6 +122,36 @@ QAction *action(ReportWindow *w, const char *name)
 }
 
 const QString unsaved = QStringLiteral("Редактор отчёта - Несохранённый документ");
+
+// Opens a pipe for writing after a few seconds, so a reader stuck on it gets the end of the file.
+class PipeRescue
+{
+public:
+    explicit PipeRescue(const QString &path)
+        : rescuer([this, name = QFile::encodeName(path)] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!done) {
+                if (waited.elapsed() > 3000) {
+                    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        })
+    {
+    }
+    ~PipeRescue()
+    {
+        done = true;
+        rescuer.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread rescuer;
+};
 
 QString defaultTemplate(const QString &id)
 {
@@ -406,6 +463,192 @@ void ReportWindowTest::mouseMoveMarksUnsaved()
     QVERIFY(reread.load(path));
     QVERIFY(std::abs(reread.fields().first()->x - 40.0) < 0.5);
     verifyAnswered();
+}
+
+// Moving the mouse over a selected table, across its column borders, once marked the template
+// unsaved, so closing asked to save when nothing had changed.
+void ReportWindowTest::hoverOverSelectedTableMarksNothing()
+{
+    ReportPage page;
+    ReportFields::addTable(page, QStringLiteral("rows"), {QStringLiteral("$D{rows.a}"), QStringLiteral("$D{rows.b}")},
+                           {30.0, 40.0});
+    const QString path = files.filePath(QStringLiteral("hover.zvrpt"));
+    QVERIFY(page.save(path));
+    const QByteArray before = TestFiles::readFile(path);
+    openWindow(path);
+    DesignerMouse::click(viewOf(window), at(window, 35.0, 45.0));
+    QVERIFY(sceneOf(window)->selectedFieldItem());
+    for (double x = 15.0; x <= 100.0; x += 0.5)
+        DesignerMouse::moveFree(viewOf(window), at(window, x, 35.0));
+    QVERIFY(!window->isEdited());
+    QVERIFY(!window->windowTitle().endsWith(QLatin1Char('*')));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(window.isNull(), "closed without a question");
+    QCOMPARE(TestFiles::readFile(path), before);
+    verifyAnswered();
+}
+
+void ReportWindowTest::pagePanelWritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("background ticked") << int(StructureDockWidget::BackgroundRow) << 1 << "printBackgroundImage";
+    QTest::newRow("portrait") << int(StructureDockWidget::OrientationRow) << 0 << "orientation";
+    QTest::newRow("two sheets") << int(StructureDockWidget::PagesCountRow) << 2 << "pagesCount";
+    QTest::newRow("A4") << int(StructureDockWidget::PaperSizeRow) << int(QPageSize::A4) << "pageSize";
+}
+
+// A five-sheet Letter template was stored as one sheet of A5 after only "Печать фона" was ticked,
+// and the fields of sheets 2 to 5 dropped out of the print.
+void ReportWindowTest::pagePanelWritesOnlyWhatChanged()
+{
+    QFETCH(int, row);
+    QFETCH(int, value);
+    QFETCH(QString, key);
+    ReportPage page;
+    page.setPagesCount(5);
+    page.setPageSize(QPageSize::Letter);
+    const double sheetMm = page.printer()->pageRect(QPrinter::Millimeter).height();
+    for (int sheet = 0; sheet < 5; ++sheet)
+        ReportFields::addText(page, 30.0, 20.0 + sheet * sheetMm, 60.0, 10.0, QStringLiteral("лист %1").arg(sheet + 1));
+    const QString path = files.filePath(QStringLiteral("letter-%1.zvrpt").arg(key));
+    QVERIFY(page.save(path));
+    QJsonObject expected = QJsonDocument::fromJson(TestFiles::readFile(path)).object();
+
+    openWindow(path);
+    QTableWidget *panel = window->structureDockWidget()->pageTable();
+    QVERIFY(panel->isVisible());
+    auto *sheets = qobject_cast<QComboBox *>(panel->cellWidget(StructureDockWidget::PagesCountRow, 1));
+    auto *paper = qobject_cast<QComboBox *>(panel->cellWidget(StructureDockWidget::PaperSizeRow, 1));
+    QCOMPARE(sheets->currentText(), QStringLiteral("5"));
+    QCOMPARE(paper->currentText(), QPageSize::name(QPageSize::Letter));
+    if (auto *box = qobject_cast<QCheckBox *>(panel->cellWidget(row, 1))) {
+        box->click();
+        expected.insert(key, true);
+    } else {
+        auto *combo = qobject_cast<QComboBox *>(panel->cellWidget(row, 1));
+        combo->setCurrentIndex(combo->findData(value));
+        expected.insert(key, value);
+    }
+    QVERIFY(window->isEdited());
+    QVERIFY(window->on_actionSave_triggered());
+    QCOMPARE(QJsonDocument::fromJson(TestFiles::readFile(path)).object(), expected);
+    verifyAnswered();
+}
+
+void ReportWindowTest::refusedBackgroundIsExplained_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString fifo = files.filePath(QStringLiteral("scan.png"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("pipe") << fifo << QStringLiteral("Это не файл, а папка, канал или устройство.");
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("Это не файл, а папка, канал или устройство.");
+    const QString broken = files.filePath(QStringLiteral("broken.png"));
+    QVERIFY(TestFiles::writeFile(broken, QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(100, 'x')));
+    QTest::newRow("broken png") << broken << QStringLiteral("Файл повреждён или не является изображением PNG, JPEG или BMP.");
+}
+
+// A pipe chosen as a background froze the designer for good, and unsaved edits were lost when it
+// was killed; /dev/zero and a broken picture were refused without a word.
+void ReportWindowTest::refusedBackgroundIsExplained()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    // Should the load wait on the pipe, a writer comes after a few seconds and the test fails instead of hanging.
+    PipeRescue rescue(path);
+    const QString templatePath = writeTemplate(QStringLiteral("background-%1.zvrpt").arg(QTest::currentDataTag()));
+    const QByteArray before = TestFiles::readFile(templatePath);
+    openWindow(templatePath);
+    answerer->expectFileDialog(path);
+    answerer->expectBox(QStringLiteral("Ошибка"), QString(), QDialogButtonBox::Ok);
+    QElapsedTimer timer;
+    timer.start();
+    action(window, "actionLoadBackgroundImage")->trigger();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(answerer->seenTexts().value(1), QStringLiteral("Фон не загружен из файла %1\n%2").arg(path, reason));
+    QVERIFY(window->reportPage()->backgroundImage().isNull());
+    QVERIFY(!window->isEdited());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QCOMPARE(TestFiles::readFile(templatePath), before);
+    verifyAnswered();
+}
+
+void ReportWindowTest::refusedTemplateIsExplained_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString huge = files.filePath(QStringLiteral("huge.zvrpt"));
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(60 * 1024 * 1024));
+    file.close();
+    QTest::newRow("too large") << huge << QStringLiteral("Файл занимает 60,0 МБ, а шаблон бланка не бывает больше 50,0 МБ.");
+    const QString fifo = files.filePath(QStringLiteral("pipe.zvrpt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("pipe") << fifo << QStringLiteral("Это не файл, а папка, канал или устройство.");
+}
+
+void ReportWindowTest::refusedTemplateIsExplained()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    PipeRescue rescue(path);
+    const QString open = writeTemplate(QStringLiteral("open-%1.zvrpt").arg(QTest::currentDataTag()));
+    openWindow(open);
+    answerer->expectBox(QString(), QString(), QDialogButtonBox::Ok);
+    QVERIFY(!window->openFile(path));
+    QCOMPARE(answerer->seenTexts().value(0), QStringLiteral("Неверный формат файла!\n%1\n%2").arg(path, reason));
+    QCOMPARE(window->fileName(), open);
+    verifyAnswered();
+}
+
+// The designer opened with its properties taking half of the window and the page its left third.
+void ReportWindowTest::docksTakeTheirUsefulWidth()
+{
+    // The program's own font: the docks are measured by their texts.
+    const QFont testFont = QApplication::font();
+    QFont programFont;
+    programFont.fromString(QStringLiteral("MS Shell Dlg 2,8.25,-1,5,50,0,0,0,0,0"));
+    programFont.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    QApplication::setFont(programFont);
+    const auto restoreFont = qScopeGuard([testFont] { QApplication::setFont(testFont); });
+    QFile::remove(ReportWindow::settingsFilePath());
+    window = new ReportWindow;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window->size(), available.size() * 0.9);
+    openWindow(writeTemplate(QStringLiteral("docks.zvrpt")));
+    StructureDockWidget *dock = window->structureDockWidget();
+    QVERIFY2(std::abs(dock->width() - dock->sizeHint().width()) <= 2,
+             qPrintable(QStringLiteral("%1 %2").arg(dock->width()).arg(dock->sizeHint().width())));
+    QVERIFY2(dock->width() < 400, qPrintable(QString::number(dock->width())));
+    QVERIFY(window->projectViewWidget()->width() >= window->width() - dock->width() - 20);
+    // Every caption and value of the widest table fits without scrolling.
+    DesignerMouse::click(viewOf(window), at(window, 60.0, 45.0));
+    QTableWidget *fields = dock->fieldTable();
+    QVERIFY(fields->isVisible());
+    QVERIFY(fields->horizontalHeader()->length() <= fields->viewport()->width());
+    for (int row = 0; row < fields->rowCount(); ++row) {
+        if (!fields->isRowHidden(row))
+            QVERIFY(fields->columnWidth(0) >= fields->fontMetrics().horizontalAdvance(fields->item(row, 0)->text()));
+    }
+    QVERIFY(fields->columnWidth(1) >= 100);
+}
+
+void ReportWindowTest::ownDockWidthIsKept()
+{
+    QFile::remove(ReportWindow::settingsFilePath());
+    openWindow(writeTemplate(QStringLiteral("own-docks.zvrpt")));
+    window->resizeDocks({window->structureDockWidget()}, {330}, Qt::Horizontal);
+    QTRY_COMPARE(window->structureDockWidget()->width(), 330);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Opened as the engine opens it: the template is read before the window shows.
+    openWindow(writeTemplate(QStringLiteral("own-docks.zvrpt")));
+    QCOMPARE(window->structureDockWidget()->width(), 330);
 }
 
 void ReportWindowTest::settingsInOwnGroup()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTableView>
 #include <QtTest>
 
@@ -36,6 +37,8 @@ private slots:
     void reopeningShowsWhatWasSaved();
     void cancelStoresNothing();
     void failedWriteKeepsTheDialogOpenAndStoresNothing();
+    void noSaveInsideAnotherTransaction();
+    void unchangedValuesAreWrittenBackWhole();
     void addingAChairRefillsTheChooserAndKeepsItsText();
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
@@ -237,6 +240,42 @@ void RequisitesTest::failedWriteKeepsTheDialogOpenAndStoresNothing()
     QCOMPARE(updated.count(), 1);
     QCOMPARE(variable("OrgName_1"), QStringLiteral("Другое название"));
     QCOMPARE(variable("RegionCode"), QStringLiteral("29"));
+}
+
+// Its values would be committed or thrown away with someone else's work.
+void RequisitesTest::noSaveInsideAnotherTransaction()
+{
+    const QString city = variable("City");
+    QPointer<OptionsDialog> options = openOptions();
+    setText(options, "lineEditCity", QStringLiteral("г. Вельск"));
+    QVERIFY(QSqlDatabase::database().transaction());
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки"));
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(answerer.seen().first().text.contains(QStringLiteral("другой записи")));
+    QVERIFY(QSqlDatabase::database().rollback());
+    QCOMPARE(variable("City"), city);
+
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
+}
+
+// A line edit shows at most 32,767 characters; a value nobody edited keeps all of its own.
+void RequisitesTest::unchangedValuesAreWrittenBackWhole()
+{
+    const QString longName = QStringLiteral("Колледж ") + QString(100000, QChar(0x0436));
+    const QString longChair = QString(40000, QChar(0x0447));
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), longName));
+    QVERIFY(Database::setVariable(QStringLiteral("Boss_2"), longChair));
+    QPointer<OptionsDialog> options = openOptions();
+    setText(options, "lineEditCity", QStringLiteral("г. Онега"));
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QTRY_VERIFY(options.isNull());
+    QCOMPARE(variable("OrgName_1"), longName);
+    QCOMPARE(variable("Boss_2"), longChair);
+    QCOMPARE(variable("City"), QStringLiteral("г. Онега"));
 }
 
 void RequisitesTest::addingAChairRefillsTheChooserAndKeepsItsText()

@@ -1,6 +1,9 @@
 #include "backgroundpicture.h"
 
+#include "boundedfile.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 void BackgroundPicture::setBase64(const QString &base64, const char *imageFormat)
@@ -24,9 +27,40 @@ void BackgroundPicture::clear()
     setPixmap(QPixmap());
 }
 
+bool BackgroundPicture::loadFile(const QString &path, const QSize &shownSize, QString *reason)
+{
+    QFile file;
+    if (!BoundedFile::open(file, path, maxFileBytes, QStringLiteral("скан бланка"), reason))
+        return false;
+    QImageReader reader(&file);
+    const QSize fullSize = reader.size();
+    if (isTooLarge(fullSize)) {
+        *reason = tooLargeText(fullSize);
+        return false;
+    }
+    const QImage image = decode(reader, shownSize);
+    if (image.isNull()) {
+        *reason = QStringLiteral("Файл повреждён или не является изображением PNG, JPEG или BMP.");
+        return false;
+    }
+    setPixmap(QPixmap::fromImage(image));
+    return true;
+}
+
+QImage BackgroundPicture::decode(QImageReader &reader, const QSize &shownSize)
+{
+    const QSize fullSize = reader.size();
+    if (!fullSize.isValid() || isTooLarge(fullSize))
+        return QImage();
+    // The sheet stretches the picture over itself anyway; PNG and JPEG are read scaled line by line.
+    if (shownSize.isValid())
+        reader.setScaledSize(fullSize.boundedTo(shownSize));
+    return reader.read();
+}
+
 QSize BackgroundPicture::size() const
 {
-    if (decodeTried)
+    if (encoded.isEmpty())
         return decoded.size();
     QBuffer buffer;
     buffer.setData(encoded);
@@ -39,15 +73,31 @@ bool BackgroundPicture::isTooLarge() const
     return isTooLarge(size());
 }
 
-QPixmap BackgroundPicture::pixmap() const
+QPixmap BackgroundPicture::pixmap(const QSize &shownSize) const
 {
     if (decodeTried)
         return decoded;
     decodeTried = true;
-    if (!isTooLarge())
-        decoded.loadFromData(encoded, format.constData());
-    encoded.clear();
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    decoded = QPixmap::fromImage(decode(reader, shownSize));
     return decoded;
+}
+
+bool BackgroundPicture::jpeg(const QSize &shownSize, QByteArray *bytes) const
+{
+    bytes->clear();
+    const QPixmap shown = pixmap(shownSize);
+    if (shown.isNull())
+        return true;
+    if (format == "JPEG") {
+        *bytes = encoded;
+        return true;
+    }
+    QBuffer buffer(bytes);
+    return buffer.open(QIODevice::WriteOnly) && shown.save(&buffer, "JPEG");
 }
 
 bool BackgroundPicture::isTooLarge(const QSize &size)

@@ -4,10 +4,14 @@
 #include <QRegularExpression>
 #include <QVector>
 
+// Tables beyond the bound lose their whole structure (rows and cells too): a row or a cell left
+// standing without its table sends the layout astray, and the text inside it was not printed.
+// Each dropped tag becomes a space, so the words of neighbouring cells stay apart.
 QString PrintTextDocument::boundedMarkup(const QString &html)
 {
-    static const QRegularExpression tableTag(QStringLiteral("<\\s*(/?)\\s*table\\b[^>]*>"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tableTag(
+        QStringLiteral("<\\s*(/?)\\s*(table|tr|td|th|thead|tbody|tfoot|caption|colgroup|col)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!html.contains(QLatin1String("table"), Qt::CaseInsensitive))
         return html;
     QString result;
@@ -19,18 +23,19 @@ QString PrintTextDocument::boundedMarkup(const QString &html)
     QRegularExpressionMatchIterator tags = tableTag.globalMatch(html);
     while (tags.hasNext()) {
         const QRegularExpressionMatch tag = tags.next();
-        bool drop = false;
-        if (tag.captured(1).isEmpty()) {
+        const bool isTable = tag.capturedRef(2).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
+        const bool closing = !tag.capturedRef(1).isEmpty();
+        bool drop = !open.isEmpty() && open.last();
+        if (isTable && !closing) {
             drop = kept >= maxTableNesting;
             open.append(drop);
             kept += drop ? 0 : 1;
-        } else if (!open.isEmpty()) {
+        } else if (isTable && !open.isEmpty()) {
             drop = open.takeLast();
             kept -= drop ? 0 : 1;
         }
         result += html.midRef(copiedUpTo, tag.capturedStart() - copiedUpTo);
-        if (!drop)
-            result += tag.capturedRef();
+        result += drop ? QStringLiteral(" ") : tag.capturedRef().toString();
         copiedUpTo = tag.capturedEnd();
     }
     result += html.midRef(copiedUpTo);

@@ -16,7 +16,8 @@ public:
 
     using QTextDocument::QTextDocument;
 
-    // The html with every table deeper than maxTableNesting unwrapped: its tags go, its text stays.
+    // The html with every table deeper than maxTableNesting unwrapped: its tags, rows and cells go,
+    // its text stays.
     static QString boundedMarkup(const QString &html);
 
 protected:

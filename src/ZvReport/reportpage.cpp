@@ -1,6 +1,7 @@
 #include "reportpage.h"
 
 #include "abstractfield.h"
+#include "boundedfile.h"
 #include "qrfield.h"
 #include "referencesubstitution.h"
 #include "tablefield.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
@@ -49,31 +49,28 @@ bool backgroundsFit(const QJsonObject &json, QString *reason)
     return true;
 }
 
-bool jpegBase64(const QPixmap &pixmap, QString *base64)
+// A background that does not encode would silently vanish from the saved template.
+bool insertBackground(QJsonObject &json, const QString &key, const BackgroundPicture &picture, const QSize &shownSize,
+                      QString *errorText)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, "JPEG"))
+    if (!picture.jpeg(shownSize, &bytes)) {
+        if (errorText) {
+            const QSize size = picture.pixmap(shownSize).size();
+            *errorText = QStringLiteral("Не удалось записать фоновое изображение (%1 × %2 точек) в формате JPEG.")
+                             .arg(size.width())
+                             .arg(size.height());
+        }
         return false;
-    *base64 = QString::fromLatin1(bytes.toBase64());
+    }
+    if (!bytes.isEmpty())
+        json.insert(key, QString::fromLatin1(bytes.toBase64()));
     return true;
 }
 
-// A background that does not encode would silently vanish from the saved template.
-bool insertBackground(QJsonObject &json, const QString &key, const QPixmap &pixmap, QString *errorText)
+QString templateKind()
 {
-    if (pixmap.isNull())
-        return true;
-    QString base64;
-    if (!jpegBase64(pixmap, &base64)) {
-        if (errorText)
-            *errorText = QStringLiteral("Не удалось записать фоновое изображение (%1 × %2 точек) в формате JPEG.")
-                             .arg(pixmap.width())
-                             .arg(pixmap.height());
-        return false;
-    }
-    json.insert(key, base64);
-    return true;
+    return QStringLiteral("шаблон бланка");
 }
 
 template<typename Field>
@@ -122,13 +119,17 @@ bool ReportPage::load(const QString &path, QString *errorText)
 
 bool ReportPage::readTemplate(const QString &path, QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString());
+    QFile file;
+    if (!BoundedFile::open(file, path, maxTemplateBytes, templateKind(), reason))
+        return false;
+    // The file may have grown since it was measured.
+    const QByteArray content = file.read(maxTemplateBytes + 1);
+    if (content.size() > maxTemplateBytes) {
+        *reason = BoundedFile::tooLargeText(content.size(), maxTemplateBytes, templateKind());
         return false;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
         *reason = QStringLiteral("Ошибка в содержимом файла: %1 (позиция %2)").arg(error.errorString()).arg(error.offset);
         return false;
@@ -224,8 +225,9 @@ bool ReportPage::toJson(QJsonObject &json, QString *errorText) const
     json.insert(QStringLiteral("textFields"), textFields);
     json.insert(QStringLiteral("tableFields"), tableFields);
     json.insert(QStringLiteral("qrFields"), qrFields);
-    return insertBackground(json, QStringLiteral("backgroundImageJPG"), background1.pixmap(), errorText)
-           && insertBackground(json, QStringLiteral("backgroundImage2JPG"), background2.pixmap(), errorText);
+    return insertBackground(json, QStringLiteral("backgroundImageJPG"), background1, shownBackgroundSize(), errorText)
+           && insertBackground(json, QStringLiteral("backgroundImage2JPG"), background2, shownBackgroundSize(),
+                               errorText);
 }
 
 const QList<AbstractField *> &ReportPage::fields() const
@@ -379,34 +381,43 @@ void ReportPage::setPrintBackgroundImage(bool on)
 
 QPixmap ReportPage::backgroundImage() const
 {
-    return background1.pixmap();
+    return background1.pixmap(shownBackgroundSize());
 }
 
 QPixmap ReportPage::backgroundImage2() const
 {
-    return background2.pixmap();
+    return background2.pixmap(shownBackgroundSize());
 }
 
-bool ReportPage::loadBackgroundImage(const QString &path)
+bool ReportPage::loadBackgroundImage(const QString &path, QString *reason)
 {
-    return loadBackground(path, background1);
+    return loadBackground(path, background1, reason);
 }
 
-bool ReportPage::loadBackgroundImage2(const QString &path)
+bool ReportPage::loadBackgroundImage2(const QString &path, QString *reason)
 {
-    return loadBackground(path, background2);
+    return loadBackground(path, background2, reason);
 }
 
-bool ReportPage::loadBackground(const QString &path, BackgroundPicture &target)
+// The picture is stretched over the paper; the scene and the printer draw it at that size.
+bool ReportPage::loadBackground(const QString &path, BackgroundPicture &target, QString *reason)
 {
-    if (BackgroundPicture::isTooLarge(QImageReader(path).size()))
+    BackgroundPicture picture;
+    QString why;
+    if (!picture.loadFile(path, shownBackgroundSize(), &why)) {
+        zvWarning() << "Background not loaded: " << path << " " << why;
+        if (reason)
+            *reason = why;
         return false;
-    const QPixmap image(path);
-    if (image.isNull())
-        return false;
-    const QSize paper = pagePrinter->paperRect(QPrinter::DevicePixel).size().toSize();
-    target.setPixmap(image.scaled(paper, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    const QPixmap image = picture.pixmap(QSize());
+    target.setPixmap(image.scaled(shownBackgroundSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     return true;
+}
+
+QSize ReportPage::shownBackgroundSize() const
+{
+    return pagePrinter->paperRect(QPrinter::DevicePixel).size().toSize();
 }
 
 void ReportPage::clearBackgroundImages()

@@ -73,8 +73,9 @@ public:
     void setPrintBackgroundImage(bool on);
     QPixmap backgroundImage() const;
     QPixmap backgroundImage2() const;
-    bool loadBackgroundImage(const QString &path);
-    bool loadBackgroundImage2(const QString &path);
+    // False, with the reason in Russian, for a file that holds no picture fit for a background.
+    bool loadBackgroundImage(const QString &path, QString *reason = nullptr);
+    bool loadBackgroundImage2(const QString &path, QString *reason = nullptr);
     void clearBackgroundImages();
     QPrinter *printer() const;
     double dotsPerMm() const;
@@ -97,6 +98,8 @@ public:
     bool render(QPrinter *printer);
 
     static constexpr int maxSubstitutions = 1000;
+    // Real templates take a few hundred KB; a file this large would cost gigabytes to load and save.
+    static constexpr qint64 maxTemplateBytes = 50 * 1024 * 1024;
     // More sheets than any blank has; a file asking for more gets this many.
     static constexpr int maxSheets = 20;
 
@@ -107,7 +110,9 @@ private:
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     void applyPrinterSettings();
     bool readTemplate(const QString &path, QString *reason);
-    bool loadBackground(const QString &path, BackgroundPicture &target);
+    bool loadBackground(const QString &path, BackgroundPicture &target, QString *reason);
+    // Backgrounds are stretched over the paper: decoded any larger, their pixels would only eat memory.
+    QSize shownBackgroundSize() const;
     void promptForSheet() const;
     // Lays every field out at this resolution; false when a table does not fit its places.
     bool prepareAllFields(double dotsPerMm);

@@ -123,7 +123,7 @@ void ReportPage::paintSheet(QPainter &painter, QPrinter *printer)
     const double s = ::dotsPerMm(*printer);
     const double yOffset = printer->pageRect(QPrinter::DevicePixel).height() * sheet;
     if (printBackground) {
-        const QPixmap background = (sheet % 2 == 0 ? background1 : background2).pixmap();
+        const QPixmap background = sheet % 2 == 0 ? backgroundImage() : backgroundImage2();
         if (!background.isNull())
             painter.drawPixmap(QRect(0, 0, printer->width(), printer->height()), background);
     }

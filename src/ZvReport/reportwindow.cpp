@@ -20,14 +20,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
 namespace {
 const int dockMaximumWidth = 400;
+const double defaultScreenShare = 0.9;
 const double textFieldWidthMm = 60.0;
 const double textFieldHeightMm = 10.0;
 const double qrFieldSideMm = 20.0;
@@ -61,7 +64,6 @@ ReportWindow::ReportWindow(QWidget *parent)
     dataManagerDock->setMaximumWidth(dockMaximumWidth);
     connect(dataManagerDock, &QDockWidget::visibilityChanged, form->actionDataManager, &QAction::setChecked);
     connect(form->actionDataManager, &QAction::toggled, dataManagerDock, &QDockWidget::setVisible);
-    resizeDocks({structureDock, dataManagerDock}, {dockMaximumWidth, dockMaximumWidth}, Qt::Horizontal);
     // Shown from the "Вид" menu, or by the stored window state.
     dataManagerDock->hide();
 
@@ -265,7 +267,8 @@ void ReportWindow::on_actionOpen_triggered()
 // next save cannot overwrite the broken file with something else.
 bool ReportWindow::openFile(const QString &path, QString *errorText)
 {
-    if (!QFileInfo(path).isFile())
+    // A pipe or a device is refused by the load, with its reason.
+    if (!QFileInfo::exists(path))
         return false;
     auto *fresh = new ReportPage;
     QString reason;
@@ -292,9 +295,13 @@ void ReportWindow::loadBackground(bool second)
                                                         QStringLiteral("Image Files (*.png *.jpg *.bmp)"));
     if (chosen.isEmpty())
         return;
-    const bool loaded = second ? page->loadBackgroundImage2(chosen) : page->loadBackgroundImage(chosen);
-    if (!loaded)
+    QString reason;
+    const bool loaded = second ? page->loadBackgroundImage2(chosen, &reason) : page->loadBackgroundImage(chosen, &reason);
+    if (!loaded) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка"),
+                             QStringLiteral("Фон не загружен из файла %1\n%2").arg(chosen, reason), QMessageBox::Ok);
         return;
+    }
     const QPixmap picture = second ? page->backgroundImage2() : page->backgroundImage();
     if (second)
         projectView->scene()->setBackground2(&picture);
@@ -467,9 +474,24 @@ void ReportWindow::readSettings()
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("ReportWindow"));
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
+    // The user's own size and arrangement stand; only a first start gets the defaults.
+    if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
+        applyDefaultGeometry();
+    if (!restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0))
+        resizeDocks({structureDock, dataManagerDock},
+                    {structureDock->sizeHint().width(), dataManagerDock->sizeHint().width()}, Qt::Horizontal);
     currentPath = settings.value(QStringLiteral("currentPath"), QStringLiteral(".")).toString();
+}
+
+// Most of the screen: a landscape sheet shows whole beside the property dock.
+void ReportWindow::applyDefaultGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(available.size() * defaultScreenShare);
+    move(available.center() - rect().center());
 }
 
 void ReportWindow::writeSettings()

@@ -91,6 +91,7 @@ private:
     void addSizedField(AbstractField *field, double widthMm, double heightMm);
     void loadBackground(bool second);
     void readSettings();
+    void applyDefaultGeometry();
     void writeSettings();
 
     Ui::ReportWindow *form;

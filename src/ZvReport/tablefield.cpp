@@ -4,6 +4,7 @@
 #include "referencesubstitution.h"
 #include "reportpage.h"
 #include "units.h"
+#include "core/logging.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -421,6 +422,10 @@ void TableField::readJson(const QJsonObject &json)
         columnsAlign.append(quint8(value.toInt()));
     while (columnsAlign.size() < columnCount)
         columnsAlign.append(0);
+    const int places = json.value(QStringLiteral("splitsCount")).toInt();
+    if (places > maxPlaces)
+        zvWarning() << "Table " << mModelName << " continues in " << places << " places; the first " << maxPlaces
+                    << " are kept";
     splitsCount = boundedCount(json.value(QStringLiteral("splitsCount")), maxPlaces);
     maxSplitHeight = lengthList(json.value(QStringLiteral("maxSplitHeight")), maxPlaces);
     splitX = lengthList(json.value(QStringLiteral("splitX")), maxPlaces);

@@ -1,5 +1,7 @@
 #include "dateparsing.h"
 
+#include <QDateTime>
+
 QDate parseDate(const QString &text)
 {
     // Each format below is a full parser run; an empty field is the common case in exports.
@@ -27,4 +29,18 @@ QDate variantToDate(const QVariant &value)
     if (date.isValid())
         return date;
     return parseDate(value.toString());
+}
+
+QString storedDateText(const QVariant &stored)
+{
+    const QDate date = variantToDate(stored);
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : stored.toString();
+}
+
+QString storedDateTimeText(const QVariant &stored)
+{
+    QDateTime dateTime = stored.toDateTime();
+    if (!dateTime.isValid())
+        dateTime = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+    return dateTime.isValid() ? dateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : stored.toString();
 }

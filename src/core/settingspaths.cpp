@@ -30,17 +30,6 @@ bool folderIsWritable(const QString &folder)
     return QFileInfo(folder).isWritable();
 }
 
-// The machine-wide folder is the shared home of the data; where a normal user
-// cannot write there (/etc/xdg on Linux) the per-user data folder takes its place.
-QString defaultDataFolder()
-{
-    const QString systemFolder = folderOfIni(QSettings::SystemScope);
-    if (folderIsWritable(systemFolder))
-        return systemFolder;
-    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(generic).absoluteFilePath(QString::fromLatin1(organisation));
-}
-
 void replaceSettings(QPointer<QSettings> &slot, QSettings *fresh)
 {
     if (slot) {
@@ -57,6 +46,17 @@ bool fileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
+// The machine-wide folder is the shared home of the data; where a normal user
+// cannot write there (/etc/xdg on Linux) the per-user data folder takes its place.
+QString defaultDataPath()
+{
+    const QString systemFolder = folderOfIni(QSettings::SystemScope);
+    if (folderIsWritable(systemFolder))
+        return systemFolder;
+    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(generic).absoluteFilePath(QString::fromLatin1(organisation));
+}
+
 void Database::initPaths()
 {
     settingsFolder = folderOfIni(QSettings::UserScope);
@@ -68,7 +68,7 @@ void Database::initPaths()
     dataFolder = userSettingsObject->value(QStringLiteral("dataPath"), QString()).toString();
     userSettingsObject->endGroup();
     if (dataFolder.isEmpty())
-        dataFolder = defaultDataFolder();
+        dataFolder = defaultDataPath();
     QDir().mkpath(dataFolder);
     dataFolder = QDir(dataFolder).absolutePath();
 

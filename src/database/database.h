@@ -103,5 +103,7 @@ private:
 };
 
 bool fileExists(const QString &path);
+// The data folder when the user has chosen none.
+QString defaultDataPath();
 
 #endif // DATABASE_H

@@ -1,5 +1,10 @@
 #include "database_trouble.h"
 
+#include "database_connection.h"
+
+#include <QSqlError>
+#include <QVariant>
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -88,4 +93,37 @@ QString untouchedFileText(DatabaseTrouble trouble, const QString &databasePath, 
     }
     return headline.arg(databasePath) + QStringLiteral("\nОшибка: ") + error
            + QStringLiteral("\nФайл базы данных не изменён.\nПрограмма будет закрыта.");
+}
+
+QString writeFailureText(const QSqlDatabase &connection, const QSqlError &error)
+{
+    sqlite3 *handle = sqliteHandle(connection);
+    // Qt gives no code for a failed COMMIT; the connection still has it.
+    bool coded = false;
+    int code = error.nativeErrorCode().toInt(&coded);
+    if (!coded && handle)
+        code = sqlite3_extended_errcode(handle);
+    const SqliteFailure failure{code, handle ? sqlite3_system_errno(handle) : 0};
+    QString cause;
+    switch (troubleOf(failure)) {
+    case DatabaseTrouble::InUse:
+        cause = QStringLiteral("Файл базы данных занят другой программой.");
+        break;
+    case DatabaseTrouble::NoWriteAccess:
+        cause = QStringLiteral("Нет права на запись в файл базы данных.");
+        break;
+    case DatabaseTrouble::DiskFull:
+        cause = QStringLiteral("На диске не хватает места для базы данных.");
+        break;
+    case DatabaseTrouble::InputOutput:
+        cause = QStringLiteral("Ошибка записи файла базы данных на диск.");
+        break;
+    case DatabaseTrouble::Malformed:
+        cause = QStringLiteral("Файл базы данных повреждён.");
+        break;
+    default:
+        break;
+    }
+    const QString text = error.text().trimmed();
+    return cause.isEmpty() ? text : cause + QStringLiteral("\n") + text;
 }

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+class QSqlDatabase;
+class QSqlError;
+
 // What stood in the way of reading or changing the database file. Only a file SQLite cannot
 // read as a database, or one whose structure cannot be brought to the schema, may ever be
 // replaced by an empty one; every other trouble leaves the file as it is.
@@ -29,6 +32,9 @@ struct SqliteFailure
 DatabaseTrouble troubleOf(const SqliteFailure &failure);
 // Of a statement that only reads or locks: its failure is never taken for a structure fault.
 DatabaseTrouble readingTroubleOf(const SqliteFailure &failure);
+
+// A failed write as the user reads it: the cause where SQLite names one, then SQLite's own text.
+QString writeFailureText(const QSqlDatabase &connection, const QSqlError &error);
 
 // True for the troubles that leave the file untouched and end the start-up.
 bool endsStartWithFileUntouched(DatabaseTrouble trouble);

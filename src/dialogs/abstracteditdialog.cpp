@@ -1,10 +1,14 @@
 #include "dialogs/abstracteditdialog.h"
 
+#include "core/logging.h"
 #include "core/savequestion.h"
 #include "core/spellunderline.h"
+#include "core/textinput.h"
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
+#include "database/database_trouble.h"
 #include "dialogs/edittransaction.h"
+#include "dialogs/recordsnapshot.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"
 
@@ -25,21 +29,30 @@ namespace {
 
 const QString editedMark = QStringLiteral(" *");
 
-// Edit dialogs open one from another and share the connection's transaction.
-int openDialogs = 0;
+// Edit dialogs open one from another and share the connection's transaction; the last one opened
+// is the one the user works in.
+QList<AbstractEditDialog *> openDialogs;
+
+const QString lostWork = QStringLiteral(
+    "Строки таблиц, записанные после последнего сохранения, сохранить не удалось: база данных отменила их. "
+    "Таблицы показывают то, что хранится в базе данных.");
 
 }
 
 AbstractEditDialog::AbstractEditDialog(QWidget *parent)
     : QDialog(parent)
 {
-    ++openDialogs;
+    openDialogs.append(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
+    EditTransaction::holdGuard();
     EditTransaction::ensureOpen();
+    connect(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost, this,
+            &AbstractEditDialog::onTransactionLost);
     // The subclass builds its form after this constructor; its widgets are wired once they exist.
     QTimer::singleShot(200, this, [this]() {
         installSpellChecking(this, QList<QWidget *>());
+        keepForbiddenCharactersOut(this);
         connectChangeSignals();
     });
 }
@@ -48,7 +61,9 @@ AbstractEditDialog::AbstractEditDialog(QWidget *parent)
 AbstractEditDialog::~AbstractEditDialog()
 {
     EditTransaction::rollback();
-    if (--openDialogs > 0)
+    openDialogs.removeAll(this);
+    EditTransaction::releaseGuard();
+    if (!openDialogs.isEmpty())
         EditTransaction::ensureOpen();
 }
 
@@ -88,31 +103,70 @@ bool AbstractEditDialog::validate()
     return true;
 }
 
+void AbstractEditDialog::showStoredRows()
+{
+}
+
 bool AbstractEditDialog::save()
 {
     if (!edited)
         return true;
+    if (EditTransaction::wasLost()) {
+        onTransactionLost();
+        return false;
+    }
     if (!validate())
         return false;
     const int previousId = recordId;
-    if (!writeRecord()) {
-        recordId = previousId;
-        reportSaveFailure();
-        return false;
+    const RecordSnapshot unsaved = RecordSnapshot::take(recordId);
+    const bool written = writeRecord();
+    if (written && commitAndBeginAgain()) {
+        emit documentsUpdated();
+        loadSql(recordId);
+        setUnedited();
+        return true;
     }
-    if (!commitAndBeginAgain()) {
-        if (!EditTransaction::isOpen()) {
-            // SQLite gave the transaction up: a record created by this save is gone with it.
+    if (EditTransaction::isOpen() && !EditTransaction::wasLost()) {
+        // A failed write was undone to where the save began; a failed COMMIT leaves everything pending.
+        if (!written)
             recordId = previousId;
-            EditTransaction::ensureOpen();
-        }
-        reportSaveFailure();
+        reportSaveFailure(QString());
         return false;
     }
-    emit documentsUpdated();
-    loadSql(recordId);
-    setUnedited();
-    return true;
+    // SQLite threw the transaction away: a record created by this save went with it.
+    recordId = previousId;
+    keepUnsavedWork(unsaved);
+    return false;
+}
+
+// What the transaction held goes into a new one, so the next save stores it; where that cannot be
+// done the user is told so and sees what the database holds.
+void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
+{
+    EditTransaction::ensureOpen();
+    QString restoreError;
+    const bool kept = EditTransaction::isOpen() && unsaved.isValid() && unsaved.restore(&restoreError);
+    if (kept || recordId < 1) {
+        showStoredRows();
+        reportSaveFailure(QStringLiteral("Изменения остались в окне: сохраните их ещё раз, когда причина будет "
+                                         "устранена (например, когда на диске освободится место)."));
+        return;
+    }
+    zvDebug() << "Unsaved rows not written back: " << restoreError;
+    EditTransaction::ensureOpen();
+    showStoredRows();
+    reportSaveFailure(lostWork);
+}
+
+// SQLite ended the transaction after a write outside a save: nothing may be committed outside one,
+// and what it held is gone.
+void AbstractEditDialog::onTransactionLost()
+{
+    if (!EditTransaction::wasLost() || openDialogs.isEmpty() || openDialogs.last() != this)
+        return;
+    EditTransaction::ensureOpen();
+    showStoredRows();
+    QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
 }
 
 // A failed write leaves the transaction as it was before the save.
@@ -139,11 +193,13 @@ bool AbstractEditDialog::commitAndBeginAgain()
     return true;
 }
 
-void AbstractEditDialog::reportSaveFailure()
+void AbstractEditDialog::reportSaveFailure(const QString &consequence)
 {
     QString text = QStringLiteral("Не удалось сохранить изменения.");
     if (!failureText.trimmed().isEmpty())
         text += QStringLiteral("\n") + failureText.trimmed();
+    if (!consequence.isEmpty())
+        text += QStringLiteral("\n\n") + consequence;
     QMessageBox::critical(this, QStringLiteral("Ошибка"), text);
 }
 
@@ -151,7 +207,7 @@ bool AbstractEditDialog::execSql(QSqlQuery &query)
 {
     if (Database::exec(query))
         return true;
-    setFailure(query.lastError().text());
+    setFailure(writeFailureText(QSqlDatabase::database(), query.lastError()));
     return false;
 }
 

@@ -9,6 +9,7 @@
 class QCloseEvent;
 class QKeyEvent;
 class QSqlQuery;
+class RecordSnapshot;
 
 // Base of the dialogs that edit one document record in place. The dialog holds a transaction on
 // the default connection for its whole life, so everything the user changes (detail rows that
@@ -50,6 +51,9 @@ protected:
     virtual bool insertSql();
     // Shows its own message and returns false to stop a save.
     virtual bool validate();
+    // Brings what the dialog shows of the rows it writes at once (detail tables) in line with the
+    // database, after SQLite threw away or the frame wrote back what it held. Base: nothing.
+    virtual void showStoredRows();
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -64,8 +68,10 @@ protected:
 private:
     bool writeRecord();
     bool commitAndBeginAgain();
+    void keepUnsavedWork(const RecordSnapshot &unsaved);
+    void onTransactionLost();
     void discardChanges();
-    void reportSaveFailure();
+    void reportSaveFailure(const QString &consequence);
     void onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview);
 
     QString failureText;

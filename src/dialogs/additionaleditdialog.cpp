@@ -29,6 +29,7 @@ struct DetailTable
     QStringList headers;
     int rateColumn;
     QList<QPushButton *> buttons;  // add, delete, delete all, up, down
+    QList<int> hoursColumns = {};
 };
 
 const QString nameHeader = QStringLiteral("      Название      ");
@@ -73,10 +74,9 @@ AdditionalEditDialog::AdditionalEditDialog(QWidget *parent)
     restoreWindowGeometry(this);
     form->tabWidget->setCurrentIndex(0);
 
-    // Hours with one decimal, typed with a point or a comma whatever the locale.
-    const QRegularExpression hours(QStringLiteral("^\\d{0,7}([.,]\\d?)?$"));
+    // Hours typed with a point or a comma whatever the locale.
     for (QLineEdit *edit : {form->lineEditModulesAuditCountCalculated, form->lineEditModulesTotalCountCalculated})
-        edit->setValidator(new QRegularExpressionValidator(hours, edit));
+        edit->setValidator(newHoursValidator(edit));
 
     form->pushButtonUpModule->hide();
     form->pushButtonDownModule->hide();
@@ -107,7 +107,8 @@ void AdditionalEditDialog::createDetailTables()
         {QStringLiteral("DisciplineDetails"), form->tableViewDisciplines, 2,
          {nameHeader, totalHeader, auditHeader, rateHeader}, 5,
          {form->pushButtonAddDiscipline, form->pushButtonDeleteDiscipline, form->pushButtonDeleteAllDisciplines,
-          form->pushButtonUpDisciplines, form->pushButtonDownDisciplines}},
+          form->pushButtonUpDisciplines, form->pushButtonDownDisciplines},
+         {3, 4}},
         {QStringLiteral("PracticeDetails"), form->tableViewPractices, 2,
          {nameHeader, QStringLiteral("Продолжительность"), rateHeader}, 4,
          {form->pushButtonAddPractice, form->pushButtonDeletePractice, form->pushButtonDeleteAllPractices,
@@ -130,7 +131,8 @@ void AdditionalEditDialog::createDetailTables()
           form->pushButtonUpModule, form->pushButtonDownModule}},
         {QStringLiteral("DMDetails"), form->tableViewDM, 3, {nameHeader, totalHeader, auditHeader, rateHeader}, 6,
          {form->pushButtonAddDM, form->pushButtonDeleteDM, form->pushButtonDeleteAllDMs, form->pushButtonUpDM,
-          form->pushButtonDownDM}},
+          form->pushButtonDownDM},
+         {4, 5}},
     };
 
     for (const DetailTable &detail : details) {
@@ -139,6 +141,7 @@ void AdditionalEditDialog::createDetailTables()
         for (int i = 0; i < detail.headers.size(); ++i)
             structure->model->setHeaderData(detail.firstHeader + i, Qt::Horizontal, detail.headers.at(i), Qt::EditRole);
         structure->rateColumn = detail.rateColumn;
+        structure->hoursColumns = detail.hoursColumns;
         if (detail.rateColumn < 0)
             applyPracticeDescriptionSettings(structure);
         else if (detail.name == QLatin1String("ModuleDetails"))
@@ -245,19 +248,25 @@ bool AdditionalEditDialog::loadSql(int id)
     const QSqlRecord row = query.record();
     auto text = [&row](const char *column) { return row.value(QLatin1String(column)).toString(); };
 
-    form->comboBoxPreviousEducation->lineEdit()->setText(text("previousEducation"));
-    form->comboBoxTotalCount->lineEdit()->setText(text("totalCount"));
-    form->lineEditAttestationTotalCount->setText(text("attestationTotalCount"));
-    form->lineEditPracticeTotalCount->setText(text("practiceTotalCount"));
+    loaded.clear();
+    const auto showText = [this, &row](QLineEdit *edit, const char *column) {
+        edit->setText(row.value(QLatin1String(column)).toString());
+        loaded.remember(edit, row.value(QLatin1String(column)));
+    };
+    showText(form->comboBoxPreviousEducation->lineEdit(), "previousEducation");
+    showText(form->comboBoxTotalCount->lineEdit(), "totalCount");
+    showText(form->lineEditAttestationTotalCount, "attestationTotalCount");
+    showText(form->lineEditPracticeTotalCount, "practiceTotalCount");
     form->plainTextEditComment->setPlainText(text("comment"));
+    loaded.remember(form->plainTextEditComment, row.value(QStringLiteral("comment")));
     customTotalCount = hoursFromText(text("customTotalCount"));
     customAuditCount = hoursFromText(text("customAuditCount"));
     customTotals = row.value(QStringLiteral("customTotals")).toInt() >= 1;
     form->checkBoxCustomSum->setChecked(customTotals);
     form->comboBoxExam_1->setCurrentIndex(row.value(QStringLiteral("exam1")).toInt());
-    form->comboBoxExam_2->lineEdit()->setText(text("exam2"));
-    form->comboBoxExam_3->lineEdit()->setText(text("exam3"));
-    form->lineEditExam_4->setText(text("exam4"));
+    showText(form->comboBoxExam_2->lineEdit(), "exam2");
+    showText(form->comboBoxExam_3->lineEdit(), "exam3");
+    showText(form->lineEditExam_4, "exam4");
 
     fullName = QStringLiteral("%1 %2 %3").arg(text("fio1"), text("fio2"), text("fio3"));
     serialNumber = (text("serial") + QLatin1Char(' ') + text("number")).trimmed();
@@ -283,6 +292,11 @@ void AdditionalEditDialog::updateData()
     updateTotalCount();
 }
 
+void AdditionalEditDialog::showStoredRows()
+{
+    updateData();
+}
+
 // The detail tables are written cell by cell already; the frame commits all of it after this.
 bool AdditionalEditDialog::updateSql()
 {
@@ -299,18 +313,20 @@ bool AdditionalEditDialog::updateSql()
         "customTotals=:customTotals, customTotalCount=:customTotalCount, customAuditCount=:customAuditCount,  "
         "exam1=:exam1, exam2=:exam2, exam3=:exam3, exam4=:exam4 WHERE spoId=:spoId;"));
     query.bindValue(QStringLiteral(":spoId"), recordId);
-    query.bindValue(QStringLiteral(":previousEducation"), form->comboBoxPreviousEducation->lineEdit()->text());
-    query.bindValue(QStringLiteral(":totalCount"), form->comboBoxTotalCount->lineEdit()->text());
-    query.bindValue(QStringLiteral(":attestationTotalCount"), form->lineEditAttestationTotalCount->text());
-    query.bindValue(QStringLiteral(":practiceTotalCount"), form->lineEditPracticeTotalCount->text());
-    query.bindValue(QStringLiteral(":comment"), form->plainTextEditComment->toPlainText());
+    const auto text = [this](QLineEdit *edit) { return loaded.toWrite(edit, edit->text()); };
+    query.bindValue(QStringLiteral(":previousEducation"), text(form->comboBoxPreviousEducation->lineEdit()));
+    query.bindValue(QStringLiteral(":totalCount"), text(form->comboBoxTotalCount->lineEdit()));
+    query.bindValue(QStringLiteral(":attestationTotalCount"), text(form->lineEditAttestationTotalCount));
+    query.bindValue(QStringLiteral(":practiceTotalCount"), text(form->lineEditPracticeTotalCount));
+    query.bindValue(QStringLiteral(":comment"),
+                    loaded.toWrite(form->plainTextEditComment, form->plainTextEditComment->toPlainText()));
     query.bindValue(QStringLiteral(":customTotals"), customTotals ? 1 : 0);
     query.bindValue(QStringLiteral(":customTotalCount"), customTotalCount);
     query.bindValue(QStringLiteral(":customAuditCount"), customAuditCount);
     query.bindValue(QStringLiteral(":exam1"), form->comboBoxExam_1->currentIndex());
-    query.bindValue(QStringLiteral(":exam2"), form->comboBoxExam_2->lineEdit()->text());
-    query.bindValue(QStringLiteral(":exam3"), form->comboBoxExam_3->lineEdit()->text());
-    query.bindValue(QStringLiteral(":exam4"), form->lineEditExam_4->text());
+    query.bindValue(QStringLiteral(":exam2"), text(form->comboBoxExam_2->lineEdit()));
+    query.bindValue(QStringLiteral(":exam3"), text(form->comboBoxExam_3->lineEdit()));
+    query.bindValue(QStringLiteral(":exam4"), text(form->lineEditExam_4));
     if (!execSql(query))
         return false;
 

@@ -1,6 +1,7 @@
 #ifndef ADDITIONALEDITDIALOG_H
 #define ADDITIONALEDITDIALOG_H
 
+#include "core/loadedvalues.h"
 #include "dialogs/abstracteditdialog.h"
 
 #include <QList>
@@ -48,6 +49,7 @@ public slots:
 
 protected:
     bool updateSql() override;
+    void showStoredRows() override;
 
 private:
     void createDetailTables();
@@ -63,6 +65,7 @@ private:
     int currentModuleModelRow() const;
 
     Ui::AdditionalEditDialog *form;
+    LoadedValues loaded;
     QList<TableStruct *> tables;
     int currentModuleRow = -1;
     double calculatedTotal = 0;

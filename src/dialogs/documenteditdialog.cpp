@@ -1,6 +1,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "ui_documenteditdialog.h"
 
+#include "core/dateparsing.h"
 #include "core/emptydate.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
@@ -18,20 +19,10 @@
 
 namespace {
 
-const char *const editDateFormat = "dd.MM.yyyy hh:mm:ss";
-
 std::unique_ptr<QSqlQuery> selectDocument(int id)
 {
     return std::unique_ptr<QSqlQuery>(
         Database::query(QStringLiteral("SELECT * FROM SpoDocuments WHERE spoId=%1;").arg(id)));
-}
-
-QString dateTimeText(const QVariant &stored)
-{
-    QDateTime dateTime = stored.toDateTime();
-    if (!dateTime.isValid())
-        dateTime = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-    return dateTime.isValid() ? dateTime.toString(QLatin1String(editDateFormat)) : stored.toString();
 }
 
 }
@@ -94,6 +85,7 @@ void DocumentEditDialog::updateButtons()
 void DocumentEditDialog::setDocId(int id)
 {
     recordId = id;
+    loaded.clear();
     updateButtons();
     clearForms();
     if (id >= 1)
@@ -103,6 +95,7 @@ void DocumentEditDialog::setDocId(int id)
 void DocumentEditDialog::fillFromTemplate(int templateDocId)
 {
     this->templateDocId = templateDocId;
+    loaded.clear();
     clearForms();
     form->pushButtonAdditonal->setEnabled(false);
     if (templateDocId <= 0 || !selectDocument(templateDocId)->next())
@@ -139,30 +132,38 @@ bool DocumentEditDialog::loadSql(int id)
 
 void DocumentEditDialog::readRecord(const QSqlQuery &record)
 {
-    const auto text = [&record](const char *column) { return record.value(QLatin1String(column)).toString(); };
-    const auto date = [&record](const char *column) { return variantToDate(record.value(QLatin1String(column))); };
-    const auto flag = [&record](const char *column) { return record.value(QLatin1String(column)).toInt() > 0; };
-    form->lineEditFio_1->setText(text("fio1"));
-    form->lineEditFio_2->setText(text("fio2"));
-    form->lineEditFio_3->setText(text("fio3"));
-    form->comboBoxQual->lineEdit()->setText(text("qual"));
-    setDateOrEmpty(form->dateEditBirth, date("birthDate"));
-    form->comboBoxType->setCurrentIndex(record.value(QStringLiteral("programType")).toInt());
-    form->lineEditProfessionCode->setText(text("professionCode"));
-    form->lineEditProfessionName->setText(text("professionName"));
+    loaded.clear();
+    const auto value = [&record](const char *column) { return record.value(QLatin1String(column)); };
+    const auto showText = [this, &value](QLineEdit *edit, const char *column) {
+        edit->setText(value(column).toString());
+        loaded.remember(edit, value(column));
+    };
+    const auto showDate = [this, &value](QDateEdit *edit, const char *column) {
+        setDateOrEmpty(edit, variantToDate(value(column)));
+        loaded.remember(edit, value(column));
+    };
+    const auto flag = [&value](const char *column) { return value(column).toInt() > 0; };
+    showText(form->lineEditFio_1, "fio1");
+    showText(form->lineEditFio_2, "fio2");
+    showText(form->lineEditFio_3, "fio3");
+    showText(form->comboBoxQual->lineEdit(), "qual");
+    showDate(form->dateEditBirth, "birthDate");
+    form->comboBoxType->setCurrentIndex(value("programType").toInt());
+    showText(form->lineEditProfessionCode, "professionCode");
+    showText(form->lineEditProfessionName, "professionName");
     form->checkBoxDuplicate->setChecked(flag("isDuplicate"));
     form->checkBoxIsEcsellent->setChecked(flag("isExcellent"));
-    form->lineEditRegNumber->setText(text("regNumber"));
-    setDateOrEmpty(form->dateEditIssue, date("issueDate"));
-    setDateOrEmpty(form->dateEditDecision, date("decisionDate"));
-    form->lineEditProtocolNumber->setText(text("protocolNumber"));
-    form->lineEditDeductionNumber->setText(text("deductionNumber"));
-    setDateOrEmpty(form->dateEditDeduction, date("deductionDate"));
-    form->lineEditDate->setText(dateTimeText(record.value(QStringLiteral("editDate"))));
-    form->lineEditSerial->setText(text("serial"));
-    form->lineEditNumber->setText(text("number"));
-    form->lineEditAdditionSerial->setText(text("additionSerial"));
-    form->lineEditAdditionNumber->setText(text("additionNumber"));
+    showText(form->lineEditRegNumber, "regNumber");
+    showDate(form->dateEditIssue, "issueDate");
+    showDate(form->dateEditDecision, "decisionDate");
+    showText(form->lineEditProtocolNumber, "protocolNumber");
+    showText(form->lineEditDeductionNumber, "deductionNumber");
+    showDate(form->dateEditDeduction, "deductionDate");
+    form->lineEditDate->setText(storedDateTimeText(value("editDate")));
+    showText(form->lineEditSerial, "serial");
+    showText(form->lineEditNumber, "number");
+    showText(form->lineEditAdditionSerial, "additionSerial");
+    showText(form->lineEditAdditionNumber, "additionNumber");
 }
 
 bool DocumentEditDialog::updateSql()
@@ -175,28 +176,37 @@ bool DocumentEditDialog::updateSql()
         "isDuplicate=:isDuplicate, isExcellent=:isExcellent, isTemplate=:isTemplate, deductionDate=:deductionDate, "
         "deductionNumber=:deductionNumber, additionNumber=:additionNumber, serial=:serial, "
         "additionSerial=:additionSerial, protocolNumber=:protocolNumber WHERE spoId=:spoId"));
-    query.bindValue(QStringLiteral(":fio1"), form->lineEditFio_1->text().trimmed());
-    query.bindValue(QStringLiteral(":fio2"), form->lineEditFio_2->text().trimmed());
-    query.bindValue(QStringLiteral(":fio3"), form->lineEditFio_3->text().trimmed());
-    query.bindValue(QStringLiteral(":decisionDate"), dateOrEmpty(form->dateEditDecision));
-    query.bindValue(QStringLiteral(":number"), form->lineEditNumber->text());
-    query.bindValue(QStringLiteral(":regNumber"), form->lineEditRegNumber->text());
-    query.bindValue(QStringLiteral(":professionCode"), form->lineEditProfessionCode->text());
-    query.bindValue(QStringLiteral(":professionName"), form->lineEditProfessionName->text());
-    query.bindValue(QStringLiteral(":qual"), form->comboBoxQual->lineEdit()->text());
+    const auto text = [this](QLineEdit *edit, const QString &shown) { return loaded.toWrite(edit, shown); };
+    const auto date = [this](QDateEdit *edit) { return loaded.toWrite(edit, dateOrEmpty(edit)); };
+    query.bindValue(QStringLiteral(":fio1"), text(form->lineEditFio_1, form->lineEditFio_1->text().trimmed()));
+    query.bindValue(QStringLiteral(":fio2"), text(form->lineEditFio_2, form->lineEditFio_2->text().trimmed()));
+    query.bindValue(QStringLiteral(":fio3"), text(form->lineEditFio_3, form->lineEditFio_3->text().trimmed()));
+    query.bindValue(QStringLiteral(":decisionDate"), date(form->dateEditDecision));
+    query.bindValue(QStringLiteral(":number"), text(form->lineEditNumber, form->lineEditNumber->text()));
+    query.bindValue(QStringLiteral(":regNumber"), text(form->lineEditRegNumber, form->lineEditRegNumber->text()));
+    query.bindValue(QStringLiteral(":professionCode"),
+                    text(form->lineEditProfessionCode, form->lineEditProfessionCode->text()));
+    query.bindValue(QStringLiteral(":professionName"),
+                    text(form->lineEditProfessionName, form->lineEditProfessionName->text()));
+    QLineEdit *qual = form->comboBoxQual->lineEdit();
+    query.bindValue(QStringLiteral(":qual"), text(qual, qual->text()));
     query.bindValue(QStringLiteral(":programType"), form->comboBoxType->currentIndex());
-    query.bindValue(QStringLiteral(":issueDate"), dateOrEmpty(form->dateEditIssue));
-    query.bindValue(QStringLiteral(":birthDate"), dateOrEmpty(form->dateEditBirth));
+    query.bindValue(QStringLiteral(":issueDate"), date(form->dateEditIssue));
+    query.bindValue(QStringLiteral(":birthDate"), date(form->dateEditBirth));
     query.bindValue(QStringLiteral(":editDate"), QDateTime::currentDateTime());
     query.bindValue(QStringLiteral(":isDuplicate"), form->checkBoxDuplicate->isChecked() ? 1 : 0);
     query.bindValue(QStringLiteral(":isExcellent"), form->checkBoxIsEcsellent->isChecked() ? 1 : 0);
     query.bindValue(QStringLiteral(":isTemplate"), templateMode ? 1 : 0);
-    query.bindValue(QStringLiteral(":deductionDate"), dateOrEmpty(form->dateEditDeduction));
-    query.bindValue(QStringLiteral(":deductionNumber"), form->lineEditDeductionNumber->text());
-    query.bindValue(QStringLiteral(":additionNumber"), form->lineEditAdditionNumber->text());
-    query.bindValue(QStringLiteral(":serial"), form->lineEditSerial->text());
-    query.bindValue(QStringLiteral(":additionSerial"), form->lineEditAdditionSerial->text());
-    query.bindValue(QStringLiteral(":protocolNumber"), form->lineEditProtocolNumber->text());
+    query.bindValue(QStringLiteral(":deductionDate"), date(form->dateEditDeduction));
+    query.bindValue(QStringLiteral(":deductionNumber"),
+                    text(form->lineEditDeductionNumber, form->lineEditDeductionNumber->text()));
+    query.bindValue(QStringLiteral(":additionNumber"),
+                    text(form->lineEditAdditionNumber, form->lineEditAdditionNumber->text()));
+    query.bindValue(QStringLiteral(":serial"), text(form->lineEditSerial, form->lineEditSerial->text()));
+    query.bindValue(QStringLiteral(":additionSerial"),
+                    text(form->lineEditAdditionSerial, form->lineEditAdditionSerial->text()));
+    query.bindValue(QStringLiteral(":protocolNumber"),
+                    text(form->lineEditProtocolNumber, form->lineEditProtocolNumber->text()));
     query.bindValue(QStringLiteral(":spoId"), recordId);
     if (!execSql(query))
         return false;

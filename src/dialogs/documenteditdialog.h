@@ -1,6 +1,7 @@
 #ifndef DOCUMENTEDITDIALOG_H
 #define DOCUMENTEDITDIALOG_H
 
+#include "core/loadedvalues.h"
 #include "dialogs/abstracteditdialog.h"
 
 #include <QString>
@@ -47,6 +48,7 @@ private:
     QStringList uniquenessProblems() const;
 
     Ui::DocumentEditDialog *form;
+    LoadedValues loaded;
     int templateDocId = 0;
     bool templateMode = false;
 };

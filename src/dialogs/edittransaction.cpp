@@ -3,15 +3,46 @@
 #include "core/logging.h"
 #include "database/database.h"
 #include "database/database_connection.h"
+#include "database/database_trouble.h"
 
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
+
+int guards = 0;
+bool ownCommit = false;
+bool ownRollback = false;
+bool lost = false;
 
 // Never opens the database: a dialog destroyed after the database was shut down finds nothing to undo.
 QSqlDatabase connection()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+// Nothing reaches the file outside the dialogs' transaction while one of them is open.
+int refuseForeignCommit(void *)
+{
+    return guards > 0 && !ownCommit ? 1 : 0;
+}
+
+void noticeRollback(void *)
+{
+    if (guards == 0 || ownRollback || lost)
+        return;
+    lost = true;
+    QMetaObject::invokeMethod(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost,
+                              Qt::QueuedConnection);
+}
+
+void installHooks()
+{
+    if (sqlite3 *handle = sqliteHandle(connection())) {
+        sqlite3_commit_hook(handle, refuseForeignCommit, nullptr);
+        sqlite3_rollback_hook(handle, noticeRollback, nullptr);
+    }
 }
 
 }
@@ -26,26 +57,62 @@ bool isOpen()
 void ensureOpen()
 {
     Database::init();
+    installHooks();
     if (!isOpen())
         connection().transaction();
+    if (isOpen())
+        lost = false;
 }
 
 bool commit(QString *errorText)
 {
     QSqlDatabase db = connection();
-    if (!transactionIsOpen(db) || db.commit())
+    if (!transactionIsOpen(db))
+        return !lost;
+    ownCommit = true;
+    const bool committed = db.commit();
+    ownCommit = false;
+    if (committed)
         return true;
     zvDebug() << "Commit failed: " << db.lastError().text();
     if (errorText)
-        *errorText = db.lastError().text();
+        *errorText = writeFailureText(db, db.lastError());
     return false;
 }
 
 void rollback()
 {
     QSqlDatabase db = connection();
-    if (transactionIsOpen(db))
-        db.rollback();
+    if (!transactionIsOpen(db))
+        return;
+    ownRollback = true;
+    db.rollback();
+    ownRollback = false;
+}
+
+void holdGuard()
+{
+    ++guards;
+    installHooks();
+}
+
+void releaseGuard()
+{
+    if (guards > 0)
+        --guards;
+    if (guards == 0)
+        lost = false;
+}
+
+bool wasLost()
+{
+    return lost;
+}
+
+Watch *Watch::instance()
+{
+    static Watch watch;
+    return &watch;
 }
 
 }

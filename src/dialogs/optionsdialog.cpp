@@ -2,14 +2,15 @@
 #include "ui_optionsdialog.h"
 
 #include "bossguidedialog.h"
+#include "core/textinput.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
+#include "database/owntransaction.h"
 
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPair>
-#include <QSqlDatabase>
 
 OptionsDialog::OptionsDialog(QWidget *parent)
     : QDialog(parent)
@@ -22,6 +23,7 @@ OptionsDialog::OptionsDialog(QWidget *parent)
     setWindowModality(Qt::ApplicationModal);
     fillCombo(QStringLiteral("Bosses"), QStringLiteral("bossFio"), form->lineEditBoss_2, 0);
     loadOptions();
+    keepForbiddenCharactersOut(this);
     restoreWindowGeometry(this);
 }
 
@@ -33,46 +35,50 @@ OptionsDialog::~OptionsDialog()
 
 void OptionsDialog::loadOptions()
 {
-    form->lineEditOrgName_1->setText(Database::variable(QStringLiteral("OrgName_1")));
-    form->lineEditCity->setText(Database::variable(QStringLiteral("City")));
+    loaded.clear();
+    const auto show = [this](QLineEdit *edit, const QString &key) {
+        const QString value = Database::variable(key);
+        edit->setText(value);
+        loaded.remember(edit, value);
+    };
+    show(form->lineEditOrgName_1, QStringLiteral("OrgName_1"));
+    show(form->lineEditCity, QStringLiteral("City"));
     form->lineEditDate->setText(Database::variable(QStringLiteral("Date")));
-    form->lineEditBoss_1->setText(Database::variable(QStringLiteral("Boss_1")));
+    show(form->lineEditBoss_1, QStringLiteral("Boss_1"));
     form->lineEditBoss_2->setCurrentText(Database::variable(QStringLiteral("Boss_2")));
-    form->lineEditRegionCode->setText(Database::variable(QStringLiteral("RegionCode")));
+    loaded.remember(form->lineEditBoss_2->lineEdit(), Database::variable(QStringLiteral("Boss_2")));
+    show(form->lineEditRegionCode, QStringLiteral("RegionCode"));
 }
 
-// All six values or none: a half-written set of requisites would print a mixed blank.
+// All six values or none: a half-written set of requisites would print a mixed blank. A value
+// not changed here is written back as it is stored, however long.
 bool OptionsDialog::saveOptions()
 {
+    const auto typed = [this](QLineEdit *edit) { return loaded.toWrite(edit, edit->text()).toString(); };
     const QList<QPair<QString, QString>> values{
-        {QStringLiteral("OrgName_1"), form->lineEditOrgName_1->text()},
-        {QStringLiteral("City"), form->lineEditCity->text()},
+        {QStringLiteral("OrgName_1"), typed(form->lineEditOrgName_1)},
+        {QStringLiteral("City"), typed(form->lineEditCity)},
         {QStringLiteral("Date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-        {QStringLiteral("Boss_1"), form->lineEditBoss_1->text()},
-        {QStringLiteral("Boss_2"), form->lineEditBoss_2->lineEdit()->text()},
-        {QStringLiteral("RegionCode"), form->lineEditRegionCode->text()},
+        {QStringLiteral("Boss_1"), typed(form->lineEditBoss_1)},
+        {QStringLiteral("Boss_2"), typed(form->lineEditBoss_2->lineEdit())},
+        {QStringLiteral("RegionCode"), typed(form->lineEditRegionCode)},
     };
-    QSqlDatabase db = QSqlDatabase::database();
-    const bool ownTransaction = db.transaction();
-    bool written = true;
-    for (const auto &value : values) {
-        written = Database::setVariable(value.first, value.second);
-        if (!written)
-            break;
-    }
-    if (!ownTransaction)
-        return written;
-    if (written)
-        return db.commit();
-    db.rollback();
-    return false;
+    return writeInOwnTransaction(
+        [&values]() {
+            for (const auto &value : values) {
+                if (!Database::setVariable(value.first, value.second))
+                    return false;
+            }
+            return true;
+        },
+        &saveError);
 }
 
 void OptionsDialog::on_pushButtonSave_clicked()
 {
     if (!saveOptions()) {
         QMessageBox::critical(this, QStringLiteral("Ошибка"),
-                              QStringLiteral("Не удалось сохранить настройки. Подробности записаны в журнал."));
+                              QStringLiteral("Не удалось сохранить настройки.\n") + saveError.trimmed());
         return;
     }
     emit updateOptions();

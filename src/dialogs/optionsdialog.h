@@ -1,6 +1,8 @@
 #ifndef OPTIONSDIALOG_H
 #define OPTIONSDIALOG_H
 
+#include "core/loadedvalues.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -31,6 +33,8 @@ private:
     void refillBosses();
 
     Ui::OptionsDialog *form;
+    LoadedValues loaded;
+    QString saveError;
 };
 
 #endif // OPTIONSDIALOG_H

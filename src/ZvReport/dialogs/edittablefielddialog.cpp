@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableWidgetItem>
 
 namespace {
@@ -167,8 +168,15 @@ void EditTableFieldDialog::on_headerIsVisibleCheckBox_stateChanged(int arg1)
     form->table->setRowHidden(HeaderRow, !visible);
 }
 
+// A template keeps at most this many places; more would be cut when it is opened again.
 void EditTableFieldDialog::on_pushButtonAddSplit_clicked()
 {
+    if (form->tableSplit->rowCount() >= TableField::maxPlaces) {
+        QMessageBox::warning(this, QStringLiteral("Внимание!"),
+                             QStringLiteral("Таблица может продолжаться не более чем в %1 местах бланка.")
+                                 .arg(TableField::maxPlaces));
+        return;
+    }
     form->tableSplit->insertRow(form->tableSplit->rowCount());
 }
 

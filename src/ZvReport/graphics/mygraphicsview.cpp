@@ -142,9 +142,8 @@ bool MyGraphicsView::showResizeCursor(FieldGraphicsItem *item, const QPoint &pos
     bool onBorder = false;
     for (double border : viewColumnBorders(item))
         onBorder = onBorder || std::abs(pos.x() - border) <= FieldGraphicsItem::grip;
+    // Only the cursor changes: a hover alters nothing in the template, so it marks nothing unsaved.
     item->setCursor(onBorder ? Qt::SizeHorCursor : Qt::OpenHandCursor);
-    table->prepared = false;
-    item->onTableFieldModified();
     return false;
 }
 

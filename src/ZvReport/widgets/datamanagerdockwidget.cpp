@@ -1,9 +1,14 @@
 #include "ZvReport/widgets/datamanagerdockwidget.h"
 
 #include "ZvReport/reportpage.h"
+#include "ZvReport/widgets/dockwidth.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
+
+namespace {
+const int exampleWidth = 150;
+}
 
 DataManagerDockWidget::DataManagerDockWidget(QWidget *parent)
     : QDockWidget(parent)
@@ -24,6 +29,14 @@ DataManagerDockWidget::DataManagerDockWidget(QWidget *parent)
     tableWidget->setCornerButtonEnabled(false);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     setWidget(tableWidget);
+    widthHint = usefulWidth();
+}
+
+// A typical reference beside a short example.
+int DataManagerDockWidget::usefulWidth() const
+{
+    const int name = tableWidget->fontMetrics().horizontalAdvance(QStringLiteral("$V{profession_name}"));
+    return dockWidthForTable(tableWidget, name, exampleWidth, 0);
 }
 
 QSize DataManagerDockWidget::sizeHint() const

@@ -23,6 +23,7 @@ public slots:
     void updateTable();
 
 private:
+    int usefulWidth() const;
     void appendRow(const QString &name, const QString &example);
 
     int widthHint = 400;

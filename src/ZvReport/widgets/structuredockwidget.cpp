@@ -6,6 +6,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
+#include "ZvReport/widgets/dockwidth.h"
 #include "core/logging.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QPageSize>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,6 +23,9 @@ namespace {
 const int captionFontPoints = 8;
 const int horizontalMask = 31;
 const int verticalMask = 0x1E0;
+const int dockMargin = 5;
+// Room for a font name and size ("Liberation Serif, 12пт") or a number.
+const int minimumValueWidth = 130;
 
 QString oneDecimal(double value)
 {
@@ -32,11 +37,30 @@ bool isQr(const AbstractField *field)
     return field->type() == AbstractField::QrType;
 }
 
-void selectByData(QComboBox *combo, int data)
+const char *standardEntries = "standardEntries";
+
+// A value the list lacks (a template made elsewhere: five sheets, Letter paper) gets an entry of
+// its own, so the panel shows what the template holds and showing it changes nothing.
+void selectValue(QComboBox *combo, int value, const QString &text)
 {
-    const int index = combo->findData(data);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
+    const int standard = combo->property(standardEntries).toInt();
+    while (combo->count() > standard && combo->itemData(combo->count() - 1).toInt() != value)
+        combo->removeItem(combo->count() - 1);
+    if (combo->findData(value) < 0)
+        combo->addItem(text, value);
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+QString otherValueText(int value)
+{
+    return QStringLiteral("Другое (%1)").arg(value);
+}
+
+QString paperText(int pageSize)
+{
+    if (pageSize < 0 || pageSize > QPageSize::LastPageSize || pageSize == QPageSize::Custom)
+        return otherValueText(pageSize);
+    return QPageSize::name(QPageSize::PageSizeId(pageSize));
 }
 }
 
@@ -52,13 +76,30 @@ StructureDockWidget::StructureDockWidget(QWidget *parent)
 
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(5, 5, 5, 20);
+    layout->setContentsMargins(dockMargin, dockMargin, dockMargin, 20);
     buildPageTable();
     buildFieldTable();
     layout->addWidget(tblDoc);
     layout->addWidget(tblField);
     setWidget(content);
     tblDoc->hide();
+    widthHint = usefulWidth();
+}
+
+// The longest caption beside the widest value widget. Measured by the text, as a hidden table
+// lays out none of its rows.
+int StructureDockWidget::usefulWidth() const
+{
+    int captions = 0;
+    for (const QTableWidget *table : {tblDoc, tblField}) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            captions = qMax(captions, table->fontMetrics().horizontalAdvance(table->item(row, 0)->text()));
+    }
+    int values = minimumValueWidth;
+    const QList<QWidget *> valueWidgets{paperSizeCombo, orientationCombo, horizontalCombo, verticalCombo, editButton};
+    for (const QWidget *widget : valueWidgets)
+        values = qMax(values, widget->sizeHint().width());
+    return dockWidthForTable(tblField, captions, values, 2 * dockMargin);
 }
 
 QSize StructureDockWidget::sizeHint() const
@@ -106,6 +147,7 @@ QComboBox *StructureDockWidget::newCombo(const QList<QPair<QString, int>> &entri
     auto *combo = new QComboBox;
     for (const auto &entry : entries)
         combo->addItem(entry.first, entry.second);
+    combo->setProperty(standardEntries, combo->count());
     return combo;
 }
 
@@ -124,10 +166,16 @@ void StructureDockWidget::buildPageTable()
     tblDoc->setCellWidget(OrientationRow, 1, orientationCombo);
     tblDoc->setCellWidget(BackgroundRow, 1, backgroundBox);
     tblDoc->setCellWidget(PagesCountRow, 1, pagesCountCombo);
-    for (QComboBox *combo : {paperSizeCombo.data(), orientationCombo.data(), pagesCountCombo.data()})
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &StructureDockWidget::onPageWidgetChanged);
-    connect(backgroundBox, &QCheckBox::stateChanged, this, &StructureDockWidget::onPageWidgetChanged);
+    // Each widget writes its own property only: the others may hold values their lists lack.
+    connectPageCombo(paperSizeCombo, &ReportPage::setPageSize);
+    connectPageCombo(orientationCombo, &ReportPage::setOrientation);
+    connectPageCombo(pagesCountCombo, &ReportPage::setPagesCount);
+    connect(backgroundBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (updating || !page)
+            return;
+        page->setPrintBackgroundImage(on);
+        emit pageUpdated();
+    });
     connect(tblDoc, &QTableWidget::itemChanged, this, &StructureDockWidget::onTblDocItemChanged);
 }
 
@@ -245,8 +293,10 @@ void StructureDockWidget::showField()
     auto *textField = qobject_cast<TextField *>(field);
     setValueText(tblField, IndentRow, oneDecimal(textField ? textField->indent : 0.0));
     setValueText(tblField, LineHeightRow, oneDecimal(textField ? textField->lineHeight : 0.0));
-    selectByData(horizontalCombo, field->alignFlags & horizontalMask);
-    selectByData(verticalCombo, field->alignFlags & verticalMask);
+    const int horizontal = field->alignFlags & horizontalMask;
+    const int vertical = field->alignFlags & verticalMask;
+    selectValue(horizontalCombo, horizontal, otherValueText(horizontal));
+    selectValue(verticalCombo, vertical, otherValueText(vertical));
     wordWrapBox->setChecked(field->wordWrap);
     zMarkBox->setChecked(field->zOnEmpty);
     updating = false;
@@ -264,9 +314,9 @@ void StructureDockWidget::showPage()
     updating = true;
     dockFont = page->defaultFont();
     backgroundBox->setChecked(page->printBackgroundImage());
-    selectByData(orientationCombo, page->orientation());
-    selectByData(pagesCountCombo, page->pagesCount());
-    selectByData(paperSizeCombo, page->pageSize());
+    selectValue(orientationCombo, page->orientation(), otherValueText(page->orientation()));
+    selectValue(pagesCountCombo, page->pagesCount(), QString::number(page->pagesCount()));
+    selectValue(paperSizeCombo, page->pageSize(), paperText(page->pageSize()));
     showFont(tblDoc, dockFont, false);
     updating = false;
 }
@@ -378,19 +428,20 @@ void StructureDockWidget::onAlignCombosChanged()
 {
     if (updating || !currentField)
         return;
-    currentField->alignFlags = quint16(verticalCombo->currentData().toInt() | horizontalCombo->currentData().toInt());
+    // The combos show the field's own values, so the one not touched writes back what it held.
+    currentField->alignFlags = quint16((currentField->alignFlags & ~(horizontalMask | verticalMask))
+                                       | verticalCombo->currentData().toInt() | horizontalCombo->currentData().toInt());
     emit fieldUpdated();
 }
 
-void StructureDockWidget::onPageWidgetChanged()
+void StructureDockWidget::connectPageCombo(QComboBox *combo, void (ReportPage::*setter)(int))
 {
-    if (updating || !page)
-        return;
-    page->setPageSize(paperSizeCombo->currentData().toInt());
-    page->setOrientation(orientationCombo->currentData().toInt());
-    page->setPrintBackgroundImage(backgroundBox->isChecked());
-    page->setPagesCount(pagesCountCombo->currentData().toInt());
-    emit pageUpdated();
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, combo, setter](int index) {
+        if (updating || !page || index < 0)
+            return;
+        (page->*setter)(combo->itemData(index).toInt());
+        emit pageUpdated();
+    });
 }
 
 void StructureDockWidget::onTblWidget_cellDoubleClicked(int row, int column)

@@ -47,6 +47,7 @@ public slots:
     void onTblWidget_cellDoubleClicked(int row, int column);
 
 private:
+    int usefulWidth() const;
     QTableWidget *newTable(int rows, const QStringList &captions);
     void buildPageTable();
     void buildFieldTable();
@@ -58,7 +59,7 @@ private:
     void showFont(QTableWidget *table, const QFont &font, bool isDefault);
     static QString fontText(const QFont &font);
     void applyFieldNumber(int row, const QString &text);
-    void onPageWidgetChanged();
+    void connectPageCombo(QComboBox *combo, void (ReportPage::*setter)(int));
     void openTableEditor();
     void applyChosenFont(const QFont &font);
 

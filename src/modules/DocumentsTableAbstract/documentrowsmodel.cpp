@@ -90,7 +90,7 @@ QVariant DocumentRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rows
         || index.column() >= columns.size())
         return QVariant();
-    const Cell &cell = cells.at(index.row() * columns.size() + index.column());
+    const Cell &cell = cellAt(index.row(), index.column());
     switch (cell.type) {
     case SQLITE_INTEGER:
         return QVariant(cell.integer);
@@ -102,6 +102,19 @@ QVariant DocumentRowsModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant(QString::fromUtf8(text.constData() + cell.offset, cell.length));
     }
+}
+
+const DocumentRowsModel::Cell &DocumentRowsModel::cellAt(int row, int column) const
+{
+    return cells.at(row * columns.size() + column);
+}
+
+QByteArray DocumentRowsModel::storedUtf8(int row, int column) const
+{
+    const Cell &cell = cellAt(row, column);
+    if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB)
+        return QByteArray::fromRawData(text.constData() + cell.offset, cell.length);
+    return data(index(row, column)).toString().toUtf8();
 }
 
 QVariant DocumentRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

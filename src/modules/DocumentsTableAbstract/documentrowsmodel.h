@@ -20,6 +20,8 @@ public:
 
     QString tableName() const;
     bool select();
+    // One value as UTF-8 without a copy: valid until the next select().
+    QByteArray storedUtf8(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,6 +44,7 @@ private:
     };
 
     void appendCell(void *statement, int column);
+    const Cell &cellAt(int row, int column) const;
 
     QString table;
     QStringList columns;

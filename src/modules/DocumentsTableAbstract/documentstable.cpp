@@ -4,6 +4,8 @@
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
+#include "modules/DocumentsTableAbstract/searchtext.h"
+#include "modules/DocumentsTableAbstract/storeddatedelegate.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -16,6 +18,7 @@ namespace {
 const int nameColumn = 1;
 const int issueDateColumn = 2;
 const int professionColumn = 5;
+const int editDateColumn = 6;
 
 }
 
@@ -30,7 +33,7 @@ void DocumentsTable::initModel()
     sourceModel->select();
     auto *sorter = new MyFilterModel(this);
     connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showEveryRow);
-    connect(sorter, &MyFilterModel::sortFinished, this, [this] { applyCriteria(currentFilter); });
+    connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
     proxyModel = sorter;
     proxyModel->setSourceModel(sourceModel);
     // Any change of the rows or their order makes the order read anew.
@@ -51,14 +54,19 @@ void DocumentsTable::initModel()
     // Widths for a first start; the user's own come from the settings afterwards.
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    const int widths[] = {0, 210, 85, 70, 70, 180, 100};
+    setItemDelegateForColumn(issueDateColumn, new StoredDateDelegate(false, this));
+    setItemDelegateForColumn(editDateColumn, new StoredDateDelegate(true, this));
+    const int widths[] = {0, 210, 85, 70, 70, 180, 130};
     for (int column = 1; column < proxyModel->columnCount() && column < 7; ++column)
         setColumnWidth(column, widths[column]);
 }
 
 void DocumentsTable::forgetMatchData()
 {
-    matchData.clear();
+    names.clear();
+    professions.clear();
+    issued.clear();
+    matched.clear();
 }
 
 const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
@@ -72,20 +80,15 @@ const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
     return sourceRowsInOrder;
 }
 
-// Rows fetched since the last filter are read on top of what is known.
-void DocumentsTable::readMatchData()
+const QVector<QDate> &DocumentsTable::issueDates()
 {
     const int rows = sourceModel->rowCount();
-    const int known = matchData.size();
-    if (known > rows)
-        matchData.clear();
-    matchData.resize(rows);
-    for (int row = qMin(known, rows); row < rows; ++row) {
-        RowMatchData &data = matchData[row];
-        data.name = sourceModel->index(row, nameColumn).data().toString().toCaseFolded();
-        data.profession = sourceModel->index(row, professionColumn).data().toString().toCaseFolded();
-        data.issued = variantToDate(sourceModel->index(row, issueDateColumn).data());
+    if (issued.size() != rows) {
+        issued.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            issued[row] = variantToDate(sourceModel->index(row, issueDateColumn).data());
     }
+    return issued;
 }
 
 void DocumentsTable::onFiltersChanged(FilterListType filterList)
@@ -104,7 +107,15 @@ void DocumentsTable::showEveryRow()
     showOnlyRows(QVector<bool>(proxyModel->rowCount(), true));
 }
 
-// One pass decides every row; the view is touched only where a row changes state.
+static QString searchedText(const QVariant &value)
+{
+    QString text = foldForSearch(value.toString());
+    text.remove(QChar(0));
+    return text;
+}
+
+// Each criterion narrows the records in one pass over its column; the view is then touched
+// only where a row changes state.
 void DocumentsTable::applyCriteria(const FilterListType &filterList)
 {
     QString name;
@@ -113,31 +124,49 @@ void DocumentsTable::applyCriteria(const FilterListType &filterList)
     QDate to;
     for (const auto &pair : filterList) {
         if (pair.first == QLatin1String("fio"))
-            name = pair.second.toString().toCaseFolded();
+            name = searchedText(pair.second);
         else if (pair.first == QLatin1String("prof"))
-            profession = pair.second.toString().toCaseFolded();
+            profession = searchedText(pair.second);
         else if (pair.first == QLatin1String("dateFrom"))
             from = pair.second.toDate();
         else if (pair.first == QLatin1String("dateTo"))
             to = pair.second.toDate();
     }
-    const bool byDate = from.isValid() && to.isValid();
 
-    const int rows = proxyModel->rowCount();
-    QVector<bool> visible(rows, true);
-    const bool narrows = byDate || !name.isEmpty() || !profession.isEmpty();
-    if (narrows)
-        readMatchData();
-    const QVector<int> &sourceRows = narrows ? sourceRowsInViewOrder() : QVector<int>();
-    for (int row = 0; narrows && row < rows; ++row) {
-        const RowMatchData &data = matchData.at(sourceRows.at(row));
-        if (!name.isEmpty() && !data.name.contains(name))
-            visible[row] = false;
-        else if (byDate && (!data.issued.isValid() || data.issued < from || data.issued > to))
-            visible[row] = false;
-        else if (!profession.isEmpty() && !data.profession.contains(profession))
-            visible[row] = false;
+    const int rows = sourceModel->rowCount();
+    matched.fill(true, rows);
+    if (!name.isEmpty()) {
+        if (!names.isBuilt())
+            names.build(*sourceModel, nameColumn);
+        names.keepRowsContaining(name, matched);
     }
+    if (!profession.isEmpty()) {
+        if (!professions.isBuilt())
+            professions.build(*sourceModel, professionColumn);
+        professions.keepRowsContaining(profession, matched);
+    }
+    if (from.isValid() && to.isValid()) {
+        const QVector<QDate> &dates = issueDates();
+        for (int row = 0; row < rows; ++row) {
+            const QDate &date = dates.at(row);
+            if (!date.isValid() || date < from || date > to)
+                matched[row] = false;
+        }
+    }
+    showMatchedRowsInViewOrder();
+}
+
+void DocumentsTable::showMatchedRowsInViewOrder()
+{
+    const int rows = proxyModel->rowCount();
+    if (matched.size() != sourceModel->rowCount()) {
+        applyCriteria(currentFilter);
+        return;
+    }
+    const QVector<int> &sourceRows = sourceRowsInViewOrder();
+    QVector<bool> visible(rows);
+    for (int row = 0; row < rows; ++row)
+        visible[row] = matched.at(sourceRows.at(row));
     showOnlyRows(visible);
 }
 

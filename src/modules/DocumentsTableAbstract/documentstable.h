@@ -1,6 +1,7 @@
 #ifndef DOCUMENTSTABLE_H
 #define DOCUMENTSTABLE_H
 
+#include "modules/DocumentsTableAbstract/columnsearch.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
 
 #include <QDate>
@@ -27,24 +28,23 @@ public slots:
     void onFiltersChanged(FilterListType filterList) override;
 
 private:
-    // What the filter compares, read from the model once per row.
-    struct RowMatchData
-    {
-        QString name;
-        QString profession;
-        QDate issued;
-    };
-
     // Shows the rows that meet the criteria; the selection stays.
     void applyCriteria(const FilterListType &filterList);
+    // After a sort: each record keeps the state the criteria gave it, without matching again.
+    void showMatchedRowsInViewOrder();
     void showEveryRow();
-    void readMatchData();
+    const QVector<QDate> &issueDates();
     void forgetMatchData();
     // The source row of every proxy row, in the order shown.
     const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
-    QVector<RowMatchData> matchData;
+    // What the filter compares, read from the model when a criterion first needs it.
+    ColumnSearch names;
+    ColumnSearch professions;
+    QVector<QDate> issued;
+    // By source row: whether the current criteria show the record.
+    QVector<bool> matched;
     QVector<int> sourceRowsInOrder;
 };
 

@@ -157,16 +157,21 @@ int DocumentsTableAbstract::selectedVisibleCount() const
 
 void DocumentsTableAbstract::showOnlyRows(const QVector<bool> &visible)
 {
-    // With the header's updates off a hidden row costs no layout of all rows before it;
-    // the view lays out once when the batch is done.
+    // With the header's updates off a hidden row costs no layout of all rows before it; with
+    // its signals blocked the view does not queue every row for a resize of its own. The view
+    // lays out once when the batch is done.
     QHeaderView *rows = verticalHeader();
     const bool updates = rows->updatesEnabled();
     rows->setUpdatesEnabled(false);
+    const bool blocked = rows->blockSignals(true);
     const int count = qMin(visible.size(), proxyModel->rowCount());
     for (int row = 0; row < count; ++row)
         if (isRowHidden(row) == visible.at(row))
             setRowHidden(row, !visible.at(row));
+    rows->blockSignals(blocked);
     rows->setUpdatesEnabled(updates);
+    updateGeometries();
+    viewport()->update();
 }
 
 void DocumentsTableAbstract::clearSelectionAndNotify()

@@ -1,10 +1,11 @@
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 
 #include "core/dateparsing.h"
+#include "modules/DocumentsTableAbstract/searchtext.h"
 
 #include <algorithm>
 
-MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent), collator(QLocale(QLocale::Russian))
 {
 }
 
@@ -31,13 +32,16 @@ void MyFilterModel::forgetSortKeys()
 {
     sortKeys.clear();
     sortKeysColumn = -1;
+    rankedRows = 0;
 }
 
 void MyFilterModel::sort(int column, Qt::SortOrder order)
 {
     if (column != sortKeysColumn)
         forgetSortKeys();
-    rankRows(column);
+    // Flipping the order or sorting again by the same column keeps the ranks already found.
+    if (!rowsRanked(column))
+        rankRows(column);
     emit sortAboutToStart();
     QSortFilterProxyModel::sort(column, order);
     emit sortFinished();
@@ -48,6 +52,7 @@ const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) 
     if (column != sortKeysColumn) {
         sortKeys.clear();
         sortKeysColumn = column;
+        rankedRows = 0;
     }
     if (sourceRow >= sortKeys.size())
         sortKeys.resize(sourceModel()->rowCount());
@@ -67,21 +72,43 @@ const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) 
     return key;
 }
 
+bool MyFilterModel::rowsRanked(int column) const
+{
+    return column == sortKeysColumn && sourceModel() && rankedRows == sourceModel()->rowCount()
+           && sortKeys.size() == rankedRows;
+}
+
 // Every row's place among the values of the column, equal values sharing one: the proxy's own
-// sort then compares two numbers instead of two texts through the model.
+// sort then compares two numbers instead of two texts through the model. Texts are ordered
+// through their collation keys, made once per row.
 void MyFilterModel::rankRows(int column) const
 {
     const int rows = sourceModel() && column >= 0 ? sourceModel()->rowCount() : 0;
     QVector<int> order(rows);
+    std::vector<QCollatorSortKey> textKeys;
+    textKeys.reserve(size_t(rows));
+    QVector<int> textKeyOf(rows, -1);
     for (int row = 0; row < rows; ++row) {
         order[row] = row;
-        sortKey(row, column);
+        const SortKey &key = sortKey(row, column);
+        if (!key.isNull && !key.isNumber) {
+            textKeyOf[row] = int(textKeys.size());
+            textKeys.push_back(collator.sortKey(key.text));
+        }
     }
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return keyLess(sortKeys.at(a), sortKeys.at(b)); });
+    const auto less = [&](int a, int b) {
+        const int textA = textKeyOf.at(a);
+        const int textB = textKeyOf.at(b);
+        if (textA >= 0 && textB >= 0)
+            return textKeys.at(size_t(textA)).compare(textKeys.at(size_t(textB))) < 0;
+        return keyLess(sortKeys.at(a), sortKeys.at(b));
+    };
+    std::sort(order.begin(), order.end(), less);
     for (int i = 0; i < rows; ++i) {
-        const bool tied = i > 0 && !keyLess(sortKeys.at(order.at(i - 1)), sortKeys.at(order.at(i)));
+        const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
         sortKeys[order.at(i)].rank = tied ? sortKeys.at(order.at(i - 1)).rank : i;
     }
+    rankedRows = rows;
 }
 
 bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
@@ -103,18 +130,14 @@ bool MyFilterModel::keyLess(const SortKey &a, const SortKey &b) const
         return true;
     if (a.isNumber && b.isNumber)
         return a.number < b.number;
-    if (!a.isNumber && !b.isNumber && !isSortLocaleAware())
-        return QString::compare(a.text, b.text, sortCaseSensitivity()) < 0;
     const QString textA = a.isNumber ? QString::number(a.number) : a.text;
     const QString textB = b.isNumber ? QString::number(b.number) : b.text;
-    if (isSortLocaleAware())
-        return QString::localeAwareCompare(textA, textB) < 0;
-    return QString::compare(textA, textB, sortCaseSensitivity()) < 0;
+    return collator.compare(textA, textB) < 0;
 }
 
 static bool containsText(const QAbstractItemModel *model, int row, int column, const QString &text)
 {
-    return text.isEmpty() || model->index(row, column).data().toString().contains(text, Qt::CaseInsensitive);
+    return text.isEmpty() || foldForSearch(model->index(row, column).data().toString()).contains(foldForSearch(text));
 }
 
 bool MyFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const

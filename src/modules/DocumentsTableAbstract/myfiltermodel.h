@@ -1,13 +1,15 @@
 #ifndef MYFILTERMODEL_H
 #define MYFILTERMODEL_H
 
+#include <QCollator>
 #include <QDate>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QVector>
 
 // The sorting proxy of the document list. Its own criteria stay empty, so every row
-// passes; the list hides rows in the view instead.
+// passes; the list hides rows in the view instead. Texts sort in the Russian collation
+// (Ё with Е, letters before Latin), numbers by value.
 class MyFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ private:
 
     const SortKey &sortKey(int sourceRow, int column) const;
     void rankRows(int column) const;
+    bool rowsRanked(int column) const;
     bool keyLess(const SortKey &a, const SortKey &b) const;
     void forgetSortKeys();
 
@@ -51,6 +54,9 @@ private:
     // Sorting 50,000 rows asks for each row's value many times; each is read from the model once.
     mutable QVector<SortKey> sortKeys;
     mutable int sortKeysColumn = -1;
+    // How many rows, from the first, hold their rank in sortKeysColumn.
+    mutable int rankedRows = 0;
+    QCollator collator;
 };
 
 #endif // MYFILTERMODEL_H

@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 #include "core/spellunderline.h"
+#include "core/textinput.h"
+#include "dialogs/hourstext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@ QWidget *LineEditItemDelegate::createEditor(QWidget *parent, const QStyleOptionV
             zvDebug() << "no validators for QTextEdit!";
         else
             installSpellChecking(textEdit);
+        keepForbiddenCharactersOut(textEdit);
         return textEdit;
     }
     auto *lineEdit = new QLineEdit(parent);
@@ -29,8 +32,11 @@ QWidget *LineEditItemDelegate::createEditor(QWidget *parent, const QStyleOptionV
         lineEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[\\d]*$")), lineEdit));
     else if (mode & DigitsOrX)
         lineEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[xXхХ]$|^[\\d]*$")), lineEdit));
+    else if (mode & Hours)
+        lineEdit->setValidator(newHoursValidator(lineEdit));
     else
         installSpellChecking(lineEdit);
+    keepForbiddenCharactersOut(lineEdit);
     return lineEdit;
 }
 

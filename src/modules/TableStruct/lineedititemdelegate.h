@@ -4,7 +4,7 @@
 #include <QStyledItemDelegate>
 
 // Text columns of the detail tables: a spell-checked line editor, one for digits
-// (or digits or a single x), or a multi-line editor.
+// (or digits or a single x), one for hours, or a multi-line editor.
 class LineEditItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -13,7 +13,8 @@ public:
         PlainLine = 0,
         DigitsOnly = 1,
         DigitsOrX = 2,
-        MultiLine = 4
+        MultiLine = 4,
+        Hours = 8
     };
 
     explicit LineEditItemDelegate(QObject *parent = nullptr);

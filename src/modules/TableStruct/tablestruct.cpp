@@ -50,6 +50,12 @@ TableStruct::TableStruct(QTableView *view, const QString &tableName, QObject *pa
     resizeHeader();
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A refreshed model leaves the view without a current cell and says nothing: the buttons that
+    // act on that cell must not stay enabled.
+    connect(model, &QSqlTableModel::modelReset, this, [this]() {
+        if (this->view)
+            onCurrentChanged(this->view->currentIndex(), QModelIndex());
+    });
     QTimer::singleShot(500, this, &TableStruct::openPersistentEditors);
 }
 
@@ -121,6 +127,8 @@ void TableStruct::setDelegates()
             lineDelegate->mode = LineEditItemDelegate::DigitsOnly;
         else if (column == digitsOrXColumn)
             lineDelegate->mode = LineEditItemDelegate::DigitsOrX;
+        else if (hoursColumns.contains(column))
+            lineDelegate->mode = LineEditItemDelegate::Hours;
         view->setItemDelegateForColumn(column, lineDelegate);
     }
     announceNoCurrentCell();

@@ -1,6 +1,7 @@
 #ifndef TABLESTRUCT_H
 #define TABLESTRUCT_H
 
+#include <QList>
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,7 @@ public:
     int rateOptions = 0;
     int digitsColumn = -1;
     int digitsOrXColumn = -1;
+    QList<int> hoursColumns;
     AdditionalEditDialog *dialog = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *deleteButton = nullptr;

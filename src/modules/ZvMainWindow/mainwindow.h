@@ -8,6 +8,7 @@
 class DocumentEditDialog;
 class DocumentsTable;
 class QVBoxLayout;
+class SelectTemplateDialog;
 
 namespace Ui {
 class MainWindow;
@@ -49,16 +50,19 @@ public slots:
     void on_actionShowBanner_triggered(bool checked);
     void on_actionShowToolbar_triggered(bool checked);
     void on_actionSettings_triggered();
+    void on_actionPreferences_triggered();
 
 private:
     void buildCentralBox();
     void onSelectionChanged();
     void hideSelectionActions();
     DocumentEditDialog *openDocumentEditor();
+    DocumentEditDialog *openTemplateRecordEditor();
 
     Ui::MainWindow *ui;
     QPointer<DocumentsTable> documents;
     QVBoxLayout *box = nullptr;
+    QPointer<SelectTemplateDialog> templateChooser;
     QPointer<DocumentEditDialog> documentEditor;
 };
 

@@ -4,6 +4,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/SelectTemplateDialog/selecttemplatedialog.h"
 
 #include <QCoreApplication>
 
@@ -34,9 +35,19 @@ void MainWindow::onDocumentFromTemplateCreate(int templateId)
     editor->show();
 }
 
-void MainWindow::onNewTemplate()
+// The chooser's list follows the templates the editor saves, while the chooser is open.
+DocumentEditDialog *MainWindow::openTemplateRecordEditor()
 {
     DocumentEditDialog *editor = openDocumentEditor();
+    if (templateChooser)
+        connect(editor, &AbstractEditDialog::documentsUpdated, templateChooser,
+                &SelectTemplateDialog::fillListWidget);
+    return editor;
+}
+
+void MainWindow::onNewTemplate()
+{
+    DocumentEditDialog *editor = openTemplateRecordEditor();
     editor->setDocId(-1);
     editor->setTemplateMode(true);
     editor->show();
@@ -44,16 +55,20 @@ void MainWindow::onNewTemplate()
 
 void MainWindow::onTemplateEdit(int sqlDocId)
 {
-    DocumentEditDialog *editor = openDocumentEditor();
+    DocumentEditDialog *editor = openTemplateRecordEditor();
     editor->setDocId(sqlDocId);
     editor->setTemplateMode(true);
     editor->show();
 }
 
-// There is no chooser of template records yet: a new document starts empty.
 void MainWindow::on_actionCreateDoc_triggered()
 {
-    onDocumentFromTemplateCreate(0);
+    templateChooser =
+        new SelectTemplateDialog(QStringLiteral("SELECT spoId, fio1 FROM SpoDocuments WHERE isTemplate=1;"), this);
+    connect(templateChooser, &SelectTemplateDialog::sqlIdSelected, this, &MainWindow::onDocumentFromTemplateCreate);
+    connect(templateChooser, &SelectTemplateDialog::newTemplate, this, &MainWindow::onNewTemplate);
+    connect(templateChooser, &SelectTemplateDialog::editTemplate, this, &MainWindow::onTemplateEdit);
+    templateChooser->show();
 }
 
 void MainWindow::on_actionSaveDb_triggered()

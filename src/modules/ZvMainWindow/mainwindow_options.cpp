@@ -1,4 +1,4 @@
-// "Настройки": the organisation's requisites, opened anew on every trigger.
+// "Настройки": the organisation's requisites, opened anew on every trigger; "Настройки программы".
 #include "modules/ZvMainWindow/mainwindow.h"
 
 #include "dialogs/optionsdialog.h"
@@ -7,4 +7,9 @@ void MainWindow::on_actionSettings_triggered()
 {
     auto *options = new OptionsDialog(this);
     options->show();
+}
+
+void MainWindow::on_actionPreferences_triggered()
+{
+    openPreferences();
 }

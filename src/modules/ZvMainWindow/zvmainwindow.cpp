@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
+#include "dialogs/proxysettings.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/filterdockwidgetabstract.h"
 #include "print/printdialog.h"
@@ -46,6 +47,7 @@ void ZvMainWindow::showReport(const QString &text, const QString &title)
 
 void ZvMainWindow::startupTask()
 {
+    applyProxySettings();
     Database::checkLastStartedVersion();
     initExportProfiles();
 }

@@ -11,6 +11,7 @@
 
 class Engine;
 class FilterDockWidgetAbstract;
+class PreferencesDialog;
 class PrintDialog;
 class QAction;
 
@@ -34,6 +35,8 @@ public:
     void openTemplateEditor();
     // Opens the designer on the blank's template, or reports the missing file.
     void editTemplateOfType(ReportList::ReportType type);
+    // "Настройки программы": one preferences dialog at a time.
+    void openPreferences();
     // Writes the records the list shows into a workbook laid out by the profile `key`
     // and opens it; empty formats take the writer's defaults.
     virtual void exportToXlsx(const QString &key, QXlsx::Format headerFormat, QXlsx::Format dataFormat);
@@ -68,6 +71,7 @@ protected:
     QString documentsFolder;
     QPointer<PrintDialog> editorPrintDialog;
     QPointer<FilterDockWidgetAbstract> filterPanel;
+    QPointer<PreferencesDialog> preferencesDialog;
     ExportProfiles exportProfiles;
 };
 

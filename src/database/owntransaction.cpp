@@ -1,0 +1,42 @@
+#include "database/owntransaction.h"
+
+#include "core/logging.h"
+#include "database/database_connection.h"
+#include "database/database_trouble.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+void rollBackWhatStands(QSqlDatabase &db)
+{
+    if (transactionIsOpen(db))
+        db.rollback();
+}
+
+}
+
+bool writeInOwnTransaction(const std::function<bool()> &writes, QString *errorText)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (transactionIsOpen(db)) {
+        *errorText = QStringLiteral("Сейчас идёт редактирование другой записи: закройте его окно и сохраните ещё раз.");
+        return false;
+    }
+    if (!db.transaction()) {
+        *errorText = db.lastError().text();
+        return false;
+    }
+    if (!writes()) {
+        *errorText = db.lastError().text();
+        rollBackWhatStands(db);
+        return false;
+    }
+    if (db.commit())
+        return true;
+    *errorText = writeFailureText(db, db.lastError());
+    zvDebug() << "Commit failed: " << *errorText;
+    rollBackWhatStands(db);
+    return false;
+}

@@ -1,0 +1,38 @@
+#ifndef DATAFOLDERTRANSFER_H
+#define DATAFOLDERTRANSFER_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Carries a data folder's files (templates, dictionary, data settings, database) into another folder.
+// Each copy is made beside its destination and verified before it takes the destination's place, so a
+// destination is never lost to a failed copy; when moving, no source goes before every copy is made.
+class DataFolderTransfer
+{
+public:
+    DataFolderTransfer(const QString &fromFolder, const QString &toFolder);
+
+    // Relative to the data folder, in the order they are carried: the catalogue's templates, the
+    // dictionary, the data settings, the database.
+    static QStringList fileNames();
+
+    // Copies every file whose source exists. overwrite is asked about each destination that exists
+    // already; false leaves it and its source alone. False at the first copy that fails, with failedFile
+    // naming it; the copies made before it stay.
+    bool copyAll(const std::function<bool(const QString &destination)> &overwrite, QString *failedFile);
+    // The sources of the files copied, removed (the database must be closed first); empty folders left
+    // behind go too. The files that could not be removed.
+    QStringList removeCopiedSources();
+
+private:
+    bool copyFile(const QString &name);
+    bool copyLiveDatabase(const QString &staged);
+
+    QString from;
+    QString to;
+    QStringList copied;
+};
+
+#endif // DATAFOLDERTRANSFER_H

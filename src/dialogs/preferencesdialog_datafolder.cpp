@@ -1,0 +1,219 @@
+// The data folder tab: where the data lies, carrying it elsewhere, and the default templates.
+#include "dialogs/preferencesdialog.h"
+#include "ui_preferencesdialog.h"
+
+#include "core/producttypeinfo.h"
+#include "database/database.h"
+#include "database/database_connection.h"
+#include "dialogs/datafoldertransfer.h"
+#include "print/defaulttemplates.h"
+#include "print/reportlist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTime>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const QString attention = QStringLiteral("Внимание!");
+
+void tell(const QString &text, QWidget *parent = nullptr)
+{
+    QMessageBox box(QMessageBox::NoIcon, attention, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool ask(const QString &text, QWidget *parent = nullptr)
+{
+    QMessageBox box(QMessageBox::NoIcon, attention, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// "«Диплом» (id120.zvrpt)" for each template file named.
+QString templateList(const QStringList &fileNames)
+{
+    QStringList lines;
+    for (const ReportInfo &info : ReportList::entries()) {
+        const QString file = info.templateId + QStringLiteral(".zvrpt");
+        if (fileNames.contains(file))
+            lines << QStringLiteral("«%1» (%2)").arg(info.shortTitle, file);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool isEditDialog(const QWidget *widget)
+{
+    return widget->inherits("AbstractEditDialog");
+}
+
+}
+
+QString PreferencesDialog::chosenDataPath() const
+{
+    const QString typed = form->lineEditDataPath->text().trimmed();
+    return typed.isEmpty() ? defaultDataPath() : typed;
+}
+
+bool PreferencesDialog::checkDataPath(const QString &path)
+{
+    if (QDir(path) == QDir(dataPath)) {
+        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге"));
+        return false;
+    }
+    if (QDir::isRelativePath(path)) {
+        tell(QStringLiteral("Каталог введён некорректно."));
+        return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        if (!ask(QStringLiteral("Указаный каталог не существует!\nСоздать указанный каталог?")))
+            return false;
+        if (!QDir(path).mkpath(QStringLiteral("."))) {
+            tell(QStringLiteral("Не удалось создать указанный каталог"));
+            return false;
+        }
+    }
+    const QString probe = QStringLiteral("Temp") + QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    QDir folder(path);
+    if (folder.mkdir(probe) && folder.rmdir(probe))
+        return true;
+    tell(QStringLiteral("У вас недостаточно прав для записы в выбранный каталог"));
+    folder.rmdir(probe);
+    return false;
+}
+
+bool PreferencesDialog::confirmTransfer(const QString &newPath, bool move)
+{
+    if (!ask(QStringLiteral("Вы уверены, что хотите %1 файлы базы данных, настроек и шаблонов бланков в каталог '%2?'")
+                 .arg(move ? QStringLiteral("перенести") : QStringLiteral("скопировать"), newPath)))
+        return false;
+    if (QDir(newPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        return true;
+    return ask(QStringLiteral("Указаный каталог уже содержит файлы!\nНастоятельно рекомендуем %1 настройки в пустой "
+                              "каталог\nПродолжить всё равно?")
+                   .arg(move ? QStringLiteral("переносить") : QStringLiteral("копировать")));
+}
+
+bool PreferencesDialog::databaseIsFree()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool editorOpen = std::any_of(windows.cbegin(), windows.cend(), isEditDialog);
+    if (!editorOpen && !transactionIsOpen(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)))
+        return true;
+    tell(QStringLiteral("Пока открыты окна редактирования документов, перенести данные нельзя.\n"
+                        "Закройте их и повторите."));
+    return false;
+}
+
+void PreferencesDialog::transferData(bool move)
+{
+    const QString newPath = chosenDataPath();
+    if (!databaseIsFree() || !checkDataPath(newPath) || !confirmTransfer(newPath, move))
+        return;
+    QDir(newPath).mkpath(QStringLiteral("reports"));
+    QDir(newPath).mkpath(QStringLiteral("dict"));
+
+    DataFolderTransfer transfer(dataPath, newPath);
+    auto overwrite = [](const QString &destination) {
+        QApplication::restoreOverrideCursor();
+        const bool yes = ask(QStringLiteral("Файл %1 уже существует.\nПерезаписать?").arg(destination));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    };
+    QString failedFile;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool copied = transfer.copyAll(overwrite, &failedFile);
+    QApplication::restoreOverrideCursor();
+    if (!copied) {
+        tell(QStringLiteral("Не удалось скопировать файл %1 в каталог %2.\nНи один файл не удалён, программа "
+                            "по-прежнему работает с каталогом %3.")
+                 .arg(failedFile, newPath, dataPath));
+        return;
+    }
+    if (!storeDataPath(newPath))
+        return;
+    Database::close();
+    if (move) {
+        const QStringList left = transfer.removeCopiedSources();
+        if (!left.isEmpty())
+            tell(QStringLiteral("Файлы скопированы в новый каталог, но из прежнего не удалось удалить:\n")
+                 + left.join(QLatin1Char('\n')));
+    }
+    announceRestartAndQuit();
+}
+
+void PreferencesDialog::changeDataPath(const QString &path, bool ask)
+{
+    if (ask) {
+        QMessageBox question(QMessageBox::NoIcon, attention,
+                             QStringLiteral("Вы уверены, что хотите место расположения данных, настроек и шаблонов "
+                                            "бланков на каталог '%1?'")
+                                 .arg(path),
+                             QMessageBox::Yes | QMessageBox::No);
+        if (question.exec() != QMessageBox::Yes || !checkDataPath(path))
+            return;
+    }
+    if (storeDataPath(path))
+        announceRestartAndQuit();
+}
+
+bool PreferencesDialog::storeDataPath(const QString &path)
+{
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    const QVariant previous = settings->value(QStringLiteral("dataPath"));
+    settings->setValue(QStringLiteral("dataPath"), path);
+    settings->sync();
+    const bool written = settings->status() == QSettings::NoError;
+    if (!written) {
+        settings->setValue(QStringLiteral("dataPath"), previous);
+        tell(QStringLiteral("Не удалось записать настройки в файл %1.\nКаталог данных не изменён.")
+                 .arg(settings->fileName()));
+    }
+    settings->endGroup();
+    return written;
+}
+
+void PreferencesDialog::announceRestartAndQuit()
+{
+    QApplication::processEvents();
+    tell(QStringLiteral("Каталог настроек успешно изменён!\nДля применения изменений программа будет закрыта."));
+    QCoreApplication::exit(0);
+}
+
+void PreferencesDialog::on_pushButtonSetDataPath_clicked()
+{
+    changeDataPath(chosenDataPath(), true);
+}
+
+void PreferencesDialog::on_pushButtonCopyData_clicked()
+{
+    transferData(false);
+}
+
+void PreferencesDialog::on_pushButtonMoveData_clicked()
+{
+    transferData(true);
+}
+
+void PreferencesDialog::on_pushButtonRestoreReports_clicked()
+{
+    if (!ask(QStringLiteral("Вы уверены, что хотите безвозвратно заменить ваши текущие шаблоны на шаблоны по умолчанию?"),
+             this))
+        return;
+    const QString source = installedDefaultReportsFolder();
+    const QStringList notRestored = restoreDefaultTemplates(source, dataPath);
+    if (notRestored.isEmpty()) {
+        tell(QStringLiteral("Шаблоны восстановлены."));
+        return;
+    }
+    tell(QStringLiteral("Не восстановлены (оставлены как были):\n%1\n\nШаблоны по умолчанию не найдены или не "
+                        "скопированы из каталога %2.")
+             .arg(templateList(notRestored), source));
+}

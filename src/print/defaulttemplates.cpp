@@ -1,0 +1,91 @@
+#include "print/defaulttemplates.h"
+
+#include "core/logging.h"
+#include "database/database.h"
+#include "database/database_files.h"
+#include "print/reportlist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString templateFileName(const ReportInfo &info)
+{
+    return info.templateId + QStringLiteral(".zvrpt");
+}
+
+bool holdsACatalogueTemplate(const QString &folder)
+{
+    for (const ReportInfo &info : ReportList::entries())
+        if (fileExists(folder + QLatin1Char('/') + templateFileName(info)))
+            return true;
+    return false;
+}
+
+QString reportsFolderOf(const QString &dataFolder)
+{
+    const QString reports = dataFolder + QStringLiteral("/reports");
+    QDir().mkpath(reports);
+    return reports;
+}
+
+bool replaceByDefault(const QString &source, const QString &target)
+{
+    const QString staged = temporarySibling(target);
+    if (!copyWhole(source, staged))
+        return false;
+    if (replaceFile(staged, target))
+        return true;
+    QFile::remove(staged);
+    return false;
+}
+
+}
+
+QString installedDefaultReportsFolder(const QString &programFolder)
+{
+    const QString program = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const QString beside = QDir::cleanPath(program + QStringLiteral("/default_reports"));
+    const QString installed = QDir::cleanPath(program + QStringLiteral("/../share/zvedoc/default_reports"));
+    for (const QString &folder : {beside, installed})
+        if (holdsACatalogueTemplate(folder))
+            return folder;
+    return beside;
+}
+
+QStringList copyMissingDefaultTemplates(const QString &sourceFolder, const QString &dataFolder)
+{
+    const QString reports = reportsFolderOf(dataFolder);
+    QStringList missing;
+    for (const ReportInfo &info : ReportList::entries()) {
+        const QString name = templateFileName(info);
+        const QString target = reports + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target))
+            continue;
+        if (copyWhole(sourceFolder + QLatin1Char('/') + name, target)) {
+            zvDebug() << "Default template copied: " << target;
+        } else {
+            zvWarning() << "Default template " << name << " could not be copied from " << sourceFolder;
+            missing << name;
+        }
+    }
+    return missing;
+}
+
+QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder)
+{
+    const QString reports = reportsFolderOf(dataFolder);
+    QStringList notRestored;
+    for (const ReportInfo &info : ReportList::entries()) {
+        const QString name = templateFileName(info);
+        const QString target = reports + QLatin1Char('/') + name;
+        if (!replaceByDefault(sourceFolder + QLatin1Char('/') + name, target)) {
+            zvWarning() << "Template " << target << " not restored from " << sourceFolder;
+            notRestored << name;
+        }
+    }
+    return notRestored;
+}

@@ -1,0 +1,275 @@
+// The edit dialogs on a real full disk: SQLite throws the whole transaction away on SQLITE_FULL,
+// and the dialogs must neither lose the user's work silently nor commit anything outside it.
+#include "database/database.h"
+#include "dialogs/additionaleditdialog.h"
+#include "dialogs/documenteditdialog.h"
+#include "dialogs/edittransaction.h"
+#include "dialogs/optionsdialog.h"
+#include "editdialogsetup.h"
+#include "modalanswerer.h"
+#include "namedchild.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+#include "typing.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const char *const documentTables[] = {"SpoDocuments", "DisciplineDetails", "ModuleDetails", "DMDetails",
+                                      "PracticeDetails", "StudyPracticeDetails", "ProductionPracticeDetails",
+                                      "AttestationDetails", "CourseworkDetails", "Variables"};
+
+// Rows big enough that the file must grow to take them.
+QString subjectName(int n)
+{
+    return QStringLiteral("Предмет %1 ").arg(n) + QString(1500, QChar(0x0436));
+}
+
+}
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void supplementKeepsItsRowsForTheNextSave();
+    void discardAfterAFailedSaveCommitsNothing();
+    void newDocumentIsStoredOnceTheDiskHasRoom();
+    void optionsLeaveNoTransactionBehind();
+
+private:
+    void fillTheDisk();
+    void freeTheDisk();
+    AdditionalEditDialog *openSupplement();
+    void addSubjects(int count, int first);
+    int subjectsInTheFile();
+    void saveFailsKeepingTheWork();
+
+    QString mountPoint;
+    bool mounted = false;
+    int documentId = 0;
+    QPointer<AdditionalEditDialog> supplement;
+};
+
+void TestFullDisk::initTestCase()
+{
+    if (geteuid() != 0)
+        QSKIP("a full disk needs a small tmpfs, and mounting one needs root");
+    mountPoint = TestEnvironment::instance()->root() + QStringLiteral("/smalldisk");
+    QVERIFY(QDir().mkpath(mountPoint));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint});
+    mount.waitForFinished();
+    if (mount.exitCode() != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(mount.readAllStandardError())));
+    mounted = true;
+    Database::release();
+    TestEnvironment::instance()->setDataPath(mountPoint + QStringLiteral("/data"));
+    QVERIFY(Database::init());
+}
+
+void TestFullDisk::cleanupTestCase()
+{
+    delete supplement;
+    Database::release();
+    if (mounted)
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {mountPoint}), 0);
+}
+
+void TestFullDisk::init()
+{
+    freeTheDisk();
+    QVERIFY(Database::init());
+    for (const char *table : documentTables)
+        QCOMPARE(SqlHelpers::run(QStringLiteral("DELETE FROM ") + QLatin1String(table)), QString());
+    QCOMPARE(SqlHelpers::run("VACUUM"), QString());
+    QCOMPARE(SqlHelpers::run("INSERT INTO SpoDocuments (fio1, fio2, fio3) VALUES ('Иванов', 'Иван', 'Иванович')"),
+             QString());
+    documentId = SqlHelpers::scalar("SELECT MAX(spoId) FROM SpoDocuments").toInt();
+}
+
+void TestFullDisk::cleanup()
+{
+    delete supplement;
+    freeTheDisk();
+    QVERIFY(!EditTransaction::isOpen());
+}
+
+void TestFullDisk::fillTheDisk()
+{
+    QFile filler(mountPoint + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const int chunk : {65536, 4096, 512, 1}) {
+        const QByteArray bytes(chunk, 'x');
+        while (filler.write(bytes) == chunk) {
+        }
+    }
+    filler.close();
+}
+
+void TestFullDisk::freeTheDisk()
+{
+    QFile::remove(mountPoint + QStringLiteral("/filler"));
+}
+
+AdditionalEditDialog *TestFullDisk::openSupplement()
+{
+    supplement = new AdditionalEditDialog(nullptr);
+    supplement->loadSql(documentId);
+    supplement->setWindowModality(Qt::NonModal);
+    supplement->show();
+    QTest::qWait(600);
+    waitForEditDialogSetUp(supplement);
+    return supplement;
+}
+
+// As the user does it: Add, then the subject's name typed into its cell.
+void TestFullDisk::addSubjects(int count, int first)
+{
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    for (int n = first; n < first + count; ++n) {
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        const int row = model->rowCount() - 1;
+        QVERIFY(model->setData(model->index(row, 2), subjectName(n)));
+        view->closePersistentEditor(model->index(row, 2));
+    }
+}
+
+// What the file holds, read by another connection once the program has let go of it.
+int TestFullDisk::subjectsInTheFile()
+{
+    Database::release();
+    const QString count = SqlHelpers::scalarInFile(
+        mountPoint + QStringLiteral("/data/Zvedoc.db"),
+        QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1").arg(documentId));
+    Database::init();
+    return count.toInt();
+}
+
+void TestFullDisk::saveFailsKeepingTheWork()
+{
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+    QVERIFY(!supplement->save());
+    QVERIFY(answerer.allAnswered());
+    const QString said = answerer.seen().first().text;
+    QVERIFY2(said.contains(QStringLiteral("На диске не хватает места для базы данных.")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Изменения остались в окне")), qPrintable(said));
+    QVERIFY(EditTransaction::isOpen());
+    QVERIFY(supplement->hasUnsavedChanges());
+    QVERIFY(supplement->windowTitle().endsWith(QStringLiteral(" *")));
+    QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1")
+                                    .arg(documentId)),
+             QStringLiteral("20"));
+    QCOMPARE(child<QTableView>(supplement, "tableViewDisciplines")->model()->rowCount(), 20);
+}
+
+// The case measured: 20 rows, disk full, Save; space freed, one row more, Save: 21 rows in the file.
+void TestFullDisk::supplementKeepsItsRowsForTheNextSave()
+{
+    openSupplement();
+    addSubjects(20, 1);
+    fillTheDisk();
+    saveFailsKeepingTheWork();
+
+    freeTheDisk();
+    addSubjects(1, 21);
+    ModalAnswerer none;
+    QVERIFY(supplement->save());
+    QVERIFY(none.seen().isEmpty());
+    delete supplement;
+    QCOMPARE(subjectsInTheFile(), 21);
+}
+
+void TestFullDisk::discardAfterAFailedSaveCommitsNothing()
+{
+    openSupplement();
+    addSubjects(20, 1);
+    fillTheDisk();
+    saveFailsKeepingTheWork();
+
+    freeTheDisk();
+    addSubjects(1, 21);
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
+    supplement->close();
+    QVERIFY(answerer.allAnswered());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(supplement.isNull());
+    QCOMPARE(subjectsInTheFile(), 0);
+}
+
+void TestFullDisk::newDocumentIsStoredOnceTheDiskHasRoom()
+{
+    QPointer<DocumentEditDialog> dialog = new DocumentEditDialog(nullptr);
+    dialog->setDocId(-1);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    waitForEditDialogSetUp(dialog);
+    typeText(child<QLineEdit>(dialog, "lineEditFio_1"), QStringLiteral("Петров"));
+    child<QLineEdit>(dialog, "lineEditProfessionName")->setText(QString(30000, QChar(0x0439)));
+    fillTheDisk();
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+    QVERIFY(!dialog->save());
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(dialog->editedRecordId(), -1);
+    QVERIFY(EditTransaction::isOpen());
+
+    freeTheDisk();
+    QVERIFY(dialog->save());
+    const int stored = dialog->editedRecordId();
+    QVERIFY(stored > documentId);
+    delete dialog;
+    Database::release();
+    QCOMPARE(SqlHelpers::scalarInFile(mountPoint + QStringLiteral("/data/Zvedoc.db"),
+                                      QStringLiteral("SELECT fio1 FROM SpoDocuments WHERE spoId = %1").arg(stored)),
+             QStringLiteral("Петров"));
+    QVERIFY(Database::init());
+}
+
+void TestFullDisk::optionsLeaveNoTransactionBehind()
+{
+    QPointer<OptionsDialog> options = new OptionsDialog;
+    options->setWindowModality(Qt::NonModal);
+    options->show();
+    child<QLineEdit>(options, "lineEditOrgName_1")->setText(QString(30000, QChar(0x0447)));
+    fillTheDisk();
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки."));
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+             qPrintable(answerer.seen().first().text));
+    QVERIFY(!EditTransaction::isOpen());
+    QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString());
+
+    freeTheDisk();
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(options.isNull());
+    QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString(30000, QChar(0x0447)));
+}
+
+ZV_TEST_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"

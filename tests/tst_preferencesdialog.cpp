@@ -1,0 +1,667 @@
+// The preferences: display options, the proxy with its obscured password, spelling, the data folder
+// with moving or copying the data, and the restore of the default templates.
+#include "core/producttypeinfo.h"
+#include "core/spellchecker.h"
+#include "database/database.h"
+#include "database/database_compare.h"
+#include "database/database_copy.h"
+#include "dialogs/preferencesdialog.h"
+#include "dialogs/proxysettings.h"
+#include "modules/ZvMainWindow/mainwindow.h"
+#include "filesizelimit.h"
+#include "modalanswerer.h"
+#include "namedchild.h"
+#include "print/reportlist.h"
+#include "sqlhelpers.h"
+#include "testenvironment.h"
+#include "testfiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray ownTemplate = "{\"the user's own\": true}";
+
+QStringList templateFiles()
+{
+    QStringList names;
+    for (const ReportInfo &info : ReportList::entries())
+        names << info.templateId + ".zvrpt";
+    return names;
+}
+
+// Every file of the data a transfer carries, with its bytes (the database as its rows).
+QMap<QString, QByteArray> dataFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : templateFiles())
+        files["reports/" + name] = TestFiles::readFile(folder + "/reports/" + name);
+    for (const char *name : {"dict/ru_RU.aff", "dict/ru_RU.dic", "settings.ini"})
+        files[name] = TestFiles::readFile(folder + "/" + name);
+    return files;
+}
+
+const char *const documentsSql =
+    "SELECT COUNT(*) || ':' || group_concat(fio1, ',') FROM (SELECT fio1 FROM SpoDocuments ORDER BY spoId)";
+
+// The documents of a database file no connection of this process holds.
+QString documentsIn(const QString &databasePath)
+{
+    return SqlHelpers::scalarInFile(databasePath, documentsSql);
+}
+
+QString documentsInUse()
+{
+    return SqlHelpers::scalar(documentsSql);
+}
+
+// True when the program was told to end: the next event loop then returns at once. The request is
+// used up, so the following tests run their boxes again.
+bool programToldToQuit()
+{
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    const bool told = probe.exec() == -1;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return told;
+}
+
+QString storedDataPath()
+{
+    QSettings settings(TestEnvironment::instance()->settingsPath() + "/settings.ini", QSettings::IniFormat);
+    return settings.value("Zvedoc/dataPath").toString();
+}
+
+}
+
+class PreferencesDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void obscuring_data();
+    void obscuring();
+    void proxyAppliedOnSave_data();
+    void proxyAppliedOnSave();
+    void portBeyondSixteenBitsIsNoPort();
+    void displayOptionsSavedAndCancelWritesNothing();
+    void withoutDictionarySpellingIsOff();
+    void wordAddedToTheUserList();
+    void dataPathChecks_data();
+    void dataPathChecks();
+    void onlyChangingTheFolderWritesTheDefaultForAnEmptyField();
+    void browseOnlyFillsTheField();
+    void moveCarriesEveryFileAndLeavesNothingBehind();
+    void copyKeepsTheSources();
+    void failedCopyRemovesNothing_data();
+    void failedCopyRemovesNothing();
+    void transferRefusedWhileATransactionStands();
+    void existingFilesAreAskedAbout();
+    void restoreNamesTheTemplatesWithoutADefault();
+    void databaseCopyComparedRowByRow();
+    void mainWindowAppliesTheProxyAndOpensOnePreferencesDialog();
+
+private:
+    PreferencesDialog *open();
+    template <typename T>
+    T *field(const char *name) const
+    {
+        return child<T>(dialog, name);
+    }
+    void click(const char *name);
+    void fillDataFolder(int documents = 3);
+    void answerTransfer(const QString &target, bool move);
+
+    std::unique_ptr<ModalAnswerer> answerer;
+    QPointer<PreferencesDialog> dialog;
+    QString data;
+    QString mountPoint;
+};
+
+void PreferencesDialogTest::initTestCase()
+{
+    ReportList::init();
+}
+
+void PreferencesDialogTest::init()
+{
+    data = TestEnvironment::instance()->useFreshDataFolder();
+    QVERIFY(Database::init());
+    answerer.reset(new ModalAnswerer);
+}
+
+void PreferencesDialogTest::cleanup()
+{
+    delete dialog;
+    SpellChecker::release();
+    if (!mountPoint.isEmpty()) {
+        QProcess::execute("umount", {mountPoint});
+        mountPoint.clear();
+    }
+    QSqlDatabase::database().rollback();
+    QVERIFY2(answerer->allAnswered(), "a box the test expected did not come");
+    QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpected().join('\n')));
+    answerer.reset();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
+}
+
+// Shown without modality, so the answerer sees only the boxes the dialog opens.
+PreferencesDialog *PreferencesDialogTest::open()
+{
+    delete dialog;
+    dialog = new PreferencesDialog(nullptr);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    return dialog;
+}
+
+void PreferencesDialogTest::click(const char *name)
+{
+    QTest::mouseClick(field<QPushButton>(name), Qt::LeftButton);
+}
+
+// Templates of the user's own, a dictionary, data settings holding a proxy, and documents in the database.
+void PreferencesDialogTest::fillDataFolder(int documents)
+{
+    for (const QString &name : templateFiles())
+        QVERIFY(TestFiles::writeFile(data + "/reports/" + name, ownTemplate + name.toLatin1()));
+    QVERIFY(TestFiles::writeFile(data + "/dict/ru_RU.aff", TestFiles::readFile(ZV_FIXTURES_DIR "/spell/cp1251.aff")));
+    QVERIFY(TestFiles::writeFile(data + "/dict/ru_RU.dic", TestFiles::readFile(ZV_FIXTURES_DIR "/spell/cp1251.dic")));
+    Database::dataSettings()->setValue("Proxy/hostName", "proxy.college.local");
+    Database::dataSettings()->sync();
+    QCOMPARE(SqlHelpers::run(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO SpoDocuments (fio1, comment) SELECT 'Иванов ' || i, "
+                                     "hex(zeroblob(200)) FROM n")
+                                 .arg(documents)),
+             QString());
+}
+
+// The two questions before a transfer into a folder that is not empty.
+void PreferencesDialogTest::answerTransfer(const QString &target, bool move)
+{
+    field<QLineEdit>("lineEditDataPath")->setText(target);
+    answerer->expectBox("Внимание!", move ? "перенести" : "скопировать", QDialogButtonBox::Yes);
+    if (!QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        answerer->expectBox("Внимание!", "уже содержит файлы", QDialogButtonBox::Yes);
+}
+
+void PreferencesDialogTest::obscuring_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("stored");
+
+    // Worked out apart from the program: each byte XOR (i * j + key[j]) mod 256 over the key's bytes j.
+    QTest::newRow("empty") << QByteArray("UTF-8") << "" << "";
+    QTest::newRow("latin") << QByteArray("UTF-8") << "secret" << "4f3e2d2bc51b";
+    QTest::newRow("latin with signs") << QByteArray("UTF-8") << "P@ss w0rd!" << "6c1b3d2a80184af710b2";
+    QTest::newRow("cyrillic, local code UTF-8") << QByteArray("UTF-8") << "пароль" << "ece49ee971efaa3ba428671d";
+    QTest::newRow("cyrillic, local code Windows-1251") << QByteArray("windows-1251") << "пароль" << "d3bbbeb74b93";
+}
+
+void PreferencesDialogTest::obscuring()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, password);
+    QFETCH(QString, stored);
+    QTextCodec *previous = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+    const QString obscured = obscurePassword(password, proxyPasswordKey());
+    const QString revealed = revealPassword(stored, proxyPasswordKey());
+    QTextCodec::setCodecForLocale(previous);
+    QCOMPARE(proxyPasswordKey(), QString("hinterland7"));
+    QCOMPARE(obscured, stored);
+    QCOMPARE(revealed, password);
+}
+
+void PreferencesDialogTest::proxyAppliedOnSave_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("appliedUser");
+    QTest::addColumn<QString>("appliedPassword");
+
+    QTest::newRow("with user") << true << "kadry" << int(QNetworkProxy::Socks5Proxy) << "kadry" << "пароль 1";
+    QTest::newRow("without user, password ignored") << true << "" << int(QNetworkProxy::Socks5Proxy) << ""
+                                                    << "";
+    QTest::newRow("disabled") << false << "kadry" << int(QNetworkProxy::NoProxy) << "" << "";
+}
+
+void PreferencesDialogTest::proxyAppliedOnSave()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, user);
+    QFETCH(int, type);
+    QFETCH(QString, appliedUser);
+    QFETCH(QString, appliedPassword);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "stale.example", 8080));
+    open();
+    field<QCheckBox>("checkBoxUseProxy")->setChecked(enabled);
+    QCOMPARE(field<QWidget>("groupBoxProxy")->isEnabled(), enabled);
+    field<QLineEdit>("lineEditHost")->setText("127.0.0.1");
+    field<QSpinBox>("spinBoxPort")->setValue(1080);
+    field<QLineEdit>("lineEditUser")->setText(user);
+    field<QLineEdit>("lineEditPass")->setText("пароль 1");
+    QCOMPARE(field<QLineEdit>("lineEditPass")->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    click("pushButtonSave");
+    QTRY_VERIFY(dialog.isNull());
+
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(int(proxy.type()), type);
+    if (type == QNetworkProxy::Socks5Proxy) {
+        QCOMPARE(proxy.hostName(), QString("127.0.0.1"));
+        QCOMPARE(proxy.port(), quint16(1080));
+    }
+    QCOMPARE(proxy.user(), appliedUser);
+    QCOMPARE(proxy.password(), appliedPassword);
+
+    QSettings stored(data + "/settings.ini", QSettings::IniFormat);
+    QCOMPARE(stored.value("Proxy/enabled").toBool(), enabled);
+    QCOMPARE(stored.value("Proxy/port").toInt(), 1080);
+    QCOMPARE(stored.value("Proxy/password").toString(), obscurePassword("пароль 1", "hinterland7"));
+    open();
+    QCOMPARE(field<QLineEdit>("lineEditPass")->text(), QString("пароль 1"));
+    QCOMPARE(field<QLineEdit>("lineEditUser")->text(), user);
+}
+
+void PreferencesDialogTest::portBeyondSixteenBitsIsNoPort()
+{
+    open();
+    QSpinBox *port = field<QSpinBox>("spinBoxPort");
+    QCOMPARE(port->maximum(), 65535);
+    port->setValue(999999);
+    QCOMPARE(port->value(), 65535);
+
+    // Written by a version that let it be typed: not cut down to another port.
+    QSettings *settings = Database::dataSettings();
+    settings->setValue("Proxy/enabled", true);
+    settings->setValue("Proxy/hostName", "127.0.0.1");
+    settings->setValue("Proxy/port", 70000);
+    applyProxySettings();
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(0));
+    settings->setValue("Proxy/port", 65535);
+    applyProxySettings();
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(65535));
+}
+
+void PreferencesDialogTest::displayOptionsSavedAndCancelWritesNothing()
+{
+    open();
+    QCOMPARE(dialog->windowTitle(), QString("Настройки программы"));
+    QCOMPARE(field<QTabWidget>("tabWidget")->currentIndex(), 0);
+    QVERIFY(field<QRadioButton>("radioButtonSortByCount")->isChecked());
+    field<QCheckBox>("checkBoxHideZeroInDate")->setChecked(true);
+    field<QRadioButton>("radioButtonSortAlphabetically")->setChecked(true);
+    click("pushButtonCancel");
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!Database::dataSettings()->contains("HideZeroInDate"));
+    QVERIFY(!Database::dataSettings()->contains("orderComboAlphabetically"));
+
+    open();
+    QVERIFY(!field<QCheckBox>("checkBoxHideZeroInDate")->isChecked());
+    field<QCheckBox>("checkBoxHideZeroInDate")->setChecked(true);
+    field<QRadioButton>("radioButtonSortAlphabetically")->setChecked(true);
+    click("pushButtonSave");
+    QTRY_VERIFY(dialog.isNull());
+    QSettings stored(data + "/settings.ini", QSettings::IniFormat);
+    QCOMPARE(stored.value("HideZeroInDate").toBool(), true);
+    QCOMPARE(stored.value("orderComboAlphabetically").toBool(), true);
+    open();
+    QVERIFY(field<QCheckBox>("checkBoxHideZeroInDate")->isChecked());
+    QVERIFY(field<QRadioButton>("radioButtonSortAlphabetically")->isChecked());
+    QVERIFY(!field<QRadioButton>("radioButtonSortByCount")->isChecked());
+}
+
+void PreferencesDialogTest::withoutDictionarySpellingIsOff()
+{
+    QVERIFY(!SpellChecker::init());
+    open();
+    QLabel *state = field<QLabel>("labelSpellCheckerState");
+    QCOMPARE(state->text(), QString("Не удалось найти словари для проверки орфографии, обновите или переустановите "
+                                    "программу."));
+    QCOMPARE(state->styleSheet(), QString("color: red;"));
+    QVERIFY(!field<QCheckBox>("checkBoxSpellChecking")->isEnabled());
+    QVERIFY(!field<QWidget>("groupBoxAddWord")->isEnabled());
+    field<QLineEdit>("lineEditUserWord")->setText("Зведок");
+    click("pushButtonAddWord");
+}
+
+void PreferencesDialogTest::wordAddedToTheUserList()
+{
+    fillDataFolder();
+    QVERIFY(SpellChecker::init());
+    open();
+    QVERIFY(field<QLabel>("labelSpellCheckerState")->text().isEmpty());
+    QCheckBox *spelling = field<QCheckBox>("checkBoxSpellChecking");
+    QVERIFY(spelling->isEnabled() && spelling->isChecked());
+    QVERIFY(field<QWidget>("groupBoxAddWord")->isEnabled());
+    spelling->setChecked(false);
+    QVERIFY(!field<QWidget>("groupBoxAddWord")->isEnabled());
+    spelling->setChecked(true);
+
+    const QString userList = TestEnvironment::instance()->settingsPath() + "/dict/user.dic";
+    const QByteArray before = TestFiles::readFile(userList);
+    field<QLineEdit>("lineEditUserWord")->setText("   ");
+    click("pushButtonAddWord");
+    QCOMPARE(TestFiles::readFile(userList), before);
+
+    QVERIFY(!SpellChecker::instance()->spell("Зведок"));
+    field<QLineEdit>("lineEditUserWord")->setText(" Зведок ");
+    click("pushButtonAddWord");
+    QVERIFY(field<QLineEdit>("lineEditUserWord")->text().isEmpty());
+    QVERIFY(SpellChecker::instance()->spell("Зведок"));
+    QVERIFY(TestFiles::readFile(userList).endsWith(QTextCodec::codecForName("windows-1251")->fromUnicode("Зведок\n")));
+
+    spelling->setChecked(false);
+    click("pushButtonSave");
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(Database::userSettings()->value("SpellChecker/enabled").toBool(), false);
+}
+
+void PreferencesDialogTest::dataPathChecks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("current folder written differently") << "CURRENT/../DATANAME/." << "" << "уже хранятся" << false
+                                                        << true;
+    QTest::newRow("relative folder") << "relative/data" << "" << "введён некорректно" << false << false;
+    QTest::newRow("missing folder, not created") << "ROOT/new/data" << "No" << "не существует" << false << false;
+    QTest::newRow("missing folder, created") << "ROOT/new/data" << "Yes" << "не существует" << true << true;
+    QTest::newRow("empty folder") << "ROOT/empty" << "" << "" << true << true;
+}
+
+void PreferencesDialogTest::dataPathChecks()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, accepted);
+    QFETCH(bool, exists);
+    const QString root = TestEnvironment::instance()->root() + "/" + QString(QTest::currentDataTag()).replace(' ', '_');
+    QDir().mkpath(root + "/empty");
+    path.replace("CURRENT", data).replace("ROOT", root).replace("DATANAME", QFileInfo(data).fileName());
+    open();
+    if (!message.isEmpty())
+        answerer->expectBox("Внимание!", message,
+                            answer == "Yes"  ? QDialogButtonBox::Yes
+                            : answer == "No" ? QDialogButtonBox::No
+                                             : QDialogButtonBox::Ok);
+    QCOMPARE(dialog->checkDataPath(path), accepted);
+    QCOMPARE(QFileInfo::exists(path), exists);
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/relative"));
+    if (accepted)
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!programToldToQuit());
+}
+
+void PreferencesDialogTest::onlyChangingTheFolderWritesTheDefaultForAnEmptyField()
+{
+    open();
+    QCOMPARE(field<QLineEdit>("lineEditDataPath")->text(), data);
+    field<QLineEdit>("lineEditDataPath")->clear();
+    answerer->expectBox("Внимание!", "место расположения", QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonSetDataPath");
+    QVERIFY(programToldToQuit());
+    QVERIFY(!defaultDataPath().isEmpty());
+    QCOMPARE(storedDataPath(), defaultDataPath());
+}
+
+void PreferencesDialogTest::browseOnlyFillsTheField()
+{
+    const QString chosen = TestEnvironment::instance()->root() + "/browsed";
+    QVERIFY(QDir().mkpath(chosen));
+    open();
+    answerer->expectFileDialog(chosen);
+    click("pushButtonBrowse");
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(field<QLineEdit>("lineEditDataPath")->text(), chosen);
+    QCOMPARE(storedDataPath(), data);
+    QVERIFY(!programToldToQuit());
+}
+
+void PreferencesDialogTest::moveCarriesEveryFileAndLeavesNothingBehind()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/moved";
+    open();
+    answerer->expectBox("Внимание!", "не существует", QDialogButtonBox::Yes);
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+
+    QCOMPARE(storedDataPath(), target);
+    QMap<QString, QByteArray> after = dataFiles(target);
+    QVERIFY(after.take("settings.ini").contains("proxy.college.local"));
+    QMap<QString, QByteArray> expected = before;
+    expected.remove("settings.ini");
+    QCOMPARE(after, expected);
+    QCOMPARE(documentsIn(target + "/Zvedoc.db"), documents);
+    // The program closes after the move: what it writes then must not bring the old folder back.
+    Database::release();
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void PreferencesDialogTest::copyKeepsTheSources()
+{
+    fillDataFolder();
+    QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/copied";
+    QVERIFY(QDir().mkpath(target));
+    open();
+    answerTransfer(target, false);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonCopyData");
+    QVERIFY(programToldToQuit());
+    QCOMPARE(storedDataPath(), target);
+    Database::release();
+    // The old folder's settings keep what they held; the clean close is stamped into them on release.
+    QMap<QString, QByteArray> after = dataFiles(data);
+    QVERIFY(after.take("settings.ini").contains("proxy.college.local"));
+    before.remove("settings.ini");
+    QCOMPARE(after, before);
+    QCOMPARE(documentsIn(data + "/Zvedoc.db"), documents);
+    QCOMPARE(documentsIn(target + "/Zvedoc.db"), documents);
+    QCOMPARE(dataFiles(target)["reports/id120.zvrpt"], before["reports/id120.zvrpt"]);
+}
+
+void PreferencesDialogTest::failedCopyRemovesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("failedFile");
+    QTest::newRow("read-only dictionary folder") << "read-only" << "dict/ru_RU.aff";
+    QTest::newRow("full disk at the database") << "full disk" << "Zvedoc.db";
+}
+
+// The templates are copied before the failure: none of their sources may go.
+void PreferencesDialogTest::failedCopyRemovesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, failedFile);
+    fillDataFolder(3000);
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/failed-" + fault;
+    QVERIFY(QDir().mkpath(target + "/dict"));
+    if (fault == "read-only") {
+        if (geteuid() == 0) {
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", target + "/dict"}) != 0)
+                QSKIP("a read-only tmpfs cannot be mounted here");
+            mountPoint = target + "/dict";
+        } else {
+            QVERIFY(QFile::setPermissions(target + "/dict", QFile::ReadOwner | QFile::ExeOwner));
+        }
+    }
+    QVERIFY(QFileInfo(Database::databaseFilePath()).size() > 600 * 1024);
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "Не удалось скопировать файл " + data + "/" + failedFile, QDialogButtonBox::Ok);
+    {
+        std::unique_ptr<FileSizeLimit> limit(fault == "full disk" ? new FileSizeLimit(400 * 1024) : nullptr);
+        click("pushButtonMoveData");
+    }
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(answerer->seen().last().text.contains("Ни один файл не удалён"));
+    QVERIFY(!programToldToQuit());
+
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments"), QString("3000"));
+    QCOMPARE(documentsInUse(), documents);
+    QVERIFY(!QFile::exists(target + "/Zvedoc.db"));
+    if (fault == "full disk")
+        QCOMPARE(TestFiles::readFile(target + "/reports/id120.zvrpt"), before["reports/id120.zvrpt"]);
+    const QStringList leftovers = QDir(target).entryList({"*.part*"}, QDir::Files);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+}
+
+void PreferencesDialogTest::transferRefusedWhileATransactionStands()
+{
+    fillDataFolder();
+    const QString target = TestEnvironment::instance()->root() + "/during-edit";
+    QVERIFY(QSqlDatabase::database().transaction());
+    open();
+    field<QLineEdit>("lineEditDataPath")->setText(target);
+    answerer->expectBox("Внимание!", "окна редактирования", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(storedDataPath(), data);
+    QVERIFY(QFile::exists(data + "/reports/id120.zvrpt"));
+    QVERIFY(QSqlDatabase::database().rollback());
+}
+
+void PreferencesDialogTest::existingFilesAreAskedAbout()
+{
+    fillDataFolder();
+    const QString target = TestEnvironment::instance()->root() + "/occupied";
+    QVERIFY(TestFiles::writeFile(target + "/reports/id120.zvrpt", "theirs 120"));
+    QVERIFY(TestFiles::writeFile(target + "/reports/id121.zvrpt", "theirs 121"));
+    const QByteArray own121 = TestFiles::readFile(data + "/reports/id121.zvrpt");
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", target + "/reports/id120.zvrpt", QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!", target + "/reports/id121.zvrpt", QDialogButtonBox::No);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+    QCOMPARE(TestFiles::readFile(target + "/reports/id120.zvrpt"), ownTemplate + "id120.zvrpt");
+    QCOMPARE(TestFiles::readFile(target + "/reports/id121.zvrpt"), QByteArray("theirs 121"));
+    QVERIFY(!QFile::exists(data + "/reports/id120.zvrpt"));
+    // Not carried over, so not taken away either.
+    QCOMPARE(TestFiles::readFile(data + "/reports/id121.zvrpt"), own121);
+}
+
+// The test program has no default templates installed beside it: every template stays and is named.
+void PreferencesDialogTest::restoreNamesTheTemplatesWithoutADefault()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    open();
+    answerer->expectBox("Внимание!", "безвозвратно заменить", QDialogButtonBox::No);
+    click("pushButtonRestoreReports");
+    answerer->expectBox("Внимание!", "безвозвратно заменить", QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!", "Не восстановлены", QDialogButtonBox::Ok);
+    click("pushButtonRestoreReports");
+    QVERIFY(answerer->allAnswered());
+    const QString told = answerer->seen().last().text;
+    for (const ReportInfo &info : ReportList::entries())
+        QVERIFY2(told.contains(QString("«%1» (%2.zvrpt)").arg(info.shortTitle, info.templateId)), qPrintable(told));
+    QVERIFY(!told.contains("Шаблоны восстановлены"));
+    QCOMPARE(dataFiles(data), before);
+}
+
+void PreferencesDialogTest::databaseCopyComparedRowByRow()
+{
+    fillDataFolder();
+    const QString copy = TestEnvironment::instance()->root() + "/compared.db";
+    QCOMPARE(copyDatabase(QSqlDatabase::database(), copy), QString());
+    QVERIFY(sameDatabaseContents(QSqlDatabase::database(), copy));
+    QCOMPARE(SqlHelpers::column("PRAGMA database_list").size(), 1);
+
+    const QStringList changes{"UPDATE SpoDocuments SET fio1 = 'Петров 2' WHERE fio1 = 'Иванов 2'",
+                              "DELETE FROM SpoDocuments WHERE fio1 = 'Петров 2'",
+                              "INSERT INTO SpoDocuments (fio1) VALUES ('Иванов 2')"};
+    for (const QString &change : changes) {
+        {
+            SqlHelpers::SideConnection side(copy);
+            QCOMPARE(side.run(change), QString());
+        }
+        QVERIFY2(!sameDatabaseContents(QSqlDatabase::database(), copy), qPrintable(change));
+    }
+    QCOMPARE(SqlHelpers::column("PRAGMA database_list").size(), 1);
+}
+
+void PreferencesDialogTest::mainWindowAppliesTheProxyAndOpensOnePreferencesDialog()
+{
+    QSettings *dataSettings = Database::dataSettings();
+    dataSettings->setValue("Proxy/enabled", true);
+    dataSettings->setValue("Proxy/hostName", "127.0.0.1");
+    dataSettings->setValue("Proxy/port", 1080);
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    Database::userSettings()->setValue("Zvedoc/showTipsOnStartup", false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "stale.example", 8080));
+
+    MainWindow window;
+    QTRY_COMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::Socks5Proxy);
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(1080));
+
+    QAction *preferences = window.findChild<QAction *>("actionPreferences");
+    QVERIFY(preferences);
+    preferences->trigger();
+    QList<PreferencesDialog *> opened = window.findChildren<PreferencesDialog *>();
+    QCOMPARE(opened.size(), 1);
+    dialog = opened.first();
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QVERIFY(dialog->isVisible());
+    dialog->hide();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    preferences->trigger();
+    QCOMPARE(window.findChildren<PreferencesDialog *>().size(), 1);
+
+    click("pushButtonCancel");
+    QTRY_VERIFY(dialog.isNull());
+    preferences->trigger();
+    opened = window.findChildren<PreferencesDialog *>();
+    QCOMPARE(opened.size(), 1);
+    delete opened.first();
+}
+
+ZV_TEST_MAIN(PreferencesDialogTest)
+#include "tst_preferencesdialog.moc"
