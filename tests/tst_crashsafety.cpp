@@ -1,5 +1,6 @@
 #include "ZvReport/reportpage.h"
 #include "database/database.h"
+#include "dialogs/datafoldertransfer.h"
 #include "modalanswerer.h"
 #include "print/reportlist.h"
 #include "printoutput.h"
@@ -13,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 
 #include <cstdio>
 
 // The program's own code, run in a child process and killed with SIGKILL at many points of a long
-// operation. After every kill the database passes integrity_check and holds exactly a state that was
+// operation (a backup, a restore, the structure repair at start, template saves, exports, the move of
+// the data folder; the document editor holding unsaved rows is killed in its own test). After every kill the database passes integrity_check and holds exactly a state that was
 // committed, no older file is lost, and the next start asks nothing.
 class CrashSafetyTest : public QObject
 {
@@ -31,6 +34,7 @@ private slots:
     void structureRepairAtStart();
     void templateSave();
     void exportOverAnOlderFile();
+    void dataFolderMove();
 
 private:
     struct Kill
@@ -139,6 +143,24 @@ void exportRepeatedly(const QString &target)
             return;
 }
 
+// The preferences' move of the data folder, step by step as its dialog takes them.
+void moveDataFolder(const QString &data)
+{
+    const QString moved = data + QStringLiteral("-moved");
+    DataFolderTransfer transfer(data, moved);
+    say("START");
+    QString failedFile;
+    if (!transfer.copyAll([](const QString &) { return false; }, &failedFile))
+        return;
+    QSettings *settings = Database::userSettings();
+    settings->setValue(QStringLiteral("Zvedoc/dataPath"), moved);
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        return;
+    Database::close();
+    transfer.removeCopiedSources();
+}
+
 int runScenario(const QString &scenario)
 {
     const QString data = Database::dataPath();
@@ -157,6 +179,8 @@ int runScenario(const QString &scenario)
         saveTemplateRepeatedly(data + QStringLiteral("/reports/id120.zvrpt"));
     } else if (scenario == QLatin1String("export")) {
         exportRepeatedly(data + QStringLiteral("/export.xlsx"));
+    } else if (scenario == QLatin1String("move")) {
+        moveDataFolder(data);
     }
     say("DONE");
     return 0;
@@ -356,6 +380,24 @@ void CrashSafetyTest::exportOverAnOlderFile()
         zipTest.start(QStringLiteral("/usr/bin/python3"), {"-m", "zipfile", "-t", target});
         QVERIFY(zipTest.waitForFinished(60000));
         QVERIFY2(zipTest.exitCode() == 0, "a workbook in place of the older file is whole");
+    }
+}
+
+void CrashSafetyTest::dataFolderMove()
+{
+    const QString prepared = TestEnvironment::instance()->root() + QStringLiteral("/prepared-move");
+    QVERIFY(copyFolder(recordsFolder, prepared));
+    const QStringList templates = QDir(prepared + QStringLiteral("/reports")).entryList(QDir::Files);
+    QVERIFY(!templates.isEmpty());
+    for (const Kill &kill : killAtManyPoints(QStringLiteral("move"), prepared)) {
+        // The folder the settings name holds everything, whichever moment the kill came.
+        const QString root = kill.dataPath.section(QLatin1Char('/'), 0, -2);
+        QSettings settings(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
+        const QString named = settings.value(QStringLiteral("Zvedoc/dataPath")).toString();
+        QVERIFY2(named == kill.dataPath || named == kill.dataPath + QStringLiteral("-moved"), qPrintable(named));
+        QCOMPARE(stateOf(named + QStringLiteral("/Zvedoc.db")), recordsState);
+        QCOMPARE(QDir(named + QStringLiteral("/reports")).entryList(QDir::Files), templates);
+        verifyNextStartAsksNothing(named);
     }
 }
 
