@@ -1,6 +1,9 @@
 #include "ZvReport/reportpage.h"
 #include "database/database.h"
+#include "dialogs/additionaleditdialog.h"
 #include "dialogs/datafoldertransfer.h"
+#include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
 #include "modalanswerer.h"
 #include "print/reportlist.h"
 #include "printoutput.h"
@@ -15,13 +18,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTableView>
 #include <QtTest>
 
 #include <cstdio>
 
 // The program's own code, run in a child process and killed with SIGKILL at many points of a long
 // operation (a backup, a restore, the structure repair at start, template saves, exports, the move of
-// the data folder; the document editor holding unsaved rows is killed in its own test). After every kill the database passes integrity_check and holds exactly a state that was
+// the data folder) and while the supplement editor holds unsaved rows (the document editor is killed
+// so in its own test). After every kill the database passes integrity_check and holds exactly a state that was
 // committed, no older file is lost, and the next start asks nothing.
 class CrashSafetyTest : public QObject
 {
@@ -35,6 +40,7 @@ private slots:
     void templateSave();
     void exportOverAnOlderFile();
     void dataFolderMove();
+    void supplementEditorHoldingUnsavedRows();
 
 private:
     struct Kill
@@ -161,6 +167,27 @@ void moveDataFolder(const QString &data)
     transfer.removeCopiedSources();
 }
 
+// The supplement editor of a record with an edited row and more new rows than SQLite's page cache
+// holds, so the database file itself is written before any commit; killed while it holds them.
+int holdUnsavedSupplementRows()
+{
+    auto *dialog = new AdditionalEditDialog(nullptr);
+    dialog->loadSql(1);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    if (!waitForEditDialogSetUp(dialog))
+        return 4;
+    auto *disciplines = dialog->findChild<QTableView *>(QStringLiteral("tableViewDisciplines"));
+    if (!disciplines || !disciplines->model()->setData(disciplines->model()->index(0, 2), QStringLiteral("НЕСОХРАНЕНО"))
+        || !EditTransaction::isOpen())
+        return 5;
+    SqlHelpers::run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                   "INSERT INTO DisciplineDetails (spoId, disciplineName) "
+                                   "SELECT 1, 'Несохранённая ' || i || hex(randomblob(40)) FROM n"));
+    say("START");
+    return QApplication::exec();
+}
+
 int runScenario(const QString &scenario)
 {
     const QString data = Database::dataPath();
@@ -181,6 +208,8 @@ int runScenario(const QString &scenario)
         exportRepeatedly(data + QStringLiteral("/export.xlsx"));
     } else if (scenario == QLatin1String("move")) {
         moveDataFolder(data);
+    } else if (scenario == QLatin1String("supplement")) {
+        return holdUnsavedSupplementRows();
     }
     say("DONE");
     return 0;
@@ -399,6 +428,15 @@ void CrashSafetyTest::dataFolderMove()
         QCOMPARE(QDir(named + QStringLiteral("/reports")).entryList(QDir::Files), templates);
         verifyNextStartAsksNothing(named);
     }
+}
+
+void CrashSafetyTest::supplementEditorHoldingUnsavedRows()
+{
+    const Kill kill = runChild(QStringLiteral("supplement"), recordsFolder, 0, nullptr);
+    QVERIFY2(kill.output.contains(QLatin1String("START")), qPrintable(kill.output));
+    QCOMPARE(stateOf(kill.dataPath + QStringLiteral("/Zvedoc.db")), recordsState);
+    verifyNextStartAsksNothing(kill.dataPath);
+    QVERIFY(QDir(kill.dataPath).entryList({"*.bak"}).isEmpty());
 }
 
 int main(int argc, char **argv)
