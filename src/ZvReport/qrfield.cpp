@@ -6,20 +6,20 @@
 #include <QJsonObject>
 #include <QPainter>
 
-#include <qrcodegen.h>
+#include <qrcodegen.hpp>
 
-#include <vector>
+#include <exception>
 
-void QrStyle::draw(const std::uint8_t *code, QPainter *painter, const QRectF &rect) const
+void QrStyle::draw(const qrcodegen::QrCode &code, QPainter *painter, const QRectF &rect) const
 {
     const double side = rect.height() > 0.0 && rect.width() / rect.height() > 1.0 ? rect.height() : rect.width();
     drawSquare(code, painter, rect.x(), rect.y(), int(side));
 }
 
-void QrStyle::drawSquare(const std::uint8_t *code, QPainter *painter, double x, double y, int size) const
+void QrStyle::drawSquare(const qrcodegen::QrCode &code, QPainter *painter, double x, double y, int size) const
 {
     painter->save();
-    const int n = qrcodegen_getSize(code);
+    const int n = code.getSize();
     const double module = double(size) / (2 * border + n);
     painter->setPen(Qt::NoPen);
     painter->setBrush(moduleBrush);
@@ -27,7 +27,7 @@ void QrStyle::drawSquare(const std::uint8_t *code, QPainter *painter, double x, 
     painter->fillRect(QRectF(x, y, size, size), background);
     for (int r = -border; r < n + border; ++r) {
         for (int c = -border; c < n + border; ++c) {
-            if (qrcodegen_getModule(code, c, r))
+            if (code.getModule(c, r))
                 painter->drawRect(QRectF(x + (border + c) * module, y + (border + r) * module, module, module));
         }
     }
@@ -51,16 +51,13 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     if (rect.bottom() <= 0.0)
         return;
     const QByteArray text = shownText(id).toUtf8();
-    // qrcodegen's C encoder: the same symbol as its C++ one at a fraction of the time.
-    std::vector<std::uint8_t> code(qrcodegen_BUFFER_LEN_MAX);
-    std::vector<std::uint8_t> work(qrcodegen_BUFFER_LEN_MAX);
-    if (qrcodegen_encodeText(text.constData(), work.data(), code.data(), qrcodegen_Ecc_HIGH, qrcodegen_VERSION_MIN,
-                             qrcodegen_VERSION_MAX, qrcodegen_Mask_AUTO, true)) {
-        style.draw(code.data(), painter, rect);
-        return;
+    try {
+        const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
+        style.draw(code, painter, rect);
+    } catch (const std::exception &error) {
+        // Too long for the largest code: the field stays empty rather than printing something unreadable.
+        zvWarning() << "QR code not drawn: " << error.what() << " text length " << text.size();
     }
-    // Too long for the largest code: the field stays empty rather than printing something unreadable.
-    zvWarning() << "QR code not drawn: data too long, text length " << text.size();
 }
 
 void QrField::write(QDataStream &out) const

@@ -7,15 +7,16 @@
 #include <QRectF>
 #include <QString>
 
-#include <cstdint>
+namespace qrcodegen {
+class QrCode;
+}
 
 // How a QR code is drawn: light border in modules, background and module brushes.
-// The code is qrcodegen's encoded symbol.
 class QrStyle
 {
 public:
-    void draw(const std::uint8_t *code, QPainter *painter, const QRectF &rect) const;
-    void drawSquare(const std::uint8_t *code, QPainter *painter, double x, double y, int size) const;
+    void draw(const qrcodegen::QrCode &code, QPainter *painter, const QRectF &rect) const;
+    void drawSquare(const qrcodegen::QrCode &code, QPainter *painter, double x, double y, int size) const;
 
     int border = 4;
     QBrush background = QBrush(Qt::white);
