@@ -29,9 +29,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     connect(documents, &DocumentsTableAbstract::documentClicked, this, &MainWindow::onDocumentEdit);
     connect(documents, &DocumentsTableAbstract::documentPrint, engine, &Engine::onDocumentPrint);
     connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
-    connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::onSelectionChanged);
-    connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::hideSelectionActions);
+    followSelection();
 
     auto *filter = new FilterDockWidget(this);
     filterPanel = filter;
@@ -47,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     show();
     QApplication::processEvents();
     ui->actionFilter->setChecked(true);
-    hideSelectionActions();
+    onSelectionChanged();
     zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
 }
 
@@ -119,9 +117,16 @@ void MainWindow::onUpdateIcons(int selectedCount)
     ui->actionCopy->setVisible(selectedCount == 1);
 }
 
-void MainWindow::hideSelectionActions()
+// A model reset empties the selection and a sort moves it, both without selectionChanged, and
+// unselect() may arrive when a row is selected again: the tool bar reads the selection itself
+// every time, rather than trusting what a signal says about it.
+void MainWindow::followSelection()
 {
-    onUpdateIcons(0);
+    connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::onSelectionChanged);
+    connect(documents->model(), &QAbstractItemModel::modelReset, this, &MainWindow::onSelectionChanged);
+    connect(documents->model(), &QAbstractItemModel::layoutChanged, this, &MainWindow::onSelectionChanged);
+    connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::onSelectionChanged);
 }
 
 void MainWindow::on_actionEditor_triggered()
