@@ -43,7 +43,6 @@ private slots:
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
-    void screenshots();
     // Last: the main window frees the database when it goes.
     void mainWindowMenuOpensTheRequisites();
 
@@ -87,21 +86,6 @@ void RequisitesTest::init()
                              "('Орлов Пётр Ильич')"),
              QString());
     QCOMPARE(SqlHelpers::run("DROP TRIGGER IF EXISTS refuseRegion"), QString());
-}
-
-// ZV_SHOTS_DIR=<folder> keeps pictures of both dialogs for a look.
-void RequisitesTest::screenshots()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    QPointer<OptionsDialog> options = openOptions();
-    QVERIFY(QTest::qWaitForWindowExposed(options));
-    QVERIFY(options->grab().save(shots + QStringLiteral("/options.png")));
-    QPointer<BossGuideDialog> directory = openDirectory(options);
-    QVERIFY(QTest::qWaitForWindowExposed(directory));
-    QVERIFY(directory->grab().save(shots + QStringLiteral("/bossguide.png")));
-    options->close();
 }
 
 void RequisitesTest::mainWindowMenuOpensTheRequisites()
