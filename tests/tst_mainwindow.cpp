@@ -8,6 +8,7 @@
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
+#include "mainwindowstart.h"
 #include "testenvironment.h"
 #include "typing.h"
 
@@ -96,10 +97,7 @@ void MainWindowTest::cleanup()
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow()
 {
-    auto opened = std::make_unique<MainWindow>();
-    // The settings are read by the 200 ms task.
-    QTest::qWait(300);
-    return opened;
+    return MainWindowStart::openSettled();
 }
 
 void MainWindowTest::selectIds(const QList<int> &ids)

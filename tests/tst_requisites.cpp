@@ -4,6 +4,7 @@
 #include "dialogs/optionsdialog.h"
 #include "engine.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
 #include "print/reportlist.h"
@@ -91,8 +92,9 @@ void RequisitesTest::init()
 void RequisitesTest::mainWindowMenuOpensTheRequisites()
 {
     Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    MainWindowStart::storeMarker();
     MainWindow window;
-    QTest::qWait(300);
+    QVERIFY(MainWindowStart::waitForSettings(window));
     auto *settings = window.findChild<QAction *>(QStringLiteral("actionSettings"));
     QVERIFY(settings);
     QCOMPARE(settings->text(), QStringLiteral("Настройки"));
