@@ -1,7 +1,9 @@
 // The document list at scale: loading the model against a raw sqlite3_step loop over the same
 // rows (the floor), header sorts and filter keystrokes both warm and right after a load, a reset,
-// and the start-up of the real program until its window is shown with every record in the list.
+// and the start-up of the real program until its window is shown with every record in the list,
+// beside a bare window over the raw list (the floor of the start-up).
 #include "benchdatabase.h"
+#include "testenvironment.h"
 
 #include "core/producttypeinfo.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -229,16 +232,62 @@ void BM_FilterReset(benchmark::State &state)
     filterKeystroke(state, QStringLiteral("иванова"), QString());
 }
 
-// The real program, until its debug log says the window is shown with the records in it.
-// Second argument 1: the file was closed cleanly before each start (as when the user closes the
-// window), 0: the previous run ended without closing it (killed), so the start checks it whole.
+// The Russian dictionary in the data folder, as a user's installation has it; false without one.
+bool provideDictionary(const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder + QStringLiteral("/dict"));
+    for (const QString &file : {QStringLiteral("ru_RU.aff"), QStringLiteral("ru_RU.dic")}) {
+        const QString target = dataFolder + QStringLiteral("/dict/") + file;
+        if (!QFile::exists(target) && !QFile::copy(QStringLiteral("/usr/share/hunspell/") + file, target))
+            return false;
+    }
+    return true;
+}
+
+// Runs a fresh process until `done` says its output shows the window; the milliseconds from
+// the start to the window and to `ready`, or -1 when the window never showed. The process is
+// killed (SIGKILL) afterwards, as a power cut or a killed session would end it.
+struct StartTimes
+{
+    double windowMs = -1;
+    double readyMs = -1;
+};
+
+StartTimes timeStart(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                     const std::function<QByteArray()> &output, const QByteArray &shown, const QByteArray &ready)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    StartTimes times;
+    while (times.readyMs < 0 && clock.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
+        const QByteArray text = output ? output() : (process.waitForReadyRead(1), process.peek(1 << 16));
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (times.windowMs < 0 && text.contains(shown))
+            times.windowMs = now;
+        if (times.windowMs >= 0 && text.contains(ready))
+            times.readyMs = now;
+        else
+            QThread::usleep(200);
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return times;
+}
+
+// The real program, until its debug log says the window is shown with the records in it, and
+// until the dictionary is loaded behind it. Second argument 1: the file was closed cleanly before
+// each start (as when the user closes the window), 0: the previous run was killed, so the start
+// checks the file whole.
 void BM_ProgramStartup(benchmark::State &state)
 {
     const int records = int(state.range(0));
     const bool afterCleanClose = state.range(1) != 0;
     const QString folder = BenchDatabase::ensure(records);
-    if (folder.isEmpty()) {
-        state.SkipWithError("no database");
+    if (folder.isEmpty() || !provideDictionary(folder)) {
+        state.SkipWithError("no database or no dictionary");
         return;
     }
     BenchDatabase::close();
@@ -252,15 +301,18 @@ void BM_ProgramStartup(benchmark::State &state)
         ini.setValue(QStringLiteral("Zvedoc/dataPath"), folder);
         ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
     }
+    TestEnvironment::keepServersLocal(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/cfg"));
     environment.insert(QStringLiteral("HOME"), root);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString log = root + QStringLiteral("/cfg/VuDadavaza/debug.txt");
-    const QByteArray shown = "Main window shown with";
-    const QByteArray engineCreated = "Engine created";
-    double windowSeconds = 0;
+    const auto readLog = [log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    double readySum = 0;
 
     for (auto _ : state) {
         if (afterCleanClose) {
@@ -268,36 +320,41 @@ void BM_ProgramStartup(benchmark::State &state)
             BenchDatabase::close();
         }
         QFile::remove(log);
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        QElapsedTimer clock;
-        clock.start();
-        program.start(QStringLiteral(ZV_PROGRAM_PATH), QStringList());
-        bool done = false;
-        qint64 windowStarted = -1;
-        while (!done && clock.elapsed() < 20000 && program.state() != QProcess::NotRunning) {
-            QFile file(log);
-            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (windowStarted < 0 && text.contains(engineCreated))
-                windowStarted = clock.nsecsElapsed();
-            done = text.contains(shown);
-            if (!done)
-                QThread::usleep(500);
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        windowSeconds += double(clock.nsecsElapsed() - qMax<qint64>(windowStarted, 0)) / 1e9;
-        program.terminate();
-        if (!program.waitForFinished(5000)) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        if (!done) {
-            state.SkipWithError("the window never showed");
+        const StartTimes times = timeStart(QStringLiteral(ZV_PROGRAM_PATH), QStringList(), environment, readLog,
+                                           "Main window shown with", "SpellChecker::init():  true");
+        if (times.readyMs < 0) {
+            state.SkipWithError("the window never showed, or the dictionary never loaded");
             return;
         }
+        state.SetIterationTime(times.windowMs / 1000);
+        readySum += times.readyMs;
     }
-    // From the engine's creation (the database is open by then) to the window shown and filled.
-    state.counters["window_ms"] = benchmark::Counter(windowSeconds * 1000, benchmark::Counter::kAvgIterations);
+    // Until the dictionary is loaded behind the shown window and the program takes input.
+    state.counters["ready_ms"] = benchmark::Counter(readySum, benchmark::Counter::kAvgIterations);
+}
+
+// The floor of the start-up: a fresh process with a bare window over the raw list of the same file.
+void BM_BareListStartup(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    const QString folder = BenchDatabase::ensure(records);
+    if (folder.isEmpty()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    BenchDatabase::close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        const StartTimes times = timeStart(QStringLiteral(ZV_BARE_LIST_PATH),
+                                           {folder + QStringLiteral("/Zvedoc.db")}, environment, nullptr,
+                                           "shown", "shown");
+        if (times.windowMs < 0) {
+            state.SkipWithError("the bare window never showed");
+            return;
+        }
+        state.SetIterationTime(times.windowMs / 1000);
+    }
 }
 
 }
@@ -312,4 +369,5 @@ BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Arg(200000)->Unit(benchmark
 BENCHMARK(BM_FilterFirstKeystrokeAfterLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareListStartup)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramStartup)->Args({50000, 1})->Args({50000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

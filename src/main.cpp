@@ -1,9 +1,11 @@
 #include "core/logging.h"
+#include "core/privatefiles.h"
 #include "core/producttypeinfo.h"
 #include "core/singleinstance.h"
 #include "core/spellchecker.h"
 #include "core/systemdictionary.h"
 #include "database/database.h"
+#include "database/database_damagewatch.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "print/defaulttemplates.h"
 #include "print/reportlist.h"
@@ -18,6 +20,8 @@
 #include <QTextCodec>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,6 +58,9 @@ QString versionLine()
 
 int main(int argc, char *argv[])
 {
+    keepNewFilesPrivate();
+    if (!watchForDatabaseDamage())
+        std::fprintf(stderr, "SQLite error log not available: damage found while running goes unnoticed\n");
     ProductTypeInfo::setCurrentType(ProductTypeInfo::Spo);
     if (ProductTypeInfo::currentType() == ProductTypeInfo::Undefined) {
         qDebug() << "UndefinedProductType! Program aborted.";
@@ -99,10 +106,11 @@ int main(int argc, char *argv[])
     // A new data folder can print and check spelling at once; nothing the user has is replaced.
     copyMissingDefaultTemplates(installedDefaultReportsFolder(), Database::dataPath());
     copySystemDictionaryWhenMissing(systemDictionaryFolder(), Database::dataPath());
-    qDebug() << "SpellChecker::init(): " << SpellChecker::init();
 
-    // The window shows itself as soon as it is built.
+    // The window shows itself as soon as it is built; the dictionary loads behind it, before the
+    // first event the user can send reaches an editor.
     MainWindow mainWindow;
+    qDebug() << "SpellChecker::init(): " << SpellChecker::init();
     // The splash stays over the main window until its timer closes it, also without a window manager.
     splash.raise();
 

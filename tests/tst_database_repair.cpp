@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QSqlQuery>
 #include <QtTest>
@@ -67,17 +66,6 @@ qint64 bytesWritten()
         if (line.startsWith("wchar:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
-}
-
-// Rows that make the file a few hundred kilobytes, so that it has pages no structure query reads.
-QString fillCourseworks(SqlHelpers::SideConnection &raw, int rows)
-{
-    QString error = raw.run("BEGIN");
-    for (int i = 1; i <= rows && error.isEmpty(); ++i)
-        error = raw.run(QString("INSERT INTO CourseworkDetails (spoId, cwName, cwRate) VALUES (%1, '%2', 'отлично')")
-                            .arg(i % 50)
-                            .arg(QString("Курсовая работа по дисциплине номер %1 ").arg(i).repeated(3)));
-    return error.isEmpty() ? raw.run("COMMIT") : error;
 }
 
 // ---- child side ----
@@ -165,7 +153,6 @@ private:
     QString fileNeedingRepair(int courseworks = 40);
     static QString refusalProblem(const ChildRun &run, const QString &headline);
     QString freshFileFromSchema();
-    static QByteArray damageMiddlePage(const QString &path);
     QStringList logLinesContaining(const QString &part) const;
 
     QString dataPath;
@@ -538,7 +525,7 @@ QString TestDatabaseRepair::fileNeedingRepair(int courseworks)
     errors << raw.run("DROP TABLE CourseworkDetails");
     errors << raw.run("CREATE TABLE CourseworkDetails (cwId INTEGER PRIMARY KEY AUTOINCREMENT, spoId INTEGER NOT NULL, "
                       "cwName TEXT, cwRate VARCHAR)");
-    errors << fillCourseworks(raw, courseworks);
+    errors << SqlHelpers::fillCourseworks(raw, courseworks);
     errors << raw.run("INSERT INTO Variables (Name, Value) VALUES ('City', 'Тула')");
     errors.removeAll(QString());
     if (!errors.isEmpty())
@@ -668,7 +655,7 @@ void TestDatabaseRepair::columnNamedInOtherCaseIsFound()
     QList<QVariantList> courseworks;
     {
         SqlHelpers::SideConnection raw(path);
-        QCOMPARE(fillCourseworks(raw, 20), QString());
+        QCOMPARE(SqlHelpers::fillCourseworks(raw, 20), QString());
         QCOMPARE(raw.run(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table, column, storedName)), QString());
         courseworks = raw.rows("SELECT * FROM CourseworkDetails ORDER BY cwId");
     }
@@ -687,18 +674,6 @@ void TestDatabaseRepair::columnNamedInOtherCaseIsFound()
 
 // A page of random bytes that the structure queries never read: the user is told, the file stays as
 // it is and a copy of it is kept; no offer to replace it.
-// Random bytes over the middle page; the damaged contents, or nothing when they could not be written.
-QByteArray TestDatabaseRepair::damageMiddlePage(const QString &path)
-{
-    QByteArray bytes = TestFiles::readFile(path);
-    const int pageSize = 4096;
-    const int middlePage = bytes.size() / pageSize / 2;
-    QRandomGenerator random(7);
-    for (int i = middlePage * pageSize; i < (middlePage + 1) * pageSize; ++i)
-        bytes[i] = char(random.bounded(256));
-    return TestFiles::writeFile(path, bytes) ? bytes : QByteArray();
-}
-
 void TestDatabaseRepair::cleanCloseSparesTheNextDamageCheckOnce()
 {
     QVERIFY(Database::init());
@@ -716,12 +691,12 @@ void TestDatabaseRepair::damageAfterCleanCloseIsStillFound()
     const QString path = freshFileFromSchema();
     {
         SqlHelpers::SideConnection raw(path);
-        QCOMPARE(fillCourseworks(raw, 1500), QString());
+        QCOMPARE(SqlHelpers::fillCourseworks(raw, 1500), QString());
     }
     QVERIFY(Database::init());
     Database::release();
     QThread::msleep(20);
-    const QByteArray bytes = damageMiddlePage(path);
+    const QByteArray bytes = TestFiles::damageMiddlePage(path);
     QVERIFY(!bytes.isEmpty());
 
     const ChildRun run = runChild(dataPath, "Ok");
@@ -735,9 +710,9 @@ void TestDatabaseRepair::damagedPageIsReportedAndNeverReplaced()
     const QString path = freshFileFromSchema();
     {
         SqlHelpers::SideConnection raw(path);
-        QCOMPARE(fillCourseworks(raw, 1500), QString());
+        QCOMPARE(SqlHelpers::fillCourseworks(raw, 1500), QString());
     }
-    const QByteArray bytes = damageMiddlePage(path);
+    const QByteArray bytes = TestFiles::damageMiddlePage(path);
     QVERIFY(!bytes.isEmpty());
 
     const ChildRun run = runChild(dataPath, "Ok");
@@ -796,7 +771,7 @@ void TestDatabaseRepair::soundStartWritesNoCopy()
     const QString path = freshFileFromSchema();
     {
         SqlHelpers::SideConnection raw(path);
-        QCOMPARE(fillCourseworks(raw, 3000), QString());
+        QCOMPARE(SqlHelpers::fillCourseworks(raw, 3000), QString());
     }
     // The first start builds what the program adds at every opening (views, indexes).
     QVERIFY(Database::init());

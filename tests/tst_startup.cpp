@@ -65,6 +65,7 @@ void TestStartup::cleanup()
 QProcessEnvironment TestStartup::environment(const QString &tempFolder) const
 {
     QProcessEnvironment env = TestEnvironment::childEnvironment(root.path(), root.path() + "/data");
+    TestEnvironment::keepServersLocal(root.path() + "/data");
     if (!tempFolder.isEmpty()) {
         QDir().mkpath(root.path() + "/" + tempFolder);
         env.insert("TMPDIR", root.path() + "/" + tempFolder);
@@ -127,9 +128,11 @@ void TestStartup::firstStartWritesTheLogAndTheDatabase()
     QDebug(&printersLine) << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
     QCOMPARE(lines.value(1), printersLine.trimmed().toUtf8());
 
+    // The dictionary loads behind the shown window.
     int previous = 1;
     for (const QByteArray &expected : {QByteArray("Tables inited"), QByteArray("Database checked"),
-                                       QByteArray("Views updated"), QByteArray("SpellChecker::init():  true")}) {
+                                       QByteArray("Views updated"), QByteArray("Main window shown with"),
+                                       QByteArray("SpellChecker::init():  true")}) {
         int found = -1;
         for (int i = previous + 1; i < lines.size() && found < 0; ++i)
             if (lines[i].contains(expected))

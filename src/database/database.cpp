@@ -4,8 +4,11 @@
 #include "core/logging.h"
 #include "database_closestamp.h"
 #include "database_connection.h"
+#include "database_copy.h"
+#include "database_damagewatch.h"
 #include "database_files.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -74,12 +77,9 @@ void offerEmptyDatabase(const QString &databasePath, const QString &backupPath, 
     Database::createDb_Ui(databasePath);
 }
 
-// A damaged file is never replaced: the user is sent to a backup copy, and the program starts
-// on the file as it is, so that the restore command can be reached.
-void reportDamagedFile(const QString &databasePath, const QString &error)
+// The box of a damaged file: what SQLite said, where the copy is, and the way back to a backup.
+void showDamagedFileBox(const QString &databasePath, const QString &error, const QString &copyPath, bool copied)
 {
-    const QString copyPath = uniqueBackupPath(Database::dataPath(), QStringLiteral("damaged"));
-    const bool copied = copyWhole(databasePath, copyPath);
     zvDebug() << "Database damaged: " << error << "; copy " << copyPath << " " << copied;
     const QString copyLine = copied ? QStringLiteral("Копия файла в том виде, в каком он был, сохранена:\n") + copyPath
                                     : QStringLiteral("Сохранить копию файла не удалось:\n") + copyPath;
@@ -92,6 +92,27 @@ void reportDamagedFile(const QString &databasePath, const QString &error)
     box.exec();
 }
 
+// A damaged file is never replaced: the user is sent to a backup copy, and the program starts
+// on the file as it is, so that the restore command can be reached.
+void reportDamagedFile(const QString &databasePath, const QString &error)
+{
+    const QString copyPath = uniqueBackupPath(Database::dataPath(), QStringLiteral("damaged"));
+    showDamagedFileBox(databasePath, error, copyPath, copyWhole(databasePath, copyPath));
+}
+
+// What the whole check finds in the open file; empty when it passes.
+QString wholeCheckFindings(QSqlDatabase &connection)
+{
+    const DamageWatchPause judgedHere;
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return query.lastError().text().trimmed();
+    QStringList findings;
+    while (query.next() && findings.size() < 5)
+        findings << query.value(0).toString();
+    return findings == QStringList(QStringLiteral("ok")) ? QString() : findings.join(QStringLiteral("; "));
+}
+
 // Another program, a read-only file or folder, a full disk: the file stays exactly as it is.
 void refuseUntouchedFile(DatabaseTrouble trouble, const QString &databasePath, const QString &error)
 {
@@ -101,15 +122,23 @@ void refuseUntouchedFile(DatabaseTrouble trouble, const QString &databasePath, c
 
 // The safety copy exists only when the check found something to change; it goes when the
 // repair succeeded or changed nothing, and stays when the file is to be replaced.
-// False when the file is damaged and must not be written to.
-bool checkAndRepair(const QString &databasePath)
+// False when the file is damaged and must not be written to. history receives what the next
+// clean close stores: the check history, counted on when this start trusted the stamp.
+bool checkAndRepair(const QString &databasePath, WholeCheckHistory *history)
 {
     const QString backupPath = uniqueBackupPath(Database::dataPath());
     DatabaseTrouble trouble = DatabaseTrouble::None;
-    const bool knownSound = takeCleanCloseStamp(databasePath);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const WholeCheckHistory stored = takeCleanCloseStamp(databasePath);
+    const bool knownSound = stored.allowsSkipAt(now);
     if (knownSound)
         zvDebug() << "Unchanged since it was closed: no damage check";
-    const QString error = Database::checkDbStructure(databasePath, &trouble, backupPath, knownSound);
+    QString error;
+    {
+        const DamageWatchPause judgedHere;
+        error = Database::checkDbStructure(databasePath, &trouble, backupPath, knownSound);
+    }
+    *history = knownSound ? stored.afterTrustedStart() : WholeCheckHistory{now, 0};
     const bool replaceable = trouble == DatabaseTrouble::Malformed || trouble == DatabaseTrouble::StructureMismatch;
     if (!replaceable && QFileInfo::exists(backupPath))
         QFile::remove(backupPath);
@@ -154,7 +183,8 @@ Database::Database()
         zvDebug() << "Db file not found. Creating new db.";
         createDb_Ui(path);
     }
-    const bool writable = checkAndRepair(path);
+    forgetReportedDamage();
+    const bool writable = checkAndRepair(path, &_checkHistory);
     _soundAtStart = writable;
     zvDebug() << "Database checked";
 
@@ -169,6 +199,32 @@ Database::~Database()
 {
     qDeleteAll(_models);
     qDeleteAll(_retiredModels);
+}
+
+// Reported from inside SQLite; dealt with here, between events. The file in use is read whole
+// before anything is said, so that no passing error is taken for damage.
+void Database::onDamageReported()
+{
+    if (!_instance || !_instance->_soundAtStart || !damageReported())
+        return;
+    _instance->_soundAtStart = false;
+    QSqlDatabase connection = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QString reported = reportedDamageText();
+    // Closed for a move of the data folder: nothing to read now; the next start checks the file whole.
+    if (!connection.isOpen()) {
+        zvDebug() << "SQLite reported damage: " << reported << "; the database is closed";
+        return;
+    }
+    const QString findings = wholeCheckFindings(connection);
+    zvDebug() << "SQLite reported damage: " << reported << "; whole check: " << (findings.isEmpty() ? "ok" : findings);
+    if (findings.isEmpty())
+        return;
+    const QString copyPath = uniqueBackupPath(dataPath(), QStringLiteral("damaged"));
+    const QString copyError = copyFileAsItIs(connection, copyPath);
+    if (!copyError.isEmpty())
+        zvDebug() << "Copy of the damaged file failed: " << copyError;
+    showDamagedFileBox(databaseFilePath(), QStringLiteral("PRAGMA quick_check: ") + findings, copyPath,
+                       copyError.isEmpty());
 }
 
 void Database::createDb_Ui(const QString &databasePath)

@@ -1,6 +1,7 @@
 #ifndef DATABASE_H
 #define DATABASE_H
 
+#include "database_closestamp.h"
 #include "database_trouble.h"
 #include "dbtable.h"
 
@@ -73,6 +74,9 @@ public:
     // previousKeptAs receives where the replaced database was kept.
     static bool restore(const QString &sourcePath, QString *errorText = nullptr, QString *previousKeptAs = nullptr);
     static void checkLastStartedVersion();
+    // SQLite called the file in use malformed while the program runs: once confirmed, the user
+    // is told as at a damaged start, a copy is kept, and no clean close is remembered.
+    static void onDamageReported();
     static void close();
     static void release();
 
@@ -96,8 +100,9 @@ private:
     QMap<QString, QSqlTableModel *> _models;
     // Models handed out before a restore: their holders may still use them.
     QList<QSqlTableModel *> _retiredModels;
-    // False when the file was found damaged at start: its next start must check it again.
+    // False when the file was found damaged, at start or later: its next start must check it again.
     bool _soundAtStart = false;
+    WholeCheckHistory _checkHistory;
 
     static Database *_instance;
 };

@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "database_connection.h"
 #include "database_copy.h"
+#include "database_damagewatch.h"
 #include "database_files.h"
 
 #include <QFile>
@@ -43,6 +44,7 @@ bool writeBackup(const QString &targetPath, QString *errorText)
 // A restore source must be a whole SQLite file of this program; checked apart from the live connection.
 bool checkRestoreSource(const QString &sourcePath, QString *errorText)
 {
+    const DamageWatchPause otherFile;
     NamedConnection check(sourcePath + QStringLiteral("_restore_check"), sourcePath,
                           QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!check.open())

@@ -3,15 +3,16 @@
 #include "database.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 
 const char stampKey[] = "Database/closedStamp";
 const int sqliteHeaderSize = 100;
+const QChar fieldSeparator = QLatin1Char('|');
 
 QString fileStamp(const QString &databasePath)
 {
@@ -27,26 +28,63 @@ QString fileStamp(const QString &databasePath)
            + QString::fromLatin1(QCryptographicHash::hash(header, QCryptographicHash::Sha1).toHex());
 }
 
+// "<file stamp>|<last whole check, ms since the epoch, UTC>|<trusted starts>". A stamp of another
+// form (an older program's) gives an empty history.
+WholeCheckHistory historyOfStamp(const QString &stored, const QString &currentFile)
+{
+    const QStringList fields = stored.split(fieldSeparator);
+    bool timeRead = false;
+    bool countRead = false;
+    WholeCheckHistory history;
+    if (fields.size() != 3 || currentFile.isEmpty() || fields.at(0) != currentFile)
+        return history;
+    const qint64 checkedAt = fields.at(1).toLongLong(&timeRead);
+    const int trusted = fields.at(2).toInt(&countRead);
+    if (!timeRead || !countRead || trusted < 0)
+        return history;
+    history.lastCheck = QDateTime::fromMSecsSinceEpoch(checkedAt, Qt::UTC);
+    history.trustedStarts = trusted;
+    return history;
 }
 
-void rememberCleanClose(const QString &databasePath)
+}
+
+bool WholeCheckHistory::allowsSkipAt(const QDateTime &now) const
+{
+    if (!lastCheck.isValid() || trustedStarts >= maxTrustedStarts)
+        return false;
+    const qint64 age = lastCheck.msecsTo(now);
+    return age >= 0 && age < qint64(maxTrustedDays) * 24 * 3600 * 1000;
+}
+
+WholeCheckHistory WholeCheckHistory::afterTrustedStart() const
+{
+    WholeCheckHistory next = *this;
+    ++next.trustedStarts;
+    return next;
+}
+
+void rememberCleanClose(const QString &databasePath, const WholeCheckHistory &history)
 {
     const QString stamp = fileStamp(databasePath);
-    if (!stamp.isEmpty())
-        Database::dataSettings()->setValue(QLatin1String(stampKey), stamp);
+    if (!stamp.isEmpty() && history.lastCheck.isValid())
+        Database::dataSettings()->setValue(QLatin1String(stampKey),
+                                           QStringList({stamp, QString::number(history.lastCheck.toMSecsSinceEpoch()),
+                                                        QString::number(history.trustedStarts)})
+                                               .join(fieldSeparator));
     Database::dataSettings()->sync();
 }
 
-bool takeCleanCloseStamp(const QString &databasePath)
+WholeCheckHistory takeCleanCloseStamp(const QString &databasePath)
 {
     QSettings *settings = Database::dataSettings();
     const QString stored = settings->value(QLatin1String(stampKey)).toString();
     if (stored.isEmpty())
-        return false;
+        return WholeCheckHistory();
     settings->remove(QLatin1String(stampKey));
     settings->sync();
     // A stamp that cannot be taken away would let a later unclean run skip the check.
     if (settings->status() != QSettings::NoError || settings->contains(QLatin1String(stampKey)))
-        return false;
-    return stored == fileStamp(databasePath);
+        return WholeCheckHistory();
+    return historyOfStamp(stored, fileStamp(databasePath));
 }

@@ -1,6 +1,7 @@
 #include "database_copy.h"
 
 #include "database_connection.h"
+#include "database_damagewatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ namespace {
 // The finished copy read back on a connection of its own.
 bool copyPassesQuickCheck(const QString &path)
 {
+    const DamageWatchPause otherFile;
     NamedConnection check(path + QStringLiteral("_copy_check"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     return check.open() && passesQuickCheck(check.db());
 }
@@ -37,6 +39,37 @@ void removeWithJournal(const QString &path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+}
+
+QString copyFileAsItIs(const QSqlDatabase &connection, const QString &destination)
+{
+    sqlite3 *db = sqliteHandle(connection);
+    sqlite3_file *file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return QStringLiteral("база данных не открыта");
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return QStringLiteral("не удалось узнать размер файла");
+    QFile target(destination);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return target.errorString();
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QString error;
+    for (sqlite3_int64 done = 0; done < size && error.isEmpty();) {
+        const int count = int(qMin<sqlite3_int64>(chunk.size(), size - done));
+        if (file->pMethods->xRead(file, chunk.data(), count, done) != SQLITE_OK)
+            error = QStringLiteral("ошибка чтения файла базы данных");
+        else if (target.write(chunk.constData(), count) != count)
+            error = target.errorString();
+        done += count;
+    }
+    if (error.isEmpty() && !target.flush())
+        error = target.errorString();
+    target.close();
+    if (!error.isEmpty())
+        QFile::remove(destination);
+    return error;
 }
 
 bool passesQuickCheck(QSqlDatabase &connection)

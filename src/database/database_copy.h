@@ -13,6 +13,11 @@
 // drop the locks the connection holds.
 QString copyDatabase(const QSqlDatabase &source, const QString &destination, SqliteFailure *failure = nullptr);
 
+// The bytes of the connection's database file as they lie on disk, damaged or not, read through
+// SQLite's own descriptor of it (another descriptor would drop its locks when closed). The
+// destination must not exist yet; a failed copy leaves nothing behind. Error text, empty on success.
+QString copyFileAsItIs(const QSqlDatabase &connection, const QString &destination);
+
 // PRAGMA quick_check answers "ok".
 bool passesQuickCheck(QSqlDatabase &connection);
 

@@ -1,5 +1,6 @@
 #include "database_files.h"
 
+#include "core/privatefiles.h"
 #include "core/producttypeinfo.h"
 
 #include <QDateTime>
@@ -58,7 +59,8 @@ bool copyWhole(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
         return false;
-    if (QFile::copy(source, target) && sameContents(source, target))
+    // QFile::copy gives the copy its source's mode; a new file is its user's alone.
+    if (QFile::copy(source, target) && makeFilePrivate(target) && sameContents(source, target))
         return true;
     if (QFileInfo::exists(target))
         QFile::remove(target);
@@ -77,7 +79,7 @@ bool replaceFile(const QString &source, const QString &target, const QString &ke
         return false;
     }
     const QString aside = keptAs.isEmpty() ? temporarySibling(target) : keptAs;
-    if (!QFile::rename(target, aside)) {
+    if (!takeModeOf(target, source) || !QFile::rename(target, aside)) {
         if (failure)
             *failure = ReplaceFailure::TargetNotMovedAside;
         return false;

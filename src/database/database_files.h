@@ -14,15 +14,15 @@ QString temporarySibling(const QString &target);
 bool sameContents(const QString &first, const QString &second);
 // Both paths lead to one file (the second may not exist yet).
 bool samePath(const QString &first, const QString &second);
-// Copies source to a target that does not exist yet; true only when the copy has the same bytes.
-// A partial copy is removed.
+// Copies source to a target that does not exist yet, readable by its user alone; true only when
+// the copy has the same bytes. A partial copy is removed.
 bool copyWhole(const QString &source, const QString &target);
 
 enum class ReplaceFailure { None, TargetNotMovedAside, SourceNotMovedIn };
 
-// Puts source in place of target; an existing target is kept until the move succeeded, and
-// afterwards stays as keptAs when that is given (removed otherwise). On failure target is back
-// where it was and failure tells which move did not happen.
+// Puts source in place of target, with the mode of an existing target; that target is kept until
+// the move succeeded, and afterwards stays as keptAs when that is given (removed otherwise). On
+// failure target is back where it was and failure tells which move did not happen.
 bool replaceFile(const QString &source, const QString &target, const QString &keptAs = QString(),
                  ReplaceFailure *failure = nullptr);
 

@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
 #include "database_closestamp.h"
+#include "database_damagewatch.h"
 
 #include <QMap>
 #include <QMessageBox>
@@ -179,8 +180,9 @@ void Database::release()
     if (!_instance)
         return;
     close();
-    if (_instance->_soundAtStart)
-        rememberCleanClose(databaseFilePath());
+    // A file SQLite called malformed at any point of the run is checked whole at the next start.
+    if (_instance->_soundAtStart && !damageReported())
+        rememberCleanClose(databaseFilePath(), _instance->_checkHistory);
     delete _instance;
     _instance = nullptr;
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));

@@ -137,3 +137,13 @@ QString SqlHelpers::scalarInFile(const QString &databasePath, const QString &sql
 {
     return SideConnection(databasePath, wait).scalar(sql);
 }
+
+QString SqlHelpers::fillCourseworks(SideConnection &raw, int rows)
+{
+    QString error = raw.run("BEGIN");
+    for (int i = 1; i <= rows && error.isEmpty(); ++i)
+        error = raw.run(QString("INSERT INTO CourseworkDetails (spoId, cwName, cwRate) VALUES (%1, '%2', 'отлично')")
+                            .arg(i % 50)
+                            .arg(QString("Курсовая работа по дисциплине номер %1 ").arg(i).repeated(3)));
+    return error.isEmpty() ? raw.run("COMMIT") : error;
+}

@@ -45,6 +45,10 @@ private:
     bool opened;
 };
 
+// Rows of CourseworkDetails that make the file a few hundred kilobytes, so that it has pages no
+// structure query reads; empty when they were stored, the error otherwise.
+QString fillCourseworks(SideConnection &raw, int rows);
+
 // One value read from a database file on a side connection.
 QString scalarInFile(const QString &databasePath, const QString &sql,
                      SideConnection::LockWait wait = SideConnection::WaitForLocks);

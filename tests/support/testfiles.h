@@ -12,6 +12,10 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes the bytes, creating the folder first; false unless every byte was written.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Random bytes over the middle page (4096 bytes) of a database file; the damaged contents, empty
+// on failure. keepTime leaves the modification time as it was (as bad sectors leave it, or a copy
+// that keeps times).
+QByteArray damageMiddlePage(const QString &path, bool keepTime = false);
 // Writes the object as indented JSON; false when the write fails.
 bool writeJson(const QString &path, const QJsonObject &json);
 
