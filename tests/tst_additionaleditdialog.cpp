@@ -146,8 +146,8 @@ AdditionalEditDialog *TestAdditionalEditDialog::openDialog(int id)
     dialog->loadSql(id);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(600);
     waitForEditDialogSetUp(dialog);
+    waitForGradeEditors(dialog);
     return dialog;
 }
 
@@ -546,9 +546,10 @@ void TestAdditionalEditDialog::deleteWithoutAChosenRowDoesNothing()
     attestations->setCurrentIndex(attestations->model()->index(0, 2));
     modelOf(attestations)->select();
     ModalAnswerer answerer;
+    // A question would run inside the click.
     child<QPushButton>(dialog, "pushButtonDeleteAttestation")->click();
-    QTest::qWait(100);
     QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(scalar("SELECT COUNT(*) FROM AttestationDetails"), QStringLiteral("2"));
 }
 

@@ -33,9 +33,25 @@ private slots:
 
 namespace {
 
+// Counts every write, also of a value equal to the stored one: the detail tables' SQL model
+// writes (and reports) those, unlike QStandardItemModel.
+class WriteCountingModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        ++writes;
+        return QStandardItemModel::setData(index, value, role);
+    }
+
+    int writes = 0;
+};
+
 struct GradeTable
 {
-    QStandardItemModel model{2, 1};
+    WriteCountingModel model{2, 1};
     QTableView view;
     ComboBoxRateItemDelegate *delegate = new ComboBoxRateItemDelegate(&view);
 
@@ -153,10 +169,12 @@ void DelegatesTest::choosingTheEmptyItemStoresAnEmptyText()
 void DelegatesTest::untouchedEditorWritesNothing()
 {
     GradeTable table;
-    QSignalSpy changes(&table.model, &QStandardItemModel::dataChanged);
+    table.model.writes = 0;
     table.delegate->setModelData(table.editor(0), &table.model, table.model.index(0, 0));
     table.delegate->setModelData(table.editor(1), &table.model, table.model.index(1, 0));
-    QCOMPARE(changes.count(), 0);
+    QCOMPARE(table.model.writes, 0);
+    QCOMPARE(table.stored(0), QStringLiteral("хорошо"));
+    QCOMPARE(table.stored(1), QStringLiteral("5"));
 }
 
 void DelegatesTest::lineEditorModes_data()

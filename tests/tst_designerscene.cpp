@@ -267,7 +267,8 @@ void DesignerSceneTest::columnWidthDraggedAtBorder()
     QVERIFY(std::abs(table->columnsWidth.at(0) - 40.0) <= 1.0 / dpmm());
     QCOMPARE(table->columnsWidth.at(1), 40.0);
     QCOMPARE(table->x, 20.0);
-    QVERIFY(edited.count() >= 1);
+    // The release of the drag marks the template edited, once.
+    QCOMPARE(edited.count(), 1);
 
     const double border = 20.0 + table->columnsWidth.at(0);
     DesignerMouse::drag(view(), at(border, 35.0), at(border - 80.0, 35.0));

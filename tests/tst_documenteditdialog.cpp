@@ -317,9 +317,14 @@ void TestDocumentEditDialog::templateModeShapesTheForm()
 
 void TestDocumentEditDialog::missingTemplateLeavesTheFormEmpty()
 {
+    // A dialog that took another template first: nothing of it may stay.
     const int id = insertDocument("fio1, serial", "'Иванов', '116824'");
-    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(id + 100); });
+    openDialog([&](DocumentEditDialog *opened) { opened->fillFromTemplate(id); });
+    QCOMPARE(lineEdit(dialog, "lineEditSerial")->text(), QString("116824"));
+    dialog->fillFromTemplate(id + 100);
     QCOMPARE(lineEdit(dialog, "lineEditSerial")->text(), QString());
+    QCOMPARE(lineEdit(dialog, "lineEditFio_1")->text(), QString());
+    QVERIFY(!button(dialog, "pushButtonAdditonal")->isEnabled());
     QCOMPARE(dialog->editedRecordId(), -1);
 }
 

@@ -2,6 +2,7 @@
 // the written workbook and the hand-over to the system's spreadsheet program.
 #include "core/producttypeinfo.h"
 #include "database/database.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
@@ -115,9 +116,8 @@ void ExportCommandsTest::init()
     settings->setValue("askBeforeExportFrdo", true);
     settings->endGroup();
     answerer.reset(new ModalAnswerer);
-    window.reset(new MainWindow);
-    // The start-up task builds the export profiles.
-    QTest::qWait(300);
+    // The start-up task, which builds the export profiles, runs before the settings are read.
+    window = MainWindowStart::openSettled();
 }
 
 void ExportCommandsTest::cleanup()

@@ -6,6 +6,8 @@
 #include "database/database.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
+#include "editdialogsetup.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
@@ -197,7 +199,7 @@ FrdoDialog *FrdoDialogTest::openDialog(int id, bool *found)
         *found = loaded;
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
-    QTest::qWait(250);
+    waitForEditDialogSetUp(dialog);
     return dialog;
 }
 
@@ -715,7 +717,7 @@ void FrdoDialogTest::documentEditorOpensTheDialog()
     QVERIFY(button(editor, "pushButtonFrdo")->isEnabled());
     editor->setWindowModality(Qt::NonModal);
     editor->show();
-    QTest::qWait(250);
+    QVERIFY(waitForEditDialogSetUp(editor));
 
     // Unsaved edits of the document are settled first; Cancel opens nothing.
     typeText(lineEdit(editor, "lineEditProtocolNumber"), "7");
@@ -754,17 +756,16 @@ void FrdoDialogTest::enteredDataReachesTheRegistryExport()
     settings->beginGroup(ProductTypeInfo::appName());
     settings->setValue("last_started_version", ProductTypeInfo::versionString());
     settings->endGroup();
-    auto window = std::make_unique<MainWindow>();
-    QTest::qWait(300);
+    std::unique_ptr<MainWindow> window = MainWindowStart::openSettled();
 
     window->onDocumentEdit(2);
     QPointer<DocumentEditDialog> editor = window->findChild<DocumentEditDialog *>();
     QVERIFY(editor);
-    QTest::qWait(250);
+    QVERIFY(waitForEditDialogSetUp(editor));
     button(editor, "pushButtonFrdo")->click();
     dialog = editor->findChild<FrdoDialog *>();
     QVERIFY(dialog);
-    QTest::qWait(250);
+    QVERIFY(waitForEditDialogSetUp(dialog));
     button(dialog, "pushButtonAutoFill")->click();
 
     typeText(lineEdit(dialog, "lineEditSnils"), "12345678901");

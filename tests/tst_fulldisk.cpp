@@ -135,8 +135,8 @@ AdditionalEditDialog *TestFullDisk::openSupplement()
     supplement->loadSql(documentId);
     supplement->setWindowModality(Qt::NonModal);
     supplement->show();
-    QTest::qWait(600);
     waitForEditDialogSetUp(supplement);
+    waitForGradeEditors(supplement);
     return supplement;
 }
 

@@ -2,6 +2,7 @@
 #include "database/database.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/tipsdialog.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "modules/network/serveraddresses.h"
@@ -74,9 +75,7 @@ void TestHelpDialogs::cleanup()
 
 std::unique_ptr<MainWindow> TestHelpDialogs::openWindow()
 {
-    auto window = std::make_unique<MainWindow>();
-    QTest::qWait(300);
-    return window;
+    return MainWindowStart::openSettled();
 }
 
 QString TestHelpDialogs::tipShown(TipsDialog *tips) const

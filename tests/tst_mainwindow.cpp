@@ -8,6 +8,7 @@
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
+#include "mainwindowstart.h"
 #include "testenvironment.h"
 #include "typing.h"
 
@@ -37,6 +38,7 @@ private slots:
     void toolBarFollowsTheSelection_data();
     void toolBarFollowsTheSelection();
     void filterChangeHidesSelectionActions();
+    void toolBarFollowsSelectionChangesTheListDoesNotSignal();
     void selectAllCountsOnlyShownRows();
     void filterPanelAndItsSwitch();
     void typingInThePanelFiltersTheList();
@@ -95,10 +97,7 @@ void MainWindowTest::cleanup()
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow()
 {
-    auto opened = std::make_unique<MainWindow>();
-    // The settings are read by the 200 ms task.
-    QTest::qWait(300);
-    return opened;
+    return MainWindowStart::openSettled();
 }
 
 void MainWindowTest::selectIds(const QList<int> &ids)
@@ -130,7 +129,8 @@ void MainWindowTest::windowMenusAndToolBar()
 {
     window = openWindow();
     QVERIFY(window->isVisible());
-    QVERIFY(window->windowTitle().startsWith("Zvedoc") || !window->windowTitle().isEmpty());
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Велакс для документов о среднем профессиональном образовании v0.8.0"));
     QCOMPARE(window->minimumSize(), QSize(800, 600));
     QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
 
@@ -219,6 +219,33 @@ void MainWindowTest::filterChangeHidesSelectionActions()
     auto *name = window->findChild<QLineEdit *>("lineEditFio1");
     typeText(name, "а");
     QCOMPARE(visibleToolBarTexts(), QStringList{"Создать документ"});
+}
+
+// A reload resets the model, which empties the selection without selectionChanged; the list's
+// unselect() may come while a row is selected again. Either way the tool bar shows what the list shows.
+void MainWindowTest::toolBarFollowsSelectionChangesTheListDoesNotSignal()
+{
+    window = openWindow();
+    DocumentsTable *table = window->documentsTable();
+    const QStringList one{"Создать документ", "Редактировать документ", "Создать копию документа", "Печать",
+                          "Удалить"};
+    selectIds({2});
+    QCOMPARE(visibleToolBarTexts(), one);
+    auto *rows = qobject_cast<DocumentRowsModel *>(table->proxy()->sourceModel());
+    QVERIFY(rows);
+    rows->select();
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(visibleToolBarTexts(), QStringList{"Создать документ"});
+
+    selectIds({2});
+    emit table->unselect();
+    QCOMPARE(table->selectedVisibleIds(), QList<int>{2});
+    QCOMPARE(visibleToolBarTexts(), one);
+
+    // A sort keeps the selection without a signal: the actions stay.
+    table->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(table->selectedVisibleIds(), QList<int>{2});
+    QCOMPARE(visibleToolBarTexts(), one);
 }
 
 void MainWindowTest::selectAllCountsOnlyShownRows()

@@ -5,6 +5,7 @@
 #include "dialogs/documenteditdialog.h"
 #include "engine.h"
 #include "editdialogsetup.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/SelectTemplateDialog/selecttemplatedialog.h"
@@ -112,8 +113,7 @@ void TestMainWindowCommands::init()
                     reports + "/" + info.templateId + ".zvrpt");
     // Not a first start of a new version: no notice at start-up.
     Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
-    window.reset(new MainWindow);
-    QTest::qWait(250);
+    window = MainWindowStart::openSettled();
 }
 
 void TestMainWindowCommands::cleanup()

@@ -410,8 +410,18 @@ void ReportWindowTest::deleteFieldTakesEveryPartAndShowsPage()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
     window->grab();
-    // Nothing selected: nothing to delete.
+
+    // Nothing selected: the field that stays on the page is not the one to delete.
+    auto *kept = new TableField;
+    kept->columnCount = 1;
+    kept->columnsWidth = {30.0};
+    window->on_tableFieldCreated(kept);
+    sceneOf(window)->clearSelection();
+    QVERIFY(!sceneOf(window)->selectedFieldItem());
     window->on_actionDeleteField_triggered();
+    QCOMPARE(window->reportPage()->fields().size(), 1);
+    QCOMPARE(sceneOf(window)->fieldItems().size(), 1);
+    QCOMPARE(sceneOf(window)->fieldItems().first()->field(), kept);
 }
 
 void ReportWindowTest::keysNudgeAndMarkEdited()

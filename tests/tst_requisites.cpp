@@ -4,6 +4,7 @@
 #include "dialogs/optionsdialog.h"
 #include "engine.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
 #include "print/reportlist.h"
@@ -43,7 +44,6 @@ private slots:
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
-    void screenshots();
     // Last: the main window frees the database when it goes.
     void mainWindowMenuOpensTheRequisites();
 
@@ -89,26 +89,12 @@ void RequisitesTest::init()
     QCOMPARE(SqlHelpers::run("DROP TRIGGER IF EXISTS refuseRegion"), QString());
 }
 
-// ZV_SHOTS_DIR=<folder> keeps pictures of both dialogs for a look.
-void RequisitesTest::screenshots()
-{
-    const QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        QSKIP("ZV_SHOTS_DIR not set");
-    QPointer<OptionsDialog> options = openOptions();
-    QVERIFY(QTest::qWaitForWindowExposed(options));
-    QVERIFY(options->grab().save(shots + QStringLiteral("/options.png")));
-    QPointer<BossGuideDialog> directory = openDirectory(options);
-    QVERIFY(QTest::qWaitForWindowExposed(directory));
-    QVERIFY(directory->grab().save(shots + QStringLiteral("/bossguide.png")));
-    options->close();
-}
-
 void RequisitesTest::mainWindowMenuOpensTheRequisites()
 {
     Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    MainWindowStart::storeMarker();
     MainWindow window;
-    QTest::qWait(300);
+    QVERIFY(MainWindowStart::waitForSettings(window));
     auto *settings = window.findChild<QAction *>(QStringLiteral("actionSettings"));
     QVERIFY(settings);
     QCOMPARE(settings->text(), QStringLiteral("Настройки"));

@@ -1,6 +1,7 @@
 // A supplement filled in through its dialog for one student, then printed on blank 402.
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "editdialogsetup.h"
 #include "engine.h"
 #include "modalanswerer.h"
 #include "print/reportlist.h"
@@ -33,6 +34,7 @@ private:
     void addRow(const char *addButton, const char *viewName, const QStringList &texts, const QString &grade);
     QTableView *view(const char *name) const;
     void fillSupplement();
+    static void type(QLineEdit *field, const char *text);
 
     QPointer<AdditionalEditDialog> dialog;
     int student = 0;
@@ -56,6 +58,15 @@ void SupplementPrintTest::initTestCase()
 QTableView *SupplementPrintTest::view(const char *name) const
 {
     return dialog->findChild<QTableView *>(QLatin1String(name));
+}
+
+// Typed key by key, as the user does; a completer's list is closed as the user would close it.
+void SupplementPrintTest::type(QLineEdit *field, const char *text)
+{
+    QVERIFY(field);
+    typeText(field, QString::fromUtf8(text));
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 // Add, then type each text into the next cell as a user does, Return after each; then the grade.
@@ -88,8 +99,12 @@ void SupplementPrintTest::addRow(const char *addButton, const char *viewName, co
 
 void SupplementPrintTest::fillSupplement()
 {
-    dialog->findChild<QComboBox *>("comboBoxPreviousEducation")->lineEdit()->setText("основное общее образование");
-    dialog->findChild<QComboBox *>("comboBoxTotalCount")->lineEdit()->setText("3 года 10 месяцев");
+    QVERIFY(waitForEditDialogSetUp(dialog));
+    type(dialog->findChild<QLineEdit *>("lineEditPracticeTotalCount"), "22 нед.");
+    // Typing alone makes the work unsaved; the save below writes only then.
+    QVERIFY(dialog->hasUnsavedChanges());
+    type(dialog->findChild<QComboBox *>("comboBoxPreviousEducation")->lineEdit(), "основное общее образование");
+    type(dialog->findChild<QComboBox *>("comboBoxTotalCount")->lineEdit(), "3 года 10 месяцев");
     addRow("pushButtonAddDiscipline", "tableViewDisciplines", {"Русский язык", "72", "60"}, "отлично");
     addRow("pushButtonAddDiscipline", "tableViewDisciplines", {"Литература", "36,5", "30"}, "хорошо");
     addRow("pushButtonAddDiscipline", "tableViewDisciplines", {"Информатика", "96", "84"}, "зачтено");
@@ -104,17 +119,15 @@ void SupplementPrintTest::fillSupplement()
     modules->setCurrentIndex(modules->model()->index(1, 2));
     addRow("pushButtonAddDM", "tableViewDM", {"МДК.02.01 Внедрение ПО", "120", "90"}, "хорошо");
 
-    dialog->findChild<QLineEdit *>("lineEditPracticeTotalCount")->setText("22 нед.");
     addRow("pushButtonAddPractice", "tableViewPractices", {"Учебная практика", "4 нед."}, "отлично");
     addRow("pushButtonAddPractice", "tableViewPractices", {"Производственная практика", "18 нед."}, "хорошо");
-    dialog->findChild<QLineEdit *>("lineEditAttestationTotalCount")->setText("6 нед.");
+    type(dialog->findChild<QLineEdit *>("lineEditAttestationTotalCount"), "6 нед.");
     addRow("pushButtonAddAttestation", "tableViewAttestations", {"Защита дипломного проекта"}, "отлично");
     addRow("pushButtonAddCoursework", "tableViewCourseworks", {"Разработка учётной системы"}, "отлично");
 
     dialog->findChild<QComboBox *>("comboBoxExam_1")->setCurrentIndex(1);
-    dialog->findChild<QComboBox *>("comboBoxExam_3")->lineEdit()->setText("09.02.07-1-2025");
-    dialog->findChild<QLineEdit *>("lineEditExam_4")->setText("91");
-    dialog->setEdited();
+    type(dialog->findChild<QComboBox *>("comboBoxExam_3")->lineEdit(), "09.02.07-1-2025");
+    type(dialog->findChild<QLineEdit *>("lineEditExam_4"), "91");
 }
 
 void SupplementPrintTest::filledSupplementPrintsEveryRowInOrder()

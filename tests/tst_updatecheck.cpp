@@ -1,6 +1,7 @@
 #include "core/producttypeinfo.h"
 #include "database/database.h"
 #include "localhttpserver.h"
+#include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
 #include "modules/ZvMainWindow/mainwindow.h"
@@ -333,9 +334,7 @@ void TestUpdateCheck::malformedFilesCostNoMoreThanPlainOnes()
 
 std::unique_ptr<MainWindow> TestUpdateCheck::openWindow()
 {
-    auto window = std::make_unique<MainWindow>();
-    QTest::qWait(300);
-    return window;
+    return MainWindowStart::openSettled();
 }
 
 void TestUpdateCheck::interactiveCheckReportsEveryOutcome_data()

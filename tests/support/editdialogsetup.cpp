@@ -1,8 +1,37 @@
 #include "editdialogsetup.h"
 
+#include "modules/TableStruct/tablestruct.h"
+
 #include <QLineEdit>
+#include <QSqlTableModel>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, const char *what)
+{
+    if (QTest::qWaitFor(done, 30000))
+        return true;
+    qWarning("%s", what);
+    return false;
+}
+
+bool gradeEditorsOpen(const TableStruct *table)
+{
+    if (table->rateColumn < 1 || !table->view || !table->model)
+        return true;
+    for (int row = 0; row < table->model->rowCount(); ++row) {
+        if (!table->view->indexWidget(table->model->index(row, table->rateColumn)))
+            return false;
+    }
+    return true;
+}
+
+}
 
 bool waitForEditDialogSetUp(QWidget *dialog)
 {
@@ -13,8 +42,17 @@ bool waitForEditDialogSetUp(QWidget *dialog)
         }
         return true;
     };
-    if (QTest::qWaitFor(wired, 30000))
+    return waitFor(wired, "the edit dialog's set-up did not run");
+}
+
+bool waitForGradeEditors(QWidget *dialog)
+{
+    const auto opened = [dialog]() {
+        for (const TableStruct *table : dialog->findChildren<TableStruct *>()) {
+            if (!gradeEditorsOpen(table))
+                return false;
+        }
         return true;
-    qWarning("the edit dialog's set-up did not run");
-    return false;
+    };
+    return waitFor(opened, "the detail tables' grade editors did not open");
 }

@@ -7,4 +7,8 @@ class QWidget;
 // before that marks nothing edited. True once it has: every line edit then has a validator.
 bool waitForEditDialogSetUp(QWidget *dialog);
 
+// The detail tables open their grade editors 500 ms after construction. True once every row of
+// every table with a grade column has its editor.
+bool waitForGradeEditors(QWidget *dialog);
+
 #endif // EDITDIALOGSETUP_H

@@ -34,9 +34,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     connect(documents, &DocumentsTableAbstract::documentsPrint, engine, &Engine::onDocumentsPrint);
     // After the print request has unwound, so the print dialog is gone.
     connect(engine, &Engine::requisitesRequested, this, &MainWindow::openRequisites, Qt::QueuedConnection);
-    connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::onSelectionChanged);
-    connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::hideSelectionActions);
+    followSelection();
 
     auto *filter = new FilterDockWidget(this);
     filterPanel = filter;
@@ -52,7 +50,7 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     show();
     QApplication::processEvents();
     ui->actionFilter->setChecked(true);
-    hideSelectionActions();
+    onSelectionChanged();
     zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
 }
 
@@ -125,9 +123,16 @@ void MainWindow::onUpdateIcons(int selectedCount)
     ui->actionCopy->setVisible(selectedCount == 1);
 }
 
-void MainWindow::hideSelectionActions()
+// A model reset empties the selection and a sort moves it, both without selectionChanged, and
+// unselect() may arrive when a row is selected again: the tool bar reads the selection itself
+// every time, rather than trusting what a signal says about it.
+void MainWindow::followSelection()
 {
-    onUpdateIcons(0);
+    connect(documents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::onSelectionChanged);
+    connect(documents->model(), &QAbstractItemModel::modelReset, this, &MainWindow::onSelectionChanged);
+    connect(documents->model(), &QAbstractItemModel::layoutChanged, this, &MainWindow::onSelectionChanged);
+    connect(documents, &DocumentsTableAbstract::unselect, this, &MainWindow::onSelectionChanged);
 }
 
 void MainWindow::on_actionEditor_triggered()

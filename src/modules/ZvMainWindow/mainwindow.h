@@ -61,7 +61,7 @@ public slots:
 private:
     void buildCentralBox();
     void onSelectionChanged();
-    void hideSelectionActions();
+    void followSelection();
     DocumentEditDialog *openDocumentEditor();
     DocumentEditDialog *openTemplateRecordEditor();
 
