@@ -30,7 +30,6 @@ public:
 public slots:
     void exportData() override;
     void initExportProfiles() override;
-    void writeSettings() override;
     void readSettings() override;
     void on_actionExit_triggered();
     void onNewTemplate();
@@ -51,6 +50,9 @@ public slots:
     void on_actionShowToolbar_triggered(bool checked);
     void on_actionSettings_triggered();
     void on_actionPreferences_triggered();
+
+protected:
+    void storeWindowSettings() override;
 
 private:
     void buildCentralBox();
