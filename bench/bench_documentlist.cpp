@@ -280,8 +280,7 @@ void BM_ProgramStartup(benchmark::State &state)
     }
     BenchDatabase::close();
     const QString root = QDir::tempPath() + QStringLiteral("/program-startup");
-    QProcessEnvironment environment = ProgramRun::prepare(root, folder);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = ProgramRun::prepare(root, folder);
     const auto readLog = [root] { return ProgramRun::readLog(root); };
     double readySum = 0;
 

@@ -1,5 +1,5 @@
 // One supplement fed and printed to PDF at 100 and at 50,000 records, and batches at 50,000
-// records with their time and peak memory.
+// records with their time and peak memory, the memory also in a fresh process.
 #include "benchdatabase.h"
 
 #include "database/database.h"
@@ -10,7 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -141,7 +145,35 @@ void BM_PrintBatch(benchmark::State &state)
     }
 }
 
+// The batch as the first work of a new process of this program: what earlier benchmarks left
+// allocated cannot hide the batch's own growth.
+void BM_PrintBatchFreshProcess(benchmark::State &state)
+{
+    const QString filter = QStringLiteral("--benchmark_filter=^BM_PrintBatch/%1/").arg(state.range(0));
+    // The database is opened exclusively: the child can have it only once this process lets go.
+    BenchDatabase::close();
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--benchmark_format=json")});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the child benchmark failed");
+            return;
+        }
+        const QJsonArray runs = QJsonDocument::fromJson(child.readAllStandardOutput()).object().value("benchmarks").toArray();
+        if (runs.isEmpty()) {
+            state.SkipWithError("the child benchmark reported nothing");
+            return;
+        }
+        const QJsonObject run = runs.first().toObject();
+        state.SetIterationTime(run.value("real_time").toDouble() / 1000);
+        for (const char *counter : {"peakMB", "peakGrowthMB", "sheets"})
+            state.counters[counter] = run.value(QLatin1String(counter)).toDouble();
+    }
+}
+
 }
 
 BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintBatch)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFreshProcess)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,16 +11,22 @@
 
 namespace {
 
+// The same rows as the view, its two sums of hours included, read for the one record.
 const char *const detailsFloor =
-    "SELECT spoId, col1, col2, col3 FROM ("
+    "SELECT spoId, col1, col2, col3 FROM (SELECT DISTINCT * FROM ("
     " SELECT spoId, disciplineName AS col1, disciplineCount AS col2, disciplineRate AS col3,"
     "  1 AS order1, discId AS order2, 0 AS order3 FROM DisciplineDetails WHERE spoId = :id"
     " UNION ALL SELECT spoId, moduleName, moduleCount, moduleRate, 2, moduleId, -2 FROM ModuleDetails WHERE spoId = :id"
     " UNION ALL SELECT spoId, char(32, 32, 32) || dmName, dmCount, dmRate, 2, moduleId, dmId FROM DMDetails"
     "  WHERE spoId = :id"
-    " UNION ALL SELECT spoId, 'ВСЕГО часов теоретического обучения:', :total, 'х', 8, 0, 0 FROM SpoDocuments"
-    "  WHERE spoId = :id"
-    " UNION ALL SELECT spoId, 'в том числе аудиторных часов:', :audit, 'х', 9, 0, 0 FROM SpoDocuments"
+    " UNION ALL SELECT spoId, 'ВСЕГО часов теоретического обучения:', CASE WHEN IFNULL(customTotals, 0) = 0 THEN"
+    "  IFNULL((SELECT SUM(IFNULL(replace(disciplineCount, ',', '.'), 0)) FROM DisciplineDetails WHERE spoId = :id), 0)"
+    "  + IFNULL((SELECT SUM(IFNULL(replace(moduleCount, ',', '.'), 0)) FROM ModuleDetails WHERE spoId = :id), 0)"
+    "  ELSE replace(customTotalCount, ',', '.') END, 'х', 8, 0, 0 FROM SpoDocuments WHERE spoId = :id"
+    " UNION ALL SELECT spoId, 'в том числе аудиторных часов:', CASE WHEN IFNULL(customTotals, 0) = 0 THEN"
+    "  IFNULL((SELECT SUM(IFNULL(replace(disciplineCountAudit, ',', '.'), 0)) FROM DisciplineDetails"
+    "  WHERE spoId = :id), 0) + IFNULL((SELECT SUM(IFNULL(replace(moduleCountAudit, ',', '.'), 0)) FROM ModuleDetails"
+    "  WHERE spoId = :id), 0) ELSE replace(customAuditCount, ',', '.') END, 'х', 9, 0, 0 FROM SpoDocuments"
     "  WHERE spoId = :id"
     " UNION ALL SELECT spoId, 'Практика\\nв том числе:', practiceTotalCount || '\\n ', 'х\\n ', 10, 0, 0"
     "  FROM SpoDocuments WHERE spoId = :id"
@@ -30,7 +36,7 @@ const char *const detailsFloor =
     "  'х\\n ', 20, 0, 0 FROM SpoDocuments WHERE spoId = :id"
     " UNION ALL SELECT spoId, attestationName, 'x', attestationRate, 21, attId, 0 FROM AttestationDetails"
     "  WHERE spoId = :id"
-    ") ORDER BY order1, order2, order3";
+    ")) ORDER BY order1, order2, order3";
 
 const char *const totalsFloor =
     "SELECT :id, (SELECT IFNULL(SUM(IFNULL(replace(disciplineCount, ',', '.'), 0)), 0) FROM DisciplineDetails"
@@ -61,7 +67,10 @@ void runForOneRecord(benchmark::State &state, const std::function<void(QSqlQuery
     for (auto _ : state) {
         QSqlQuery query;
         prepare(query, id);
-        query.exec();
+        if (!query.exec()) {
+            state.SkipWithError("the query failed");
+            return;
+        }
         rows = readAll(query);
     }
     state.counters["rows"] = rows;
@@ -79,8 +88,6 @@ void runFloor(benchmark::State &state, const char *sql)
     runForOneRecord(state, [sql](QSqlQuery &query, int id) {
         query.prepare(QLatin1String(sql));
         query.bindValue(QStringLiteral(":id"), id);
-        query.bindValue(QStringLiteral(":total"), 0);
-        query.bindValue(QStringLiteral(":audit"), 0);
     });
 }
 

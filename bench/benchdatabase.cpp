@@ -236,6 +236,23 @@ bool BenchDatabase::open(int records)
     return true;
 }
 
+bool BenchDatabase::openCopy(int records)
+{
+    const QString folder = ensure(records);
+    if (folder.isEmpty())
+        return false;
+    close();
+    const QString copyFolder = benchRoot() + QStringLiteral("/copy-%1").arg(records);
+    QDir().mkpath(copyFolder);
+    const QString copyPath = copyFolder + QStringLiteral("/Zvedoc.db");
+    QFile::remove(copyPath);
+    if (!QFile::copy(folder + QStringLiteral("/Zvedoc.db"), copyPath))
+        return false;
+    writeDataPath(copyFolder);
+    Database::initPaths();
+    return Database::init() && Database::instance();
+}
+
 void BenchDatabase::close()
 {
     Database::release();

@@ -20,6 +20,9 @@ public:
     // That database becomes the program's own, opened as at start-up (Database::init);
     // nothing happens when it already is.
     static bool open(int records);
+    // A fresh copy of that database opened as the program's own, for a benchmark that writes and
+    // commits; the kept one stays as generated.
+    static bool openCopy(int records);
     // Frees the program's database, so another size can be opened.
     static void close();
     // A record in the middle of the file, as a user would pick one.

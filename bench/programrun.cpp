@@ -1,6 +1,7 @@
 #include "programrun.h"
 
 #include "core/producttypeinfo.h"
+#include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,21 +30,12 @@ bool ProgramRun::provideDictionary(const QString &dataFolder)
 QProcessEnvironment ProgramRun::prepare(const QString &root, const QString &dataFolder)
 {
     QDir(root).removeRecursively();
-    QDir().mkpath(root + QStringLiteral("/cfg/VuDadavaza"));
-    QDir().mkpath(root + QStringLiteral("/runtime"));
-    QDir().mkpath(root + QStringLiteral("/tmp"));
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    {
-        QSettings ini(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Zvedoc/dataPath"), dataFolder);
-        ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
-        ini.setValue(QStringLiteral("Zvedoc/showTipsOnStartup"), false);
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/cfg"));
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    const QProcessEnvironment environment = TestEnvironment::childEnvironment(root, dataFolder);
+    QSettings ini(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
+    ini.setValue(QStringLiteral("Zvedoc/showTipsOnStartup"), false);
+    ini.sync();
+    TestEnvironment::keepServersLocal(dataFolder);
     return environment;
 }
 

@@ -258,6 +258,7 @@ void DefaultTemplatesTest::freshStartPrints()
     const QString data = root + "/data";
     QProcess child;
     child.setProcessEnvironment(TestEnvironment::childEnvironment(root, data));
+    TestEnvironment::keepServersLocal(data);
     child.start(program, QStringList());
     QVERIFY(child.waitForStarted(5000));
     const QString log = root + "/cfg/VuDadavaza/debug.txt";

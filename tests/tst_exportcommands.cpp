@@ -5,8 +5,11 @@
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "registry/exportprogressdialog.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
+#include "testfiles.h"
+#include "tmpfsmount.h"
 #include "xlsxreadback.h"
 
 #include <QAction>
@@ -16,6 +19,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -45,6 +50,9 @@ private slots:
     void emptyListOpensNoFileDialog();
     void cancelledFileDialogWritesNothing();
     void failedSaveIsReportedAndNothingOpens();
+    void fullDiskIsReportedAndTheOlderFileKept();
+    void windowAnswersThroughoutALongExport();
+    void cancelStopsALongExport();
 
 private:
     void filterByName(const QString &name);
@@ -55,6 +63,9 @@ private:
     void noteProposedFile();
     void rejectNextFileDialog();
     XlsxReadBack::Sheet readBack(const QString &path);
+    // Many records in the list, for an export long enough to show its progress.
+    void addRecords(int count);
+    void removeAddedRecords();
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<ModalAnswerer> answerer;
@@ -66,6 +77,9 @@ private:
 
 namespace {
 const QString filterWarning = QStringLiteral("При экспорте в Excel будут применены текущие настройки фильтрации");
+const int firstAdded = 1000;
+// Long enough that the progress shows while the records are written.
+const int longExportRecords = 60000;
 }
 
 void ExportCommandsTest::openUrl(const QUrl &url)
@@ -295,6 +309,116 @@ void ExportCommandsTest::failedSaveIsReportedAndNothingOpens()
     answerer->expectBox("Ошибка", path);
     action("actionExport")->trigger();
     QVERIFY(answerer->allAnswered());
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void ExportCommandsTest::addRecords(int count)
+{
+    const QString error = SqlHelpers::run(
+        QString("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, fio3, regNumber, serial, number, issueDate, "
+                "professionName) SELECT %2 + i, 0, 'Фамилия' || i, 'Имя', 'Отчество', 'Р-' || i, '112404', i, "
+                "'2023-06-30', 'Информационные системы и программирование' FROM n")
+            .arg(count - 1)
+            .arg(firstAdded));
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    window->documentsTable()->updateData();
+}
+
+void ExportCommandsTest::removeAddedRecords()
+{
+    SqlHelpers::run(QString("DELETE FROM SpoDocuments WHERE spoId >= %1").arg(firstAdded));
+}
+
+// On a full disk the box says the export failed and why; the file it was to replace stays whole.
+void ExportCommandsTest::fullDiskIsReportedAndTheOlderFileKept()
+{
+    TmpfsMount disk(output.filePath("disk"), 512);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString path = disk.path() + "/register.xlsx";
+    QByteArray older(12000, Qt::Uninitialized);
+    for (char &byte : older)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    QVERIFY(TestFiles::writeFile(path, older));
+    QVERIFY(disk.fill(0));
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    answerer->expectBox("Экспорт в Excel", "register.xlsx", QDialogButtonBox::Yes);
+    answerer->expectBox("Ошибка", "Экспорт в Excel не выполнен.");
+
+    action("actionExport")->trigger();
+
+    QVERIFY(answerer->allAnswered());
+    const QString told = answerer->seenTexts().value(3);
+    QVERIFY2(told.contains("не хватает места") && told.contains(path), qPrintable(told));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(TestFiles::readFile(path), older);
+}
+
+// The export keeps the window answering: a timer goes on ticking while the records are
+// written and while the workbook is saved, and the progress dialog shows both.
+void ExportCommandsTest::windowAnswersThroughoutALongExport()
+{
+    addRecords(longExportRecords);
+    const QString path = output.filePath("long.xlsx");
+    answerer->tolerate("ExportProgressDialog");
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ticks;
+    QSet<QString> shown;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        auto *progress = window->findChild<ExportProgressDialog *>();
+        if (!progress)
+            return;
+        ticks << clock.elapsed();
+        if (progress->isVisible())
+            shown << progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "");
+    });
+    tick.start(5);
+
+    action("actionExport")->trigger();
+    tick.stop();
+    removeAddedRecords();
+
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QVERIFY2(shown.contains("Экспорт в Excel…"), qPrintable(QStringList(shown.values()).join(", ")));
+    QVERIFY2(shown.contains("Сохранение файла… (без конца)"), qPrintable(QStringList(shown.values()).join(", ")));
+    qint64 longestWait = 0;
+    for (int i = 1; i < ticks.size(); ++i)
+        longestWait = qMax(longestWait, ticks.at(i) - ticks.at(i - 1));
+    // The goal is 100 ms (see the benchmark); this leaves room for a machine busy with other work.
+    QVERIFY2(longestWait < 250, qPrintable(QString("the window waited %1 ms").arg(longestWait)));
+}
+
+void ExportCommandsTest::cancelStopsALongExport()
+{
+    addRecords(longExportRecords);
+    const QString path = output.filePath("cancelled.xlsx");
+    answerer->tolerate("ExportProgressDialog");
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    QString labelAfterCancel;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *progress = window->findChild<ExportProgressDialog *>();
+        if (!progress || !progress->isVisible() || !labelAfterCancel.isEmpty())
+            return;
+        progress->findChild<QPushButton *>()->click();
+        labelAfterCancel = progress->labelText();
+    });
+    poll.start(10);
+
+    action("actionExport")->trigger();
+    poll.stop();
+    removeAddedRecords();
+
+    QCOMPARE(labelAfterCancel, QStringLiteral("Экспорт прерывается…"));
     QVERIFY(opened.isEmpty());
     QVERIFY(!QFileInfo::exists(path));
 }

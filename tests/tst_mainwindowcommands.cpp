@@ -103,7 +103,7 @@ void TestMainWindowCommands::initTestCase()
 
 void TestMainWindowCommands::init()
 {
-    TestEnvironment::instance()->useFreshDataFolder();
+    TestEnvironment::keepServersLocal(TestEnvironment::instance()->useFreshDataFolder());
     Database::init();
     reports = Database::dataPath() + "/reports";
     QVERIFY(QDir().mkpath(reports));

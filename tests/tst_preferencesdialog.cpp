@@ -635,6 +635,7 @@ void PreferencesDialogTest::mainWindowAppliesTheProxyAndOpensOnePreferencesDialo
     dataSettings->setValue("Proxy/port", 1080);
     Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
     Database::userSettings()->setValue("Zvedoc/showTipsOnStartup", false);
+    TestEnvironment::keepServersLocal(data);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "stale.example", 8080));
 
     MainWindow window;

@@ -65,6 +65,7 @@ void TestStartup::cleanup()
 QProcessEnvironment TestStartup::environment(const QString &tempFolder) const
 {
     QProcessEnvironment env = TestEnvironment::childEnvironment(root.path(), root.path() + "/data");
+    TestEnvironment::keepServersLocal(root.path() + "/data");
     if (!tempFolder.isEmpty()) {
         QDir().mkpath(root.path() + "/" + tempFolder);
         env.insert("TMPDIR", root.path() + "/" + tempFolder);

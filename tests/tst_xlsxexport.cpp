@@ -2,15 +2,23 @@
 #include "filesizelimit.h"
 #include "registry/exportprofile.h"
 #include "registry/xlsxexport.h"
+#include "registry/xlsxworkfolder.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
+#include "tmpfsmount.h"
 #include "xlsxreadback.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+#include <utime.h>
 
 // The export profiles and the XLSX writer, read back the way a spreadsheet program reads the file.
 class XlsxExportTest : public QObject
@@ -31,19 +39,37 @@ private slots:
     void registerExportReadBack();
     void columnFormatsAndWidthOverrideTheDefaults();
 
+    void hostileCharactersBecomeValidText_data();
+    void hostileCharactersBecomeValidText();
+    void overlongCellNamesItsRecordAndColumn_data();
+    void overlongCellNamesItsRecordAndColumn();
+    void longestCellIsWrittenWhole();
+
     void failedQueryWritesNoFile();
     void unwritableTargetFails();
-    void failedWriteKeepsTheOlderFile();
+    void fullDiskKeepsTheOlderFile_data();
+    void fullDiskKeepsTheOlderFile();
+    void fileSizeLimitKeepsTheOlderFile_data();
+    void fileSizeLimitKeepsTheOlderFile();
+    void replacedFileKeepsItsPermissions();
     void cancelledExportWritesNoFile();
+    void cancelWhileSavingKeepsTheOlderFile();
+    void workFoldersOfKilledExportsAreRemoved();
+    void oldLocklessWorkFoldersAreRemoved();
     void documentRefusesRowsAlreadyWritten();
     void documentKeepsEveryCharacter();
 
 private:
     QString outputPath(const QString &name) const;
     XlsxReadBack::Sheet exportAndReadBack(const QString &profileKey, const QList<int> &ids);
+    XlsxReadBack::Sheet readBack(const QString &path);
+    // A file of random bytes at path, as an earlier export the user keeps.
+    QByteArray writeOlderFile(const QString &path);
+    // "Zvedoc-XXXXXX" folders in the temporary folder.
+    static QStringList workFolders(const QString &tempFolder = QDir::tempPath());
 
     ExportProfiles profiles;
-    QTemporaryDir output;
+    QTemporaryDir output{QDir::temp().filePath("xlsxtest-XXXXXX")};
 };
 
 namespace {
@@ -51,6 +77,89 @@ namespace {
 const int ivanov = 1;
 const int duplicateWithFormulas = 2;
 const int withoutRegistryData = 3;
+const int hostile = 60;
+const int firstGenerated = 1000;
+
+const char *const childVariable = "ZV_XLSX_CHILD";
+
+// Records added for one test, with registry data, gone again when it ends.
+class GeneratedRecords
+{
+public:
+    explicit GeneratedRecords(int count) : count(count)
+    {
+        error = SqlHelpers::run(QString("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, fio3, regNumber, serial, "
+                                        "number, issueDate, professionName) SELECT %2 + i, 0, 'Фамилия' || i, 'Имя', "
+                                        "'Отчество', 'Р-' || i, '112404', substr('0000000' || i, -7, 7), '2023-06-30', "
+                                        "'Информационные системы и программирование' FROM n")
+                                    .arg(count - 1)
+                                    .arg(firstGenerated));
+        error += SqlHelpers::run(QString("INSERT INTO SpoFrdo (spoId, fio1orig, docName) SELECT spoId, fio1, 'Диплом' "
+                                         "FROM SpoDocuments WHERE spoId >= %1")
+                                     .arg(firstGenerated));
+    }
+    ~GeneratedRecords()
+    {
+        SqlHelpers::run(QString("DELETE FROM SpoFrdo WHERE spoId >= %1").arg(firstGenerated));
+        SqlHelpers::run(QString("DELETE FROM SpoDocuments WHERE spoId >= %1").arg(firstGenerated));
+    }
+    QList<int> ids() const
+    {
+        QList<int> all;
+        for (int id = firstGenerated; id < firstGenerated + count; ++id)
+            all << id;
+        return all;
+    }
+
+    QString error;
+
+private:
+    int count;
+};
+
+// One record whose surname (and original surname, as a duplicate) is the given SQL expression.
+class HostileRecord
+{
+public:
+    explicit HostileRecord(const QString &stored)
+    {
+        error = SqlHelpers::run(QString("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, fio3, regNumber) "
+                                        "VALUES (%1, 0, %2, 'И', 'О', '5')")
+                                    .arg(hostile)
+                                    .arg(stored));
+        error += SqlHelpers::run(QString("INSERT INTO SpoFrdo (spoId, StateDuplicate, fio1orig) VALUES (%1, 1, %2)")
+                                     .arg(hostile)
+                                     .arg(stored));
+    }
+    ~HostileRecord()
+    {
+        SqlHelpers::run(QString("DELETE FROM SpoFrdo WHERE spoId = %1").arg(hostile));
+        SqlHelpers::run(QString("DELETE FROM SpoDocuments WHERE spoId = %1").arg(hostile));
+    }
+
+    QString error;
+};
+
+// What a child process tells on its standard output after "RESULT".
+struct ChildReport
+{
+    int result = -1;
+    QString error;
+};
+
+ChildReport parseReport(const QByteArray &output)
+{
+    ChildReport report;
+    const int at = output.indexOf("RESULT ");
+    if (at < 0)
+        return report;
+    const QByteArray rest = output.mid(at + 7);
+    const int lineEnd = rest.indexOf('\n');
+    report.result = rest.left(lineEnd).toInt();
+    report.error = QString::fromUtf8(rest.mid(lineEnd + 1)).trimmed();
+    return report;
+}
 
 // Spreadsheet column letters: 1 -> A, 27 -> AA.
 QString columnLetter(int column)
@@ -129,6 +238,32 @@ void XlsxExportTest::initTestCase()
 QString XlsxExportTest::outputPath(const QString &name) const
 {
     return output.filePath(name);
+}
+
+XlsxReadBack::Sheet XlsxExportTest::readBack(const QString &path)
+{
+    XlsxReadBack::Workbook workbook;
+    QString error;
+    if (!XlsxReadBack::read(path, &workbook, &error))
+        QTest::qFail(qPrintable("openpyxl cannot read the file: " + error), __FILE__, __LINE__);
+    return workbook.sheets.value(0);
+}
+
+QByteArray XlsxExportTest::writeOlderFile(const QString &path)
+{
+    QByteArray bytes(20000, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    if (!TestFiles::writeFile(path, bytes))
+        qWarning("cannot write %s", qPrintable(path));
+    return bytes;
+}
+
+QStringList XlsxExportTest::workFolders(const QString &tempFolder)
+{
+    QStringList names = QDir(tempFolder).entryList({XlsxWorkFolder::namePattern()}, QDir::Dirs | QDir::Hidden);
+    names.sort();
+    return names;
 }
 
 XlsxReadBack::Sheet XlsxExportTest::exportAndReadBack(const QString &profileKey, const QList<int> &ids)
@@ -409,44 +544,349 @@ void XlsxExportTest::unwritableTargetFails()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-void XlsxExportTest::failedWriteKeepsTheOlderFile()
+void XlsxExportTest::hostileCharactersBecomeValidText_data()
 {
-    const QString path = outputPath("older.xlsx");
-    QVERIFY(TestFiles::writeFile(path, "older export"));
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+
+    const QString r(QChar(0xFFFD));
+    QTest::newRow("NUL inside") << "CAST(X'61626300646566' AS TEXT)" << "abc" + r + "def";
+    QTest::newRow("control characters") << "'a' || char(1) || char(8) || char(11) || char(12) || char(14) || "
+                                           "char(31) || 'b'"
+                                        << "a" + r.repeated(6) + "b";
+    QTest::newRow("tab and line feed stay") << "'a' || char(9) || 'b' || char(10) || 'c'" << "a\tb\nc";
+    QTest::newRow("U+FFFE and U+FFFF") << "'a' || char(65534) || 'b' || char(65535)" << "a" + r + "b" + r;
+    QTest::newRow("starts with U+FFFE") << "char(65534) || 'Ив'" << r + "Ив";
+    // Not UTF-8 at all: each of its three bytes is replaced.
+    QTest::newRow("lone surrogate") << "CAST(X'61EDA08062' AS TEXT)" << "a" + r.repeated(3) + "b";
+    QTest::newRow("bytes that are not UTF-8") << "CAST(X'61FF62C3' AS TEXT)" << "a" + r + "b" + r;
+    QTest::newRow("overlong slash") << "CAST(X'C0AF41' AS TEXT)" << r + r + "A";
+    QTest::newRow("Cyrillic and emoji stay") << QString("'Ёлка %1 ё'").arg(QString::fromUcs4(U"\U0001F384"))
+                                             << QString::fromUcs4(U"Ёлка \U0001F384 ё");
+}
+
+// Through a field column, a joined column and a value function: every value of the record
+// reaches the workbook as text a spreadsheet program reads, and a NUL no longer ends it.
+void XlsxExportTest::hostileCharactersBecomeValidText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    HostileRecord record(stored);
+    QVERIFY2(record.error.isEmpty(), qPrintable(record.error));
+
     QString error;
-    XlsxExport::Result result;
-    {
-        FileSizeLimit disk(2000);
-        result = XlsxExport::write(profiles["FRDO"], {ivanov, duplicateWithFormulas}, path, QXlsx::Format(),
-                                   QXlsx::Format(), &error);
-    }
+    const QString frdoPath = outputPath("hostile-frdo.xlsx");
+    QCOMPARE(XlsxExport::write(profiles["FRDO"], {hostile}, frdoPath, QXlsx::Format(), QXlsx::Format(), &error),
+             XlsxExport::Result::Written);
+    const QStringList frdoRow = XlsxReadBack::rowTexts(readBack(frdoPath), 2);
+    QCOMPARE(frdoRow.value(18), expected);
+    QCOMPARE(frdoRow.value(43), expected);
+
+    const QString registerPath = outputPath("hostile-register.xlsx");
+    QCOMPARE(XlsxExport::write(profiles["export"], {hostile}, registerPath, QXlsx::Format(), QXlsx::Format(), &error),
+             XlsxExport::Result::Written);
+    QCOMPARE(XlsxReadBack::rowTexts(readBack(registerPath), 2).value(2), expected + " И О");
+}
+
+void XlsxExportTest::overlongCellNamesItsRecordAndColumn_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("FRDO field") << "FRDO" << "Имя получателя" << 40000;
+    QTest::newRow("register, joined") << "export" << "Фамилия, имя, отчество лица, получившего диплом"
+                                      << 40000 + int(QString("Длинный  Сергеевич").size());
+}
+
+// Excel holds at most 32,767 characters in a cell: the message says which record and column,
+// in Russian, instead of the library's English words and a cell position.
+void XlsxExportTest::overlongCellNamesItsRecordAndColumn()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(int, length);
+    const QString name = "replace(hex(zeroblob(40000)), '00', 'я')";
+    QCOMPARE(SqlHelpers::run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, fio3, regNumber) VALUES "
+                             "(70, 0, 'Длинный', " + name + ", 'Сергеевич', '777')"),
+             QString());
+    QCOMPARE(SqlHelpers::run("INSERT INTO SpoFrdo (spoId) VALUES (70)"), QString());
+    const QString path = outputPath("overlong.xlsx");
+    QString error;
+    const XlsxExport::Result result =
+        XlsxExport::write(profiles[key], {ivanov, 70}, path, QXlsx::Format(), QXlsx::Format(), &error);
+    QCOMPARE(SqlHelpers::run("DELETE FROM SpoFrdo WHERE spoId = 70"), QString());
+    QCOMPARE(SqlHelpers::run("DELETE FROM SpoDocuments WHERE spoId = 70"), QString());
+
     QCOMPARE(result, XlsxExport::Result::Failed);
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(TestFiles::readFile(path), QByteArray("older export"));
-    QCOMPARE(QDir(output.path()).entryList({"older*"}, QDir::Files), QStringList{"older.xlsx"});
+    const QLocale russian(QLocale::Russian);
+    for (const QString &part : QStringList{"«Длинный яяяя", "рег. номер 777", "строка 3 листа", "«" + column + "»",
+                                           russian.toString(length), russian.toString(32767)})
+        QVERIFY2(error.contains(part), qPrintable(error + "\nlacks: " + part));
+    QVERIFY2(error.size() < 400, qPrintable(error));
+    QVERIFY2(!error.contains("Excel's") && !error.contains("limit"), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void XlsxExportTest::longestCellIsWrittenWhole()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    HostileRecord record("replace(hex(zeroblob(32767)), '00', 'я')");
+    QVERIFY2(record.error.isEmpty(), qPrintable(record.error));
+    const QString path = outputPath("longest.xlsx");
+    QString error;
+    QCOMPARE(XlsxExport::write(profiles["FRDO"], {hostile}, path, QXlsx::Format(), QXlsx::Format(), &error),
+             XlsxExport::Result::Written);
+    QCOMPARE(XlsxReadBack::rowTexts(readBack(path), 2).value(18), QString(32767, QChar(0x044F)));
+}
+
+void XlsxExportTest::fullDiskKeepsTheOlderFile_data()
+{
+    QTest::addColumn<bool>("temporaryFolderFull");
+    QTest::addColumn<int>("bytesLeft");
+    QTest::addColumn<int>("records");
+
+    // A register of 200 records packs into less than the 16 KB a QSaveFile buffers.
+    QTest::newRow("target disk full") << false << 0 << 200;
+    QTest::newRow("target disk short of the workbook") << false << 8 * 1024 << 200;
+    QTest::newRow("target disk short of a larger workbook") << false << 64 * 1024 << 3000;
+    QTest::newRow("temporary folder full") << true << 0 << 200;
+    QTest::newRow("temporary folder short of the sheet") << true << 48 * 1024 << 2000;
+}
+
+// A real full disk: the export fails, says why in Russian, and the file it was to replace
+// stays whole byte for byte; nothing of it is left behind on either disk.
+void XlsxExportTest::fullDiskKeepsTheOlderFile()
+{
+    QFETCH(bool, temporaryFolderFull);
+    QFETCH(int, bytesLeft);
+    QFETCH(int, records);
+    TmpfsMount disk(outputPath("disk"), 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    GeneratedRecords generated(records);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+
+    const QString target = temporaryFolderFull ? outputPath("kept/older.xlsx") : disk.path() + "/older.xlsx";
+    const QByteArray older = writeOlderFile(target);
+    QVERIFY(disk.fill(bytesLeft));
+    const QString tempFolder = QDir::tempPath();
+    if (temporaryFolderFull)
+        qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    QString error;
+    const XlsxExport::Result result =
+        XlsxExport::write(profiles["export"], generated.ids(), target, QXlsx::Format(), QXlsx::Format(), &error);
+    qputenv("TMPDIR", QFile::encodeName(tempFolder));
+
+    QCOMPARE(result, XlsxExport::Result::Failed);
+    QVERIFY2(error.contains("не хватает места"), qPrintable(error));
+    QCOMPARE(TestFiles::readFile(target), older);
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             temporaryFolderFull ? QStringList{"older.xlsx"} : QStringList({".filler", "older.xlsx"}));
+    QCOMPARE(workFolders(disk.path()), QStringList());
+    QCOMPARE(workFolders(), QStringList());
+}
+
+void XlsxExportTest::fileSizeLimitKeepsTheOlderFile_data()
+{
+    QTest::addColumn<qint64>("limit");
+
+    QTest::newRow("4 KB") << qint64(4096);
+    QTest::newRow("64 KB") << qint64(65536);
+    // Below the unpacked sheet only by its last bytes: the library cuts the sheet's end without a word.
+    QTest::newRow("the sheet's last bytes") << qint64(-16);
+}
+
+// In a child process whose files may not grow past a limit, as on a disk that is full.
+void XlsxExportTest::fileSizeLimitKeepsTheOlderFile()
+{
+    QFETCH(qint64, limit);
+    if (limit < 0) {
+        QString why;
+        if (!XlsxReadBack::available(&why))
+            QSKIP(qPrintable(why));
+        GeneratedRecords generated(2000);
+        const QString whole = outputPath("unlimited.xlsx");
+        QString error;
+        QCOMPARE(XlsxExport::write(profiles["export"], generated.ids(), whole, QXlsx::Format(), QXlsx::Format(),
+                                   &error),
+                 XlsxExport::Result::Written);
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
+                                                ".getinfo('xl/worksheets/sheet1.xml').file_size)",
+                                          whole});
+        QVERIFY(python.waitForFinished(30000));
+        limit += python.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(limit > 100000);
+    }
+    const QString root = outputPath(QString("limited-%1").arg(limit));
+    const QString target = outputPath("limited.xlsx");
+    const QByteArray older = writeOlderFile(target);
+    QProcess child;
+    QProcessEnvironment env = TestEnvironment::childEnvironment(root, root + "/data");
+    env.insert(childVariable, QString("limit:%1:%2").arg(limit).arg(target));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput();
+    const ChildReport report = parseReport(output);
+
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(report.result, int(XlsxExport::Result::Failed));
+    QVERIFY2(report.error.startsWith("Не удалось"), qPrintable(report.error));
+    QCOMPARE(TestFiles::readFile(target), older);
+    QCOMPARE(QDir(outputPath("")).entryList({"limited*"}, QDir::Files | QDir::Hidden), QStringList{"limited.xlsx"});
+    QCOMPARE(workFolders(root + "/tmp"), QStringList());
+}
+
+void XlsxExportTest::replacedFileKeepsItsPermissions()
+{
+    const QString path = outputPath("shared.xlsx");
+    writeOlderFile(path);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions shared = QFile::permissions(path);
+    QString error;
+    QCOMPARE(XlsxExport::write(profiles["export"], {ivanov}, path, QXlsx::Format(), QXlsx::Format(), &error),
+             XlsxExport::Result::Written);
+    QCOMPARE(QFile::permissions(path), shared);
+    QVERIFY(TestFiles::readFile(path).startsWith("PK"));
 }
 
 void XlsxExportTest::cancelledExportWritesNoFile()
 {
-    QString inserts;
-    for (int id = 100; id < 700; ++id)
-        inserts += QString("%1(%2, 0, 'Запись %2')").arg(id == 100 ? "" : ",").arg(id);
-    QCOMPARE(SqlHelpers::run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1) VALUES " + inserts), QString());
-    QList<int> ids;
-    for (int id = 100; id < 700; ++id)
-        ids << id;
-    QList<int> reported;
+    GeneratedRecords generated(600);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+    QList<QPair<XlsxExport::Stage, int>> reported;
     const QString path = outputPath("cancelled.xlsx");
     QString error;
-    const auto result = XlsxExport::write(profiles["export"], ids, path, QXlsx::Format(), QXlsx::Format(), &error,
-                                          [&reported](int rows) {
-                                              reported << rows;
+    const auto result = XlsxExport::write(profiles["export"], generated.ids(), path, QXlsx::Format(), QXlsx::Format(),
+                                          &error, [&reported](XlsxExport::Stage stage, int rows) {
+                                              reported << qMakePair(stage, rows);
                                               return false;
                                           });
-    QCOMPARE(SqlHelpers::run("DELETE FROM SpoDocuments WHERE spoId >= 100"), QString());
     QCOMPARE(result, XlsxExport::Result::Cancelled);
-    QCOMPARE(reported, QList<int>{500});
+    QCOMPARE(reported, (QList<QPair<XlsxExport::Stage, int>>{{XlsxExport::Stage::Rows, 0}}));
     QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(workFolders(), QStringList());
+}
+
+void XlsxExportTest::cancelWhileSavingKeepsTheOlderFile()
+{
+    const QString path = outputPath("kept.xlsx");
+    const QByteArray older = writeOlderFile(path);
+    QList<int> rowsWhenSaving;
+    QString error;
+    const auto result = XlsxExport::write(profiles["export"], {ivanov, withoutRegistryData}, path, QXlsx::Format(),
+                                          QXlsx::Format(), &error, [&](XlsxExport::Stage stage, int rows) {
+                                              if (stage == XlsxExport::Stage::Saving)
+                                                  rowsWhenSaving << rows;
+                                              return stage != XlsxExport::Stage::Saving;
+                                          });
+    QCOMPARE(result, XlsxExport::Result::Cancelled);
+    QCOMPARE(rowsWhenSaving, QList<int>{2});
+    QCOMPARE(TestFiles::readFile(path), older);
+}
+
+namespace {
+
+// A second process that makes an export's work folder and holds it until killed.
+QString startHolder(QProcess &holder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childVariable, "hold");
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), QStringList());
+    QByteArray output;
+    while (!output.contains('\n') && holder.waitForReadyRead(30000))
+        output += holder.readAllStandardOutput();
+    return output.startsWith("FOLDER ") ? QString::fromUtf8(output.mid(7).trimmed()) : QString();
+}
+
+void kill(QProcess &holder)
+{
+    holder.kill();
+    holder.waitForFinished(10000);
+}
+
+void backdate(const QString &path, int days)
+{
+    const time_t then = time(nullptr) - days * 24 * 60 * 60;
+    const utimbuf times{then, then};
+    utime(QFile::encodeName(path).constData(), &times);
+}
+
+}
+
+// A killed export leaves its folder; the next export removes it, but never the folder of an
+// export that still runs, nor one of another user.
+void XlsxExportTest::workFoldersOfKilledExportsAreRemoved()
+{
+    QProcess running;
+    const QString inUse = startHolder(running);
+    QVERIFY2(QFileInfo(inUse).isDir(), qPrintable(inUse));
+    QProcess killed;
+    const QString leftover = startHolder(killed);
+    QVERIFY2(QFileInfo(leftover).isDir(), qPrintable(leftover));
+    QVERIFY(TestFiles::writeFile(leftover + "/book.xlsx", QByteArray(100000, 'x')));
+    kill(killed);
+    QProcess otherUsers;
+    const QString foreign = startHolder(otherUsers);
+    kill(otherUsers);
+    const bool canChangeOwner = geteuid() == 0 && chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+
+    const auto foldersBesides = [&](const XlsxWorkFolder &made, QStringList others) {
+        others << QFileInfo(made.path()).fileName();
+        if (canChangeOwner)
+            others << QFileInfo(foreign).fileName();
+        others.sort();
+        return others;
+    };
+    {
+        XlsxWorkFolder next;
+        QVERIFY(next.isValid());
+        const QStringList present = workFolders();
+        kill(running);
+        QCOMPARE(present, foldersBesides(next, {QFileInfo(inUse).fileName()}));
+    }
+    {
+        XlsxWorkFolder afterwards;
+        QCOMPARE(workFolders(), foldersBesides(afterwards, {}));
+    }
+    QDir(foreign).removeRecursively();
+    if (!canChangeOwner)
+        QSKIP("another user's folder: changing a folder's owner needs root");
+}
+
+// Versions without the lock left a folder holding the workbook only.
+void XlsxExportTest::oldLocklessWorkFoldersAreRemoved()
+{
+    const QString temp = QDir::tempPath();
+    const auto make = [&](const QString &name, const QString &file, int daysOld) {
+        QVERIFY(TestFiles::writeFile(temp + "/" + name + "/" + file, "x"));
+        backdate(temp + "/" + name + "/" + file, daysOld);
+        backdate(temp + "/" + name, daysOld);
+    };
+    make("Zvedoc-old001", "book.xlsx", 2);
+    make("Zvedoc-new001", "book.xlsx", 0);
+    make("Zvedoc-oth001", "notes.txt", 2);
+    make("Zvedoc-longer01", "book.xlsx", 2);
+    QVERIFY(QDir(temp).mkpath("Zvedoc-emp001"));
+    backdate(temp + "/Zvedoc-emp001", 2);
+
+    {
+        XlsxWorkFolder next;
+        QStringList expected{QFileInfo(next.path()).fileName(), "Zvedoc-new001", "Zvedoc-oth001"};
+        expected.sort();
+        QCOMPARE(workFolders(), expected);
+    }
+    QVERIFY(QFileInfo::exists(temp + "/Zvedoc-longer01"));
+    for (const char *name : {"Zvedoc-new001", "Zvedoc-oth001", "Zvedoc-longer01"})
+        QVERIFY(QDir(temp + "/" + QLatin1String(name)).removeRecursively());
 }
 
 void XlsxExportTest::documentRefusesRowsAlreadyWritten()
@@ -471,10 +911,12 @@ void XlsxExportTest::documentKeepsEveryCharacter()
         QSKIP(qPrintable(why));
     const QString emoji = QString::fromUcs4(U"Ёлка \U0001F384 ");
     const QString loneSurrogate = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QString forbidden = QStringLiteral("a") + QChar(0) + QChar(0x1F) + QChar(0xFFFE) + QStringLiteral("b");
     QXlsx::Document workbook;
     QVERIFY(workbook.writeString(1, 1, emoji));
     QVERIFY(workbook.writeString(1, 2, loneSurrogate));
     QVERIFY(workbook.writeString(1, 3, "  «Вектор» & <Ко>"));
+    QVERIFY(workbook.writeString(1, 4, forbidden));
     const QString path = outputPath("characters.xlsx");
     QVERIFY2(workbook.saveAs(path), qPrintable(workbook.errorString()));
 
@@ -482,8 +924,53 @@ void XlsxExportTest::documentKeepsEveryCharacter()
     QString error;
     QVERIFY2(XlsxReadBack::read(path, &read, &error), qPrintable(error));
     QCOMPARE(XlsxReadBack::rowTexts(read.sheets.value(0), 1),
-             (QStringList{emoji, QStringLiteral("a\uFFFDb"), "  «Вектор» & <Ко>"}));
+             (QStringList{emoji, QStringLiteral("a\uFFFDb"), "  «Вектор» & <Ко>", QStringLiteral("a\uFFFD\uFFFD\uFFFDb")}));
 }
 
-ZV_TEST_MAIN(XlsxExportTest)
+namespace {
+
+// The child's side: "limit:<bytes>:<target>" exports 2000 generated records with files limited
+// to that size; "hold" makes a work folder and keeps it until killed.
+int runChild(int argc, char **argv, const QString &task)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("VuDadavaza");
+    QCoreApplication::setApplicationName("Zvedoc");
+    if (task == "hold") {
+        XlsxWorkFolder folder;
+        std::printf("FOLDER %s\n", folder.isValid() ? qPrintable(folder.path()) : "");
+        std::fflush(stdout);
+        QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    const QStringList parts = task.split(':');
+    if (!Database::init())
+        return 2;
+    QString error;
+    if (!SqlHelpers::runSqlFile(QStringLiteral(ZV_FIXTURES_DIR "/export_documents.sql"), &error))
+        return 3;
+    GeneratedRecords generated(2000);
+    if (!generated.error.isEmpty())
+        return 4;
+    ExportProfiles profiles;
+    addStandardExportProfiles(profiles);
+    XlsxExport::Result result;
+    {
+        FileSizeLimit limit(rlim_t(parts.value(1).toLongLong()));
+        result = XlsxExport::write(profiles["export"], generated.ids(), parts.mid(2).join(':'), QXlsx::Format(),
+                                   QXlsx::Format(), &error);
+    }
+    std::printf("RESULT %d\n%s\n", int(result), error.toUtf8().constData());
+    return 0;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(childVariable))
+        return runChild(argc, argv, qEnvironmentVariable(childVariable));
+    return runTestObject<XlsxExportTest>(argc, argv);
+}
+
 #include "tst_xlsxexport.moc"

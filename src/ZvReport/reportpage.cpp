@@ -8,6 +8,7 @@
 #include "textfield.h"
 #include "units.h"
 #include "core/logging.h"
+#include "core/savefile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,7 +19,6 @@
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace {
 
@@ -156,19 +156,7 @@ bool ReportPage::save(const QString &path)
 
 bool ReportPage::writeFile(const QString &path, const QByteArray &data, QString *errorText) const
 {
-    // Unbuffered, so a short write (a full disk) shows here instead of vanishing in the buffer.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < data.size();) {
-        const qint64 count = file.write(data.constData() + done, data.size() - done);
-        written = count > 0;
-        done += count;
-    }
-    if (written && file.commit())
-        return true;
-    *errorText = file.errorString();
-    file.cancelWriting();
-    return false;
+    return saveFileWhole(path, data, errorText);
 }
 
 void ReportPage::fromJson(const QJsonObject &json)

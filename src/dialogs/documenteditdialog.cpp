@@ -75,10 +75,11 @@ void DocumentEditDialog::installValidators()
     }
 }
 
-// The supplement belongs to a stored record; the registry editor is not offered yet.
+// The supplement and the registry data belong to a stored record.
 void DocumentEditDialog::updateButtons()
 {
     form->pushButtonAdditonal->setEnabled(recordId >= 1);
+    form->pushButtonFrdo->setEnabled(recordId >= 1);
     form->pushButtonPrint->setEnabled(recordId >= 1 && !templateMode);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace Ui {
@@ -32,6 +34,7 @@ public slots:
     // Pasting a whole name into the surname field fills surname, name and patronymic.
     void splitFullName(const QString &text);
     void on_pushButtonAdditonal_clicked();
+    void on_pushButtonFrdo_clicked();
 
 protected:
     bool updateSql() override;
@@ -41,6 +44,8 @@ protected:
 private:
     void installValidators();
     void updateButtons();
+    // Opens an editor of the record shown once the record's own changes are settled.
+    void openRecordEditor(const std::function<AbstractEditDialog *()> &create);
     void readRecord(const QSqlQuery &record);
     bool insertEmptyRecord();
     bool copyTemplateSupplement();

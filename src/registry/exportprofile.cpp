@@ -35,6 +35,29 @@ void addValue(ExportProfile &profile, const QString &title, int width, const Val
     addColumn(profile, title, width).value = value;
 }
 
+// A value made of record fields and the fixed texts between them.
+void addJoined(ExportProfile &profile, const QString &title, int width, const QList<ExportPart> &parts)
+{
+    ExportColumn &column = addColumn(profile, title, width);
+    column.parts = parts;
+    column.value = [parts](const ExportRow &row) {
+        QString text;
+        for (const ExportPart &part : parts)
+            text += part.isField ? row.text(part.text) : part.text;
+        return text;
+    };
+}
+
+ExportPart field(const QString &name)
+{
+    return {true, name};
+}
+
+ExportPart text(const QString &fixed)
+{
+    return {false, fixed};
+}
+
 void addFormula(ExportProfile &profile, const QString &title, int width, const QString &formula,
                 const ValueFunction &result)
 {
@@ -43,9 +66,25 @@ void addFormula(ExportProfile &profile, const QString &title, int width, const Q
     column.value = result;
 }
 
+// "dd.MM.yyyy", put together by hand: the toolkit's formatter costs more than the rest of
+// a registry row's dates together.
 QString dateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    const auto digits = [](QChar *at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            at[i] = QLatin1Char(char('0' + value % 10));
+    };
+    QString text(10, QLatin1Char('.'));
+    digits(text.data(), day, 2);
+    digits(text.data() + 3, month, 2);
+    digits(text.data() + 6, year, 4);
+    return text;
 }
 
 ValueFunction dateOf(const QString &name)
@@ -99,24 +138,6 @@ QString sex(const ExportRow &row)
 QString snils(const ExportRow &row)
 {
     return formatSnils(row.text(QStringLiteral("snils")));
-}
-
-QString fullName(const ExportRow &row)
-{
-    return row.text(QStringLiteral("fio1")) + QLatin1Char(' ') + row.text(QStringLiteral("fio2"))
-           + QLatin1Char(' ') + row.text(QStringLiteral("fio3"));
-}
-
-QString blankNumbers(const ExportRow &row)
-{
-    return row.text(QStringLiteral("serial")) + QLatin1Char(' ') + row.text(QStringLiteral("number"))
-           + QStringLiteral(", ") + row.text(QStringLiteral("additionSerial")) + QLatin1Char(' ')
-           + row.text(QStringLiteral("additionNumber"));
-}
-
-ValueFunction joined(const QString &first, const QString &second)
-{
-    return [first, second](const ExportRow &row) { return row.text(first) + QStringLiteral(", ") + row.text(second); };
 }
 
 void addFrdoProfile(ExportProfiles &profiles)
@@ -190,16 +211,20 @@ void addRegisterProfile(ExportProfiles &profiles)
     addFormula(p, QStringLiteral("№ п/п"), 4, QStringLiteral("=ROW()-1"),
                [](const ExportRow &row) { return QString::number(row.recordNumber()); });
     addField(p, QStringLiteral("Регистрационный номер диплома"), 19, QStringLiteral("regNumber"));
-    addValue(p, QStringLiteral("Фамилия, имя, отчество лица, получившего диплом"), 19, fullName);
-    addValue(p, QStringLiteral("Серия и номер бланка диплома; серия и номер бланка приложения к диплому"), 19,
-             blankNumbers);
+    const ExportPart blank = text(QStringLiteral(" "));
+    const ExportPart comma = text(QStringLiteral(", "));
+    addJoined(p, QStringLiteral("Фамилия, имя, отчество лица, получившего диплом"), 19,
+              {field(QStringLiteral("fio1")), blank, field(QStringLiteral("fio2")), blank, field(QStringLiteral("fio3"))});
+    addJoined(p, QStringLiteral("Серия и номер бланка диплома; серия и номер бланка приложения к диплому"), 19,
+              {field(QStringLiteral("serial")), blank, field(QStringLiteral("number")), comma,
+               field(QStringLiteral("additionSerial")), blank, field(QStringLiteral("additionNumber"))});
     addField(p, QStringLiteral("Дата выдачи диплома"), 19, QStringLiteral("issueDate"));
     addField(p, QStringLiteral("Наименование профессии/направления подготовки наименование присвоенной квалификации"),
              24, QStringLiteral("professionName"));
-    addValue(p, QStringLiteral("Дата и номер протокола Государственной экзаменационной комиссии"), 19,
-             joined(QStringLiteral("decisionDate"), QStringLiteral("protocolNumber")));
-    addValue(p, QStringLiteral("Дата и номер приказа об отчислении выпускника"), 19,
-             joined(QStringLiteral("deductionDate"), QStringLiteral("deductionNumber")));
+    addJoined(p, QStringLiteral("Дата и номер протокола Государственной экзаменационной комиссии"), 19,
+              {field(QStringLiteral("decisionDate")), comma, field(QStringLiteral("protocolNumber"))});
+    addJoined(p, QStringLiteral("Дата и номер приказа об отчислении выпускника"), 19,
+              {field(QStringLiteral("deductionDate")), comma, field(QStringLiteral("deductionNumber"))});
     // Signature boxes: empty but bordered.
     addField(p, QStringLiteral("Подпись руководителя подразделения организации, выдающей диплом"), 19,
              QStringLiteral(" "));

@@ -10,6 +10,14 @@
 
 #include <functional>
 
+// One piece of a cell joined from several: a record field, or a fixed text between fields.
+struct ExportPart
+{
+    bool isField = false;
+    // The field's name, or the text itself.
+    QString text;
+};
+
 // One sheet column of an export. Its cell comes from formula, else field, else value.
 struct ExportColumn
 {
@@ -26,6 +34,9 @@ struct ExportColumn
     // record value that starts with "=" stays text. Then `value` gives the number shown
     // until the spreadsheet calculates the formula itself.
     QString formula;
+    // A cell that only joins fields and fixed texts ("fio1 fio2 fio3") lists them here as well as
+    // in `value`: the writer then joins the stored texts itself, which a large sheet notices.
+    QList<ExportPart> parts;
 };
 
 struct ExportProfile

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-ExportQuery::ExportQuery(const QString &sql)
+ExportQuery::ExportQuery(const QString &sql, const QByteArray &textParameter) : parameter(textParameter)
 {
     Database::init();
     sqlite3 *handle = sqliteHandle(QSqlDatabase::database());
@@ -18,7 +18,10 @@ ExportQuery::ExportQuery(const QString &sql)
         return;
     }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK) {
+    const bool prepared = sqlite3_prepare_v2(handle, text.constData(), text.size(), &statement, nullptr) == SQLITE_OK;
+    if (!prepared
+        || (!parameter.isNull()
+            && sqlite3_bind_text(statement, 1, parameter.constData(), parameter.size(), SQLITE_STATIC) != SQLITE_OK)) {
         error = QString::fromUtf8(sqlite3_errmsg(handle));
         zvDebug() << error << " " << sql;
         sqlite3_finalize(statement);
@@ -99,12 +102,12 @@ QString ExportQuery::text(int index) const
     return QString::fromUtf8(stored, sqlite3_column_bytes(statement, index));
 }
 
-const char *ExportQuery::utf8(int index) const
+std::string_view ExportQuery::utf8(int index) const
 {
     if (!hasColumn(index))
-        return "";
-    const unsigned char *stored = sqlite3_column_text(statement, index);
-    return stored ? reinterpret_cast<const char *>(stored) : "";
+        return std::string_view();
+    const char *stored = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+    return stored ? std::string_view(stored, size_t(sqlite3_column_bytes(statement, index))) : std::string_view();
 }
 
 qint64 ExportQuery::integer(int index) const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 struct sqlite3_stmt;
 
 // The records of an export, read straight from SQLite on the program's own connection: the
@@ -13,7 +15,8 @@ struct sqlite3_stmt;
 class ExportQuery
 {
 public:
-    explicit ExportQuery(const QString &sql);
+    // A text parameter, when given, is bound to the statement's first placeholder.
+    explicit ExportQuery(const QString &sql, const QByteArray &textParameter = QByteArray());
     ~ExportQuery();
     ExportQuery(const ExportQuery &) = delete;
     ExportQuery &operator=(const ExportQuery &) = delete;
@@ -33,14 +36,15 @@ public:
     QVariant value(int index) const;
     // The stored value as text, empty for NULL and for a column that is not there.
     QString text(int index) const;
-    // The same as UTF-8, valid until the next step.
-    const char *utf8(int index) const;
+    // The same as UTF-8, valid until the next step; it may hold NULs.
+    std::string_view utf8(int index) const;
     // NULL and text that is not a number give 0.
     qint64 integer(int index) const;
 
 private:
     bool hasColumn(int index) const;
 
+    QByteArray parameter;
     sqlite3_stmt *statement = nullptr;
     int columns = 0;
     int position = 0;

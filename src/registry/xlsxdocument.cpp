@@ -1,7 +1,11 @@
 #include "xlsxdocument.h"
 
+#include "core/safefilecopy.h"
+#include "registry/xlsxcheck.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QLocale>
 
 #include <xlsxwriter.h>
 
@@ -37,25 +41,59 @@ uint8_t libraryAlignment(Format::VerticalAlignment alignment)
     return LXW_ALIGN_VERTICAL_BOTTOM;
 }
 
+// In Russian, for the user; the library's own words only where nothing better is known.
 QString libraryMessage(int libraryError)
 {
-    return QString::fromUtf8(lxw_strerror(lxw_error(libraryError)));
+    switch (libraryError) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("не хватило памяти");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("не удалось создать файл книги");
+    case LXW_ERROR_CREATING_TMPFILE:
+        return QStringLiteral("не удалось создать временный файл");
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("не удалось прочитать временный файл");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("не удалось упаковать книгу");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+        return QStringLiteral("такое имя листа Excel не примет");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("текст длиннее %1 знаков, больше Excel в ячейку не вмещает")
+            .arg(QLocale(QLocale::Russian).toString(CellText::maxLength));
+    default:
+        return QStringLiteral("ошибка библиотеки libxlsxwriter: %1")
+            .arg(QString::fromUtf8(lxw_strerror(lxw_error(libraryError))));
+    }
+}
+
+// Room for the sheet's data twice (once unpacked, once packed) and the rest of the workbook.
+qint64 roomToBuild(qint64 rowBytes)
+{
+    return 2 * rowBytes + 1024 * 1024;
 }
 
 }
 
 Document::Document()
-    : workDirPath(QFile::encodeName(workDir.path())),
-      bookPath(workDir.filePath(QStringLiteral("book.xlsx"))),
+    : workPath(QFile::encodeName(workFolder.path())),
+      bookPath(workFolder.filePath(QStringLiteral("book.xlsx"))),
       sheetName(QStringLiteral("Sheet1"))
 {
-    if (!workDir.isValid()) {
-        fail(QStringLiteral("Не удалось создать временную папку: %1").arg(workDir.errorString()));
+    if (!workFolder.isValid()) {
+        fail(workFolder.errorString());
         return;
     }
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = workDirPath.data();
+    options.tmpdir = workPath.data();
     book = workbook_new_opt(QFile::encodeName(bookPath).constData(), &options);
     if (!book)
         fail(QStringLiteral("Не удалось создать книгу Excel."));
@@ -70,25 +108,37 @@ Document::~Document()
 
 bool Document::writeString(int row, int column, const QString &text, const Format &format)
 {
-    return writeUtf8String(row, column, utf8(text), format);
+    return writeCellText(row, column, cellText.fromUtf16(text), format);
 }
 
-bool Document::writeUtf8String(int row, int column, const char *text, const Format &format)
+bool Document::writeUtf8String(int row, int column, std::string_view text, const Format &format)
+{
+    return writeCellText(row, column, cellText.fromUtf8(text), format);
+}
+
+bool Document::writeCellText(int row, int column, const char *text, const Format &format)
 {
     if (!isCell(row, column) || !enterRow(row))
         return false;
+    if (cellText.isTooLong())
+        return fail(QStringLiteral("в тексте %1 знаков, а Excel вмещает в ячейку не больше %2")
+                        .arg(QLocale(QLocale::Russian).toString(cellText.length()),
+                             QLocale(QLocale::Russian).toString(CellText::maxLength)));
     return check(worksheet_write_string(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text,
-                                        workbookFormat(format)),
-                 "Ячейка", row, column);
+                                        workbookFormat(format)));
 }
 
 bool Document::writeFormula(int row, int column, const QString &formula, const Format &format, double result)
 {
     if (!isCell(row, column) || !enterRow(row))
         return false;
+    // A profile writes one formula in every row.
+    if (formula != lastFormula) {
+        lastFormula = formula;
+        lastFormulaUtf8 = formula.toUtf8();
+    }
     return check(worksheet_write_formula_num(worksheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                             formula.toUtf8().constData(), workbookFormat(format), result),
-                 "Формула в ячейке", row, column);
+                                             lastFormulaUtf8.constData(), workbookFormat(format), result));
 }
 
 bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
@@ -96,8 +146,7 @@ bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
     if (!isCell(1, firstColumn) || !isCell(1, lastColumn))
         return false;
     return check(worksheet_set_column(worksheet, lxw_col_t(firstColumn - 1), lxw_col_t(lastColumn - 1), width,
-                                      nullptr),
-                 "Ширина столбцов", firstColumn, lastColumn);
+                                      nullptr));
 }
 
 bool Document::setRowHeight(int firstRow, int lastRow, double height)
@@ -105,7 +154,7 @@ bool Document::setRowHeight(int firstRow, int lastRow, double height)
     for (int row = firstRow; row <= lastRow; ++row) {
         if (!isCell(row, 1) || !enterRow(row))
             return false;
-        if (!check(worksheet_set_row(worksheet, lxw_row_t(row - 1), height, nullptr), "Высота строки", row))
+        if (!check(worksheet_set_row(worksheet, lxw_row_t(row - 1), height, nullptr)))
             return false;
     }
     return true;
@@ -129,58 +178,49 @@ bool Document::renameSheet(const QString &oldName, const QString &newName)
     return true;
 }
 
-bool Document::saveAs(const QString &fileName)
+bool Document::build()
 {
-    if (!finishWorkbook())
+    if (finished)
+        return error.isEmpty();
+    if (!error.isEmpty() || !sheet())
         return false;
-    QFile built(bookPath);
-    if (!built.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось прочитать собранную книгу: %1").arg(built.errorString()));
-    QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, target.errorString()));
-    const QByteArray bytes = built.readAll();
-    if (target.write(bytes) != bytes.size() || !target.commit())
-        return fail(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, target.errorString()));
-    return true;
+    const qint64 bytes = rowBytes();
+    const bool rowsWritten = rowsReachedTheDisk();
+    finished = true;
+    const lxw_error closed = workbook_close(book);
+    book = nullptr;
+    worksheet = nullptr;
+    QString problem;
+    if (!rowsWritten)
+        problem = QStringLiteral("временный файл листа записан не полностью");
+    else if (closed != LXW_NO_ERROR)
+        problem = libraryMessage(closed);
+    else if (XlsxCheck::isWhole(bookPath, &problem))
+        return true;
+    return fail(QStringLiteral("Не удалось собрать книгу во временной папке «%1»: %2.")
+                    .arg(QDir::toNativeSeparators(workFolder.path()),
+                         SafeFileCopy::writeFailureReason(workFolder.path(), roomToBuild(bytes), problem)));
+}
+
+bool Document::saveAs(const QString &fileName, const std::atomic_bool *cancelled)
+{
+    if (!build())
+        return false;
+    QString copyError;
+    switch (SafeFileCopy::copy(bookPath, fileName, cancelled, &copyError)) {
+    case SafeFileCopy::Result::Copied:
+        return true;
+    case SafeFileCopy::Result::Cancelled:
+        return false;
+    case SafeFileCopy::Result::Failed:
+        break;
+    }
+    return fail(copyError);
 }
 
 QString Document::errorString() const
 {
     return error;
-}
-
-// Into a buffer kept from cell to cell: one allocation per cell would show in a large sheet.
-// A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
-const char *Document::utf8(const QString &text)
-{
-    utf8Buffer.clear();
-    const int size = text.size();
-    const QChar *units = text.constData();
-    for (int i = 0; i < size; ++i) {
-        uint code = units[i].unicode();
-        if (QChar::isSurrogate(code)) {
-            const bool paired = QChar::isHighSurrogate(code) && i + 1 < size && units[i + 1].isLowSurrogate();
-            code = paired ? QChar::surrogateToUcs4(units[i], units[i + 1]) : 0xFFFD;
-            i += paired ? 1 : 0;
-        }
-        if (code < 0x80) {
-            utf8Buffer += char(code);
-        } else if (code < 0x800) {
-            utf8Buffer += char(0xC0 | (code >> 6));
-            utf8Buffer += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8Buffer += char(0xE0 | (code >> 12));
-            utf8Buffer += char(0x80 | ((code >> 6) & 0x3F));
-            utf8Buffer += char(0x80 | (code & 0x3F));
-        } else {
-            utf8Buffer += char(0xF0 | (code >> 18));
-            utf8Buffer += char(0x80 | ((code >> 12) & 0x3F));
-            utf8Buffer += char(0x80 | ((code >> 6) & 0x3F));
-            utf8Buffer += char(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8Buffer.c_str();
 }
 
 lxw_worksheet *Document::sheet()
@@ -219,11 +259,17 @@ lxw_format *Document::workbookFormat(const Format &format)
     return made;
 }
 
-// A row left behind has already gone to the file.
+// A row left behind has already gone to the file. The library does not look whether it got
+// there, so that is checked here, row by row.
 bool Document::enterRow(int row)
 {
     if (row < currentRow)
         return fail(QStringLiteral("Строка %1 уже записана, сейчас пишется строка %2.").arg(row).arg(currentRow));
+    if (row > currentRow && worksheet->optimize_tmpfile && ferror(worksheet->optimize_tmpfile))
+        return fail(QStringLiteral("Не удалось записать лист во временную папку «%1»: %2.")
+                        .arg(QDir::toNativeSeparators(workFolder.path()),
+                             SafeFileCopy::writeFailureReason(workFolder.path(), roomToBuild(rowBytes()),
+                                                              QStringLiteral("временный файл не записан"))));
     currentRow = row;
     return true;
 }
@@ -238,14 +284,9 @@ bool Document::isCell(int row, int column)
 }
 
 // The text is made only on failure: this runs for every cell.
-bool Document::check(int libraryError, const char *what, int first, int second)
+bool Document::check(int libraryError)
 {
-    if (libraryError == LXW_NO_ERROR)
-        return true;
-    QString place = QString::number(first);
-    if (second >= 0)
-        place += QStringLiteral(", ") + QString::number(second);
-    return fail(QStringLiteral("%1 (%2): %3").arg(QString::fromUtf8(what), place, libraryMessage(libraryError)));
+    return libraryError == LXW_NO_ERROR || fail(libraryMessage(libraryError));
 }
 
 bool Document::fail(const QString &text)
@@ -255,21 +296,16 @@ bool Document::fail(const QString &text)
     return false;
 }
 
-bool Document::finishWorkbook()
+bool Document::rowsReachedTheDisk()
 {
-    if (finished)
-        return error.isEmpty();
-    if (!error.isEmpty())
-        return false;
-    if (!sheet())
-        return false;
-    finished = true;
-    const lxw_error closed = workbook_close(book);
-    book = nullptr;
-    worksheet = nullptr;
-    if (closed != LXW_NO_ERROR)
-        return fail(QStringLiteral("Не удалось собрать книгу: %1").arg(libraryMessage(closed)));
-    return true;
+    FILE *rows = worksheet ? worksheet->optimize_tmpfile : nullptr;
+    return !rows || (fflush(rows) == 0 && !ferror(rows));
+}
+
+qint64 Document::rowBytes() const
+{
+    FILE *rows = worksheet ? worksheet->optimize_tmpfile : nullptr;
+    return rows ? qint64(ftell(rows)) : 0;
 }
 
 }

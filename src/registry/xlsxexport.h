@@ -4,6 +4,7 @@
 #include "registry/exportprofile.h"
 #include "registry/xlsxdocument.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -18,8 +19,13 @@ namespace XlsxExport {
 
 enum class Result { Written, Cancelled, Failed };
 
-// Told the number of data rows written so far; answering false stops the export.
-using Progress = std::function<bool(int rowsWritten)>;
+// Rows: the records are being written, rowsWritten so far. Saving: the workbook is being
+// packed, checked and copied into place in the background.
+enum class Stage { Rows, Saving };
+
+// Called as each stage begins and then every few hundredths of a second, so whoever shows
+// it can keep the window answering; answering false stops the export.
+using Progress = std::function<bool(Stage stage, int rowsWritten)>;
 
 // "<folder>/Zvedoc-<profile>-export-<yyyy-MM-dd>.xlsx"
 QString defaultFileName(const QString &documentsFolder, const QString &profileName, const QDate &day);
@@ -27,18 +33,23 @@ QString defaultFileName(const QString &documentsFolder, const QString &profileNa
 // What a column gives for the current record: its formula, its field's text or its value.
 QString cellText(const ExportColumn &column, const ExportRow &row);
 
-// The profile's query restricted to the documents with these ids.
-QString statement(const ExportProfile &profile, const QList<int> &ids);
+// The profile's query restricted to the documents whose ids it is given as a JSON list
+// (idList). A list in the statement's text would take SQLite a tenth of a second to parse
+// at 200,000 ids, and the window waits for that.
+QString statement(const ExportProfile &profile);
+QByteArray idList(const QList<int> &ids);
 
 // Empty formats get the defaults: bordered, wrapped and centred titles; bordered text cells.
-// Writes nothing at fileName unless the whole workbook was built; errorText says why it failed.
+// Writes nothing at fileName unless the whole workbook was built and checked; a file already
+// there stays whole until it is replaced. errorText says, in Russian, why it failed.
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText,
              const Progress &progress = Progress());
 
-// The data rows from firstRow on, one per record of the query.
+// The data rows from firstRow on, one per record of the query. A cell that cannot be written
+// names its record and column in errorText.
 Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, ExportQuery &query, int firstRow,
-                 const QXlsx::Format &dataFormat, const Progress &progress = Progress());
+                 const QXlsx::Format &dataFormat, QString *errorText, const Progress &progress = Progress());
 
 }
 

@@ -70,11 +70,19 @@ QStringList ModalAnswerer::unexpected() const
     return unexpectedWidgets;
 }
 
+void ModalAnswerer::tolerate(const char *className)
+{
+    tolerated << QByteArray(className);
+}
+
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || modal == lastAnswered)
         return;
+    for (const QByteArray &className : qAsConst(tolerated))
+        if (modal->inherits(className.constData()))
+            return;
     if (!expectations.isEmpty() && answer(modal, expectations.first())) {
         expectations.removeFirst();
         lastAnswered = modal;

@@ -38,6 +38,8 @@ public:
     void expectFileDialog(const QString &path);
     // Any modal dialog that inherits className: reject it.
     void expectAnyAndReject(const char *className = "QDialog");
+    // Modal dialogs that inherit className come and go on their own: leave them be.
+    void tolerate(const char *className);
 
     bool allAnswered() const;
     int pending() const;
@@ -71,6 +73,7 @@ private:
     QPointer<QWidget> lastUnexpected;
     QElapsedTimer unexpectedFor;
     QPointer<QWidget> lastAnswered;  // its queued answer may not have run yet
+    QList<QByteArray> tolerated;
 };
 
 #endif // MODALANSWERER_H

@@ -1,6 +1,7 @@
 #include "testenvironment.h"
 
 #include "database/database.h"
+#include "modules/network/serveraddresses.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,15 @@
 namespace {
 TestEnvironment *current = nullptr;
 
+// The tips that open at start-up would stand in the way of every test of the main window.
 void writeDataPathIni(const QString &settingsFolder, const QString &dataPath)
 {
     QDir().mkpath(settingsFolder);
     QSettings ini(settingsFolder + "/settings.ini", QSettings::IniFormat);
     ini.beginGroup("Zvedoc");
     ini.setValue("dataPath", dataPath);
+    if (!ini.contains("showTipsOnStartup"))
+        ini.setValue("showTipsOnStartup", false);
     ini.endGroup();
     ini.sync();
 }
@@ -28,6 +32,18 @@ TestEnvironment::TestEnvironment()
     useFoldersBelow(base);
     currentDataPath = base + "/data";
     writeDataPathIni(settingsPath(), currentDataPath);
+    keepServersLocal(currentDataPath);
+}
+
+void TestEnvironment::keepServersLocal(const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder);
+    QSettings ini(dataFolder + "/settings.ini", QSettings::IniFormat);
+    const QString closed = QStringLiteral("http://127.0.0.1:9");
+    ini.setValue(QLatin1String(ServerAddresses::updateServerKey), closed);
+    ini.setValue(QLatin1String(ServerAddresses::bannerServerKey), closed);
+    ini.setValue(QLatin1String(ServerAddresses::forumPageKey), closed + QStringLiteral("/forum"));
+    ini.sync();
 }
 
 void TestEnvironment::useFoldersBelow(const QString &base)

@@ -28,6 +28,11 @@ public:
     // Writes dataPath into the user settings file, as the preferences would.
     void setDataPath(const QString &path);
 
+    // Points the update, banner and forum addresses of the data settings file in dataFolder at a
+    // closed port of 127.0.0.1, so no test reaches the maker's servers. Done for the first data
+    // folder; a test that shows the main window on another folder calls it for that one.
+    static void keepServersLocal(const QString &dataFolder);
+
     // Environment for a child process run of the program, with its own folders.
     static QProcessEnvironment childEnvironment(const QString &root, const QString &dataPath);
 

@@ -6,12 +6,15 @@
 #include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "modules/DocumentsTableAbstract/searchtext.h"
 #include "modules/DocumentsTableAbstract/storeddatedelegate.h"
+#include "registry/frdoautofill.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -199,6 +202,23 @@ bool DocumentsTable::confirmBlankType(ReportList::ReportType type, int sqlDocId)
 bool DocumentsTable::checkBlank(ReportList::ReportType type, int id)
 {
     return confirmBlankType(type, id);
+}
+
+bool DocumentsTable::autoFillFrdo(int id)
+{
+    return FrdoAutoFill().fill(id);
+}
+
+bool DocumentsTable::autoFillFrdoVirtual(int id)
+{
+    return autoFillFrdo(id);
+}
+
+// One set of prepared statements for the whole selection.
+std::function<bool(int)> DocumentsTable::autoFillFrdoRunVirtual()
+{
+    auto fill = std::make_shared<FrdoAutoFill>();
+    return [fill](int id) { return fill->fill(id); };
 }
 
 bool DocumentsTable::deleteRecords(QList<int> ids)

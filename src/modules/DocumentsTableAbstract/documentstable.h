@@ -17,11 +17,15 @@ public:
 
     // Asks the user when a diploma blank does not match the record's honours.
     static bool confirmBlankType(ReportList::ReportType type, int sqlDocId);
+    // The registry row of document id filled from the document; false when a statement failed.
+    static bool autoFillFrdo(int id);
 
     bool deleteRecords(QList<int> ids) override;
     int copyRecord(int id) override;
     bool copyDetails(int fromId, int toId) override;
     bool checkBlank(ReportList::ReportType type, int id) override;
+    bool autoFillFrdoVirtual(int id) override;
+    std::function<bool(int)> autoFillFrdoRunVirtual() override;
     void initModel() override;
 
 public slots:

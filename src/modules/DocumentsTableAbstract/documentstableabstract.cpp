@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScopedPointer>
 #include <QSettings>
 #include <QSqlError>
@@ -269,10 +270,36 @@ void DocumentsTableAbstract::onAutoFillFrdoAction()
                                                : QStringLiteral("выделенных документов?"));
     if (!confirm(text))
         return;
-    for (int id : ids)
-        autoFillFrdoVirtual(id);
+    if (autoFillFrdoRecords(ids) == AutoFillOutcome::Failed)
+        reportError(QStringLiteral("Не удалось выполнить автоматическое заполнение ФРДО. Изменения отменены."));
     updateData();
     clearSelectionAndNotify();
+}
+
+// The selection is one unit: a failure or a cancel leaves every record as it was.
+DocumentsTableAbstract::AutoFillOutcome DocumentsTableAbstract::autoFillFrdoRecords(const QList<int> &ids)
+{
+    SqlSavepoint savepoint(QStringLiteral("autoFillFrdo"));
+    if (!savepoint.isOpen())
+        return AutoFillOutcome::Failed;
+    QProgressDialog progress(QStringLiteral("Автоматическое заполнение ФРДО..."), QStringLiteral("Отмена"), 0,
+                             ids.size(), this);
+    progress.setWindowTitle(QStringLiteral("ФРДО"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const std::function<bool(int)> fill = autoFillFrdoRunVirtual();
+    for (int i = 0; i < ids.size(); ++i) {
+        // A modal progress dialog lets the window answer while it is set.
+        if (i % 64 == 0) {
+            progress.setValue(i);
+            if (progress.wasCanceled())
+                return AutoFillOutcome::Cancelled;
+        }
+        if (!fill(ids.at(i)))
+            return AutoFillOutcome::Failed;
+    }
+    progress.setValue(ids.size());
+    return savepoint.commit() ? AutoFillOutcome::Done : AutoFillOutcome::Failed;
 }
 
 void DocumentsTableAbstract::onPrintAction()
@@ -392,23 +419,32 @@ bool DocumentsTableAbstract::copyDetails(int fromId, int toId)
     return savepoint.commit();
 }
 
-void DocumentsTableAbstract::autoFillFrdoVirtual(int id)
+std::function<bool(int)> DocumentsTableAbstract::autoFillFrdoRunVirtual()
+{
+    return [this](int id) { return autoFillFrdoVirtual(id); };
+}
+
+// Without a descriptor nothing is filled, which counts as a failure.
+bool DocumentsTableAbstract::autoFillFrdoVirtual(int id)
 {
     const auto found = autoFillMap.constFind(QStringLiteral("Frdo"));
     if (found == autoFillMap.constEnd()) {
         zvDebug() << "autoFillFrdoVirtual() EMPTY! " << id;
-        return;
+        return false;
     }
     const AutoFillDescriptor &fill = *found;
     QSqlQuery query(QSqlDatabase::database());
     query.prepare(fill.prepareSql);
     query.bindValue(QStringLiteral(":id"), id);
-    Database::exec(query);
+    if (!Database::exec(query))
+        return false;
     query.clear();
     query.prepare(fill.selectSql);
     query.bindValue(QStringLiteral(":id"), id);
-    if (!Database::exec(query) || !query.next())
-        return;
+    if (!Database::exec(query))
+        return false;
+    if (!query.next())
+        return true;
 
     QMap<QString, QVariant> values;
     for (const AutoFillColumn &rule : fill.columns)
@@ -423,7 +459,7 @@ void DocumentsTableAbstract::autoFillFrdoVirtual(int id)
     update.bindValue(QStringLiteral(":id"), id);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         update.bindValue(QLatin1Char(':') + it.key(), it.value());
-    Database::exec(update);
+    return Database::exec(update);
 }
 
 void DocumentsTableAbstract::restoreColumnWidths(QSettings *settings, const QString &prefix)

@@ -53,8 +53,15 @@ public:
     virtual bool checkBlanks(ReportList::ReportType type, QList<int> ids);
     virtual bool checkBlank(ReportList::ReportType type, int id) = 0;
     virtual void onTemplateForFillSelectedVirtual(int templateSqlId);
-    virtual void autoFillFrdoVirtual(int id);
+    // False when a statement failed.
+    virtual bool autoFillFrdoVirtual(int id);
+    // The fill of one record during a run over a selection, which may prepare its work once.
+    virtual std::function<bool(int)> autoFillFrdoRunVirtual();
     virtual void initModel();
+
+    enum class AutoFillOutcome { Done, Cancelled, Failed };
+    // The registry rows of the records in one unit, with progress over a long selection.
+    AutoFillOutcome autoFillFrdoRecords(const QList<int> &ids);
 
     // The record with its detail rows in one unit; the new id, or -1 after telling the user.
     int copyRecordWithDetails(int id);

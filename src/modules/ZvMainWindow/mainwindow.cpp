@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
+#include "modules/banner/banner.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     toolBarAction = ui->actionShowToolbar;
     bannerAction = ui->actionShowBanner;
     setWindowTitle(ProductTypeInfo::titleWithVersion());
+    banner = new Banner(this);
+    banner->show();
     QTimer::singleShot(200, this, &MainWindow::readSettings);
     connect(ui->actionFrdo, &QAction::triggered, this, &ZvMainWindow::_on_actionFrdo_triggered);
 
@@ -80,6 +83,7 @@ void MainWindow::buildCentralBox()
 {
     box = new QVBoxLayout(ui->centralWidget);
     box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(banner);
     auto *listRow = new QHBoxLayout();
     listRow->addWidget(documents);
     listRow->addWidget(filterPanel);

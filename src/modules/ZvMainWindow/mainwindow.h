@@ -50,6 +50,10 @@ public slots:
     void on_actionShowToolbar_triggered(bool checked);
     void on_actionSettings_triggered();
     void on_actionPreferences_triggered();
+    void on_actionAbout_triggered();
+    void on_actionCheckUpdates_triggered();
+    void on_actionTips_triggered();
+    void on_actionForumUrl_triggered();
 
 protected:
     void storeWindowSettings() override;

@@ -48,6 +48,8 @@ void ZvMainWindow::showReport(const QString &text, const QString &title)
 void ZvMainWindow::startupTask()
 {
     applyProxySettings();
+    checkUpdates(true);
+    zvDebug() << "Updates checked";
     Database::checkLastStartedVersion();
     initExportProfiles();
 }
@@ -103,6 +105,7 @@ void ZvMainWindow::readSettings()
     askBeforeEditor = settings->value(QStringLiteral("askBeforeEditor"), true).toBool();
     showToolBarWanted = settings->value(QStringLiteral("showToolBar"), true).toBool();
     showBannerWanted = settings->value(QStringLiteral("showBanner"), true).toBool();
+    const bool tipsOnStartup = settings->value(QStringLiteral("showTipsOnStartup"), true).toBool();
     settings->endGroup();
 
     if (toolBarAction)
@@ -113,6 +116,8 @@ void ZvMainWindow::readSettings()
         bannerAction->blockSignals(blocked);
     }
     showBanner(showBannerWanted);
+    if (tipsOnStartup)
+        showTips();
 }
 
 void ZvMainWindow::showBanner(bool visible)

@@ -49,6 +49,9 @@ public slots:
     virtual void readSettings();
     void showBanner(bool visible);
     void _on_actionFrdo_triggered();
+    // Asks the update server for a newer version; silent speaks only when there is one.
+    void checkUpdates(bool isSilent);
+    void checkUpdates();
 
 protected:
     // Puts the window's keys into the user settings; the file is written later, once.
@@ -59,6 +62,10 @@ protected:
     bool confirmTemplateEditor();
     // The note that the export follows the list's filter, unless switched off.
     void warnBeforeExport(bool *askAgain);
+    void showTips();
+    void showAbout();
+    void openSupportForum();
+    void offerUpdate(const QString &link);
 
     Engine *engine = nullptr;
     bool showToolBarWanted = true;

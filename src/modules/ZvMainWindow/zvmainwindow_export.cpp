@@ -5,13 +5,12 @@
 #include "core/warnagain.h"
 #include "engine.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
-#include "registry/xlsxexport.h"
+#include "registry/exportprogressdialog.h"
 
 #include <QDate>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QUrl>
 
 namespace {
@@ -69,16 +68,9 @@ void ZvMainWindow::exportToXlsx(const QString &key, QXlsx::Format headerFormat, 
     if (fileName.isEmpty())
         return;
 
-    QProgressDialog progress(QStringLiteral("Экспорт в Excel…"), QStringLiteral("Отмена"), 0, ids.size(), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
     QString error;
     const XlsxExport::Result result =
-        XlsxExport::write(profile, ids, fileName, headerFormat, dataFormat, &error, [&progress](int rows) {
-            progress.setValue(rows);
-            return !progress.wasCanceled();
-        });
-    progress.reset();
+        ExportProgressDialog::run(this, profile, ids, fileName, headerFormat, dataFormat, &error);
     if (result == XlsxExport::Result::Failed) {
         emit engine->error(QStringLiteral("Экспорт в Excel не выполнен.\n%1").arg(error), QStringLiteral("Ошибка"));
         return;

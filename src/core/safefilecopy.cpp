@@ -1,0 +1,110 @@
+#include "safefilecopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+namespace SafeFileCopy {
+
+namespace {
+
+constexpr qint64 pieceSize = 1024 * 1024;
+
+// Unbuffered: a write that does not fit shows at once, not at a commit that may not notice.
+bool writeAll(QSaveFile &target, const QByteArray &piece)
+{
+    for (qint64 done = 0; done < piece.size();) {
+        const qint64 written = target.write(piece.constData() + done, piece.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+Result failWith(const QString &text, QString *errorText)
+{
+    *errorText = text;
+    return Result::Failed;
+}
+
+}
+
+Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled, QString *errorText)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")
+                            .arg(QDir::toNativeSeparators(source), input.errorString()),
+                        errorText);
+    const QFileInfo targetInfo(target);
+    // Asked once the partial copy is gone: the space it took counts as free again.
+    const auto cannotWrite = [&](const QString &systemText) {
+        const QString reason = targetInfo.exists() && !targetInfo.isWritable()
+                                   ? QStringLiteral("файл защищён от записи")
+                                   : writeFailureReason(targetInfo.absolutePath(), input.size(),
+                                                        QStringLiteral("система ответила: %1").arg(systemText));
+        return failWith(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), reason),
+                        errorText);
+    };
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return cannotWrite(output.errorString());
+    for (qint64 left = input.size(); left > 0;) {
+        if (cancelled && *cancelled) {
+            output.cancelWriting();
+            return Result::Cancelled;
+        }
+        const QByteArray piece = input.read(qMin(left, pieceSize));
+        if (piece.isEmpty()) {
+            output.cancelWriting();
+            return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")
+                                .arg(QDir::toNativeSeparators(source), input.errorString()),
+                            errorText);
+        }
+        if (!writeAll(output, piece)) {
+            const QString systemText = output.errorString();
+            output.cancelWriting();
+            return cannotWrite(systemText);
+        }
+        left -= piece.size();
+    }
+    if (cancelled && *cancelled) {
+        output.cancelWriting();
+        return Result::Cancelled;
+    }
+    if (!output.flush() || output.size() != input.size() || !output.commit()) {
+        const QString systemText = output.errorString();
+        output.cancelWriting();
+        return cannotWrite(systemText);
+    }
+    return Result::Copied;
+}
+
+QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QString &otherwise)
+{
+    const QFileInfo place(folder);
+    if (!place.isDir())
+        return QStringLiteral("папки «%1» нет").arg(QDir::toNativeSeparators(folder));
+    if (!place.isWritable())
+        return QStringLiteral("нет права записи в папку «%1»").arg(QDir::toNativeSeparators(folder));
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("диск открыт только для чтения");
+    if (disk.isValid() && disk.bytesAvailable() <= bytesNeeded)
+        return QStringLiteral("на диске не хватает места (свободно %1)").arg(sizeText(disk.bytesAvailable()));
+    return otherwise;
+}
+
+QString sizeText(qint64 bytes)
+{
+    const QLocale russian(QLocale::Russian);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 КБ").arg(russian.toString((bytes + 1023) / 1024));
+    return QStringLiteral("%1 МБ").arg(russian.toString(double(bytes) / (1024 * 1024), 'f', 1));
+}
+
+}

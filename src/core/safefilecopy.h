@@ -1,0 +1,29 @@
+#ifndef SAFEFILECOPY_H
+#define SAFEFILECOPY_H
+
+#include <QString>
+
+#include <atomic>
+
+// Putting a finished file in its place without ever losing the one it replaces.
+namespace SafeFileCopy {
+
+enum class Result { Copied, Cancelled, Failed };
+
+// Copies source to target through a temporary file beside target, in pieces, checking every
+// write, the flush and the commit; only a complete copy takes target's name. A file that was
+// there stays whole until then, and the copy takes over its permissions. May run on any thread;
+// a set cancel flag stops it before the commit.
+Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled,
+            QString *errorText);
+
+// Why writing bytesNeeded bytes into folder failed, in Russian, for the user: a missing or
+// protected folder, a read-only or full disk, else the text given.
+QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QString &otherwise);
+
+// "12 КБ", "3,4 МБ".
+QString sizeText(qint64 bytes);
+
+}
+
+#endif // SAFEFILECOPY_H

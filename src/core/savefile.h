@@ -1,0 +1,11 @@
+#ifndef SAVEFILE_H
+#define SAVEFILE_H
+
+#include <QByteArray>
+#include <QString>
+
+// Writes data into path through a temporary file that replaces it only when every byte is on
+// disk: a failure (a full disk) leaves the previous file as it was and says why.
+bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorText);
+
+#endif // SAVEFILE_H
