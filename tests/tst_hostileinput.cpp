@@ -170,16 +170,21 @@ void HostileInputTest::printedTextLoadsNoFile()
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
 {
     QTest::addColumn<bool>("inTemplate");
-    QTest::newRow("surname, 22 levels") << false;
-    QTest::newRow("template text, 22 levels") << true;
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("surname, 22 levels") << false << nestedTables(22, QStringLiteral("Иванов"));
+    QTest::newRow("template text, 22 levels") << true << nestedTables(22, QStringLiteral("Иванов"));
+    // Found by fuzzing: the value names itself, so each of its many substitutions adds cells outside
+    // any table, for each of which the parser opened a table of its own (tens of seconds).
+    QTest::newRow("surname naming itself, cells without a table")
+        << false << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
 }
 
 // 22 levels took 36 s to print; a plain surname takes milliseconds.
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
 {
     QFETCH(bool, inTemplate);
+    QFETCH(QString, markup);
     ReportPage page;
-    const QString markup = nestedTables(22, QStringLiteral("Иванов"));
     addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? markup : QStringLiteral("$V{Last_Name}"));
     page.setVariable(QStringLiteral("Last_Name"), markup);
     QElapsedTimer timer;
@@ -201,6 +206,8 @@ void HostileInputTest::tableNestingIsCutToAFewLevels()
     QVERIFY(bounded.endsWith(QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>")));
     const QString plain = QStringLiteral("<p>Иванов<br>Пётр</p>");
     QCOMPARE(PrintTextDocument::boundedMarkup(plain), plain);
+    QCOMPARE(PrintTextDocument::boundedMarkup(QStringLiteral("a<td>b</td><tr>c</tr><table><tr><td>d</td></tr></table>")),
+             QStringLiteral("a b  c <table><tr><td>d</td></tr></table>"));
 }
 
 void HostileInputTest::nestedTablesKeepTheirText_data()

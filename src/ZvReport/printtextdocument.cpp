@@ -25,7 +25,8 @@ QString PrintTextDocument::boundedMarkup(const QString &html)
         const QRegularExpressionMatch tag = tags.next();
         const bool isTable = tag.capturedRef(2).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
         const bool closing = !tag.capturedRef(1).isEmpty();
-        bool drop = !open.isEmpty() && open.last();
+        // A row or cell outside any table would make the parser open a table of its own for it.
+        bool drop = open.isEmpty() || open.last();
         if (isTable && !closing) {
             drop = kept >= maxTableNesting;
             open.append(drop);

@@ -16,9 +16,10 @@ bool substituteReferences(const QString &text, const QString &opener, const Refe
         if (close < start + opener.size())
             return false;
         // A value that holds its own reference would be substituted for ever.
-        if (substitutions >= ReportPage::maxSubstitutions) {
-            zvWarning() << logLabel << " substitution stopped after " << ReportPage::maxSubstitutions
-                        << " references in " << text.left(80);
+        if (substitutions >= ReportPage::maxSubstitutions
+            || (substitutions > 0 && result.size() > ReportPage::maxSubstitutedLength)) {
+            zvWarning() << logLabel << " substitution stopped after " << substitutions << " references in "
+                        << text.left(80);
             return true;
         }
         const QString name = result.mid(start + opener.size(), close - start - opener.size());
