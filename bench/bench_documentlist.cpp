@@ -3,7 +3,7 @@
 // and the start-up of the real program until its window is shown with every record in the list,
 // beside a bare window over the raw list (the floor of the start-up).
 #include "benchdatabase.h"
-#include "testenvironment.h"
+#include "programrun.h"
 
 #include "core/producttypeinfo.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -232,18 +232,6 @@ void BM_FilterReset(benchmark::State &state)
     filterKeystroke(state, QStringLiteral("иванова"), QString());
 }
 
-// The Russian dictionary in the data folder, as a user's installation has it; false without one.
-bool provideDictionary(const QString &dataFolder)
-{
-    QDir().mkpath(dataFolder + QStringLiteral("/dict"));
-    for (const QString &file : {QStringLiteral("ru_RU.aff"), QStringLiteral("ru_RU.dic")}) {
-        const QString target = dataFolder + QStringLiteral("/dict/") + file;
-        if (!QFile::exists(target) && !QFile::copy(QStringLiteral("/usr/share/hunspell/") + file, target))
-            return false;
-    }
-    return true;
-}
-
 // Runs a fresh process until `done` says its output shows the window; the milliseconds from
 // the start to the window and to `ready`, or -1 when the window never showed. The process is
 // killed (SIGKILL) afterwards, as a power cut or a killed session would end it.
@@ -286,32 +274,14 @@ void BM_ProgramStartup(benchmark::State &state)
     const int records = int(state.range(0));
     const bool afterCleanClose = state.range(1) != 0;
     const QString folder = BenchDatabase::ensure(records);
-    if (folder.isEmpty() || !provideDictionary(folder)) {
+    if (folder.isEmpty() || !ProgramRun::provideDictionary(folder)) {
         state.SkipWithError("no database or no dictionary");
         return;
     }
     BenchDatabase::close();
     const QString root = QDir::tempPath() + QStringLiteral("/program-startup");
-    QDir(root).removeRecursively();
-    QDir().mkpath(root + QStringLiteral("/cfg/VuDadavaza"));
-    QDir().mkpath(root + QStringLiteral("/runtime"));
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    {
-        QSettings ini(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Zvedoc/dataPath"), folder);
-        ini.setValue(QStringLiteral("Zvedoc/last_started_version"), ProductTypeInfo::versionString());
-    }
-    TestEnvironment::keepServersLocal(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/cfg"));
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QString log = root + QStringLiteral("/cfg/VuDadavaza/debug.txt");
-    const auto readLog = [log] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
+    const QProcessEnvironment environment = ProgramRun::prepare(root, folder);
+    const auto readLog = [root] { return ProgramRun::readLog(root); };
     double readySum = 0;
 
     for (auto _ : state) {
@@ -319,7 +289,7 @@ void BM_ProgramStartup(benchmark::State &state)
             BenchDatabase::open(records);
             BenchDatabase::close();
         }
-        QFile::remove(log);
+        ProgramRun::removeLog(root);
         const StartTimes times = timeStart(QStringLiteral(ZV_PROGRAM_PATH), QStringList(), environment, readLog,
                                            "Main window shown with", "SpellChecker::init():  true");
         if (times.readyMs < 0) {

@@ -9,11 +9,14 @@
 #include "printjobrecorder.h"
 #include "printoutput.h"
 #include "mainwindowstart.h"
+#include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "typing.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSettings>
@@ -45,6 +48,7 @@ private slots:
     void settingsAreRememberedAcrossRuns();
     void engineErrorsReachTheUser();
     void printsOneAndSeveralRecordsFromTheList();
+    void closingAfterADayAtScaleIsQuick();
 
 private:
     std::unique_ptr<MainWindow> openWindow();
@@ -351,6 +355,42 @@ void MainWindowTest::printsOneAndSeveralRecordsFromTheList()
     QVERIFY(PrintOutput::pdfText(pdfs.at(0)).contains("Сидоров"));
     QVERIFY(PrintOutput::pdfText(pdfs.at(1)).contains("Иванов"));
     QVERIFY(recorder->errors().isEmpty());
+}
+
+// 50,000 records, half of them hidden by the filter, all selected and sorted by name: the window
+// and the database close well within a clerk's patience, and what the next start needs is stored.
+void MainWindowTest::closingAfterADayAtScaleIsQuick()
+{
+    const QString added = "spoId > 1000";
+    QVERIFY(Database::init());
+    QCOMPARE(SqlHelpers::run("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 51000) "
+                             "INSERT INTO SpoDocuments (spoId, fio1, fio2, issueDate, number) "
+                             "SELECT i, CASE i % 2 WHEN 0 THEN 'Иванова' ELSE 'Петров' END, 'Анна', "
+                             "'2024-06-30', printf('%07d', i) FROM n"),
+             QString());
+    window = openWindow();
+    DocumentsTable *table = window->documentsTable();
+    QVERIFY(table->model()->rowCount() > 50000);
+    table->onFiltersChanged({{"fio", "ова"}, {"prof", QString()}});
+    table->onSelectAllAction();
+    table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    QApplication::processEvents();
+    const int shown = table->visibleIds().size();
+    QVERIFY2(shown >= 25000 && shown < 25010, qPrintable(QString::number(shown)));
+    table->setColumnWidth(1, 321);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    const qint64 closing = clock.elapsed();
+    QVERIFY2(closing < 1500, qPrintable(QString("closing took %1 ms").arg(closing)));
+    QVERIFY(!Database::instance());
+    QCOMPARE(settings()->value("Zvedoc/Table_geometry_Spo_column_1_width").toInt(), 321);
+    QSettings data(Database::dataPath() + "/settings.ini", QSettings::IniFormat);
+    QVERIFY(!data.value("Database/closedStamp").toString().isEmpty());
+
+    QVERIFY(Database::init());
+    QCOMPARE(SqlHelpers::run("DELETE FROM SpoDocuments WHERE " + added), QString());
 }
 
 ZV_TEST_MAIN(MainWindowTest)

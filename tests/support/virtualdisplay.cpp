@@ -102,6 +102,11 @@ bool VirtualDisplay::pressKeyUntilEnded(QProcess &process, const QString &key, i
     return false;
 }
 
+QString VirtualDisplay::xdotool(const QStringList &arguments)
+{
+    return runTool("xdotool", arguments);
+}
+
 bool VirtualDisplay::screenshot(const QString &pngPath)
 {
     runTool("import", {"-window", "root", pngPath}, 15000);

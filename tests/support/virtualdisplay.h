@@ -21,6 +21,8 @@ public:
     // Presses the key in every visible window of the process (a splash screen may sit above a
     // message box) until the process ends; false when it has not ended in time.
     bool pressKeyUntilEnded(QProcess &process, const QString &key, int timeoutMs = 15000);
+    // Runs xdotool on this display; its output, empty when it failed or took too long.
+    QString xdotool(const QStringList &arguments);
     // Writes a PNG of the whole screen.
     bool screenshot(const QString &pngPath);
 

@@ -31,7 +31,7 @@ void DocumentRowsModel::appendCell(void *statementHandle, int column)
         cell.length = sqlite3_column_bytes(statement, column);
         text.append(value, cell.length);
     }
-    cells.append(cell);
+    cells.push_back(cell);
 }
 
 // A failed read leaves the model empty; the reason goes to the log.
@@ -40,7 +40,7 @@ bool DocumentRowsModel::select()
     Database::init();
     beginResetModel();
     // A reload holds about as much as the last one.
-    const int lastCells = cells.size();
+    const size_t lastCells = cells.size();
     const int lastText = text.size();
     cells.clear();
     text.clear();
@@ -49,7 +49,8 @@ bool DocumentRowsModel::select()
     rows = 0;
     sqlite3 *db = sqliteHandle(QSqlDatabase::database());
     sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table).toUtf8();
+    // Newest record first, the list's order at start: its first sort then moves nothing.
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY 1 DESC").arg(table).toUtf8();
     bool ok = db && sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK;
     if (ok) {
         const int count = sqlite3_column_count(statement);
@@ -106,7 +107,7 @@ QVariant DocumentRowsModel::data(const QModelIndex &index, int role) const
 
 const DocumentRowsModel::Cell &DocumentRowsModel::cellAt(int row, int column) const
 {
-    return cells.at(row * columns.size() + column);
+    return cells[size_t(row) * size_t(columns.size()) + size_t(column)];
 }
 
 QByteArray DocumentRowsModel::storedUtf8(int row, int column) const

@@ -8,7 +8,9 @@
 #include <QVariant>
 #include <QVector>
 
-// Every row of one table or view, read-only, loaded whole by select(). Keeps SQLite's own
+#include <vector>
+
+// Every row of one table or view, read-only, loaded whole by select(), descending by its first column (the id). Keeps SQLite's own
 // UTF-8 text in one buffer and makes a QString only when a value is asked for: through the
 // Qt driver each value is translated to UTF-16 by SQLite and cached as a variant of its own,
 // which makes loading 50,000 records several times slower.
@@ -48,8 +50,8 @@ private:
 
     QString table;
     QStringList columns;
-    // Row by row, column by column.
-    QVector<Cell> cells;
+    // Row by row, column by column; a plain vector appends a cell without Qt's per-element copy.
+    std::vector<Cell> cells;
     QByteArray text;
     int rows = 0;
     QHash<int, QVariant> headers;

@@ -166,6 +166,11 @@ void DocumentsTable::showMatchedRowsInViewOrder()
         applyCriteria(currentFilter);
         return;
     }
+    // Without a criterion every row shows, wherever it stands.
+    if (!matched.contains(false)) {
+        showEveryRow();
+        return;
+    }
     const QVector<int> &sourceRows = sourceRowsInViewOrder();
     QVector<bool> visible(rows);
     for (int row = 0; row < rows; ++row)

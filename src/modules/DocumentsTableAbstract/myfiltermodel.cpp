@@ -23,6 +23,7 @@ void MyFilterModel::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
             if (first < sortKeys.size())
                 forgetSortKeys();
+            idOrdered = -1;
         });
     }
     QSortFilterProxyModel::setSourceModel(model);
@@ -33,10 +34,19 @@ void MyFilterModel::forgetSortKeys()
     sortKeys.clear();
     sortKeysColumn = -1;
     rankedRows = 0;
+    idOrdered = -1;
 }
 
+// The start order, newest record first, is the order the rows are read in: the proxy only has to
+// restore the source order, without comparing 50,000 values through the model.
 void MyFilterModel::sort(int column, Qt::SortOrder order)
 {
+    if (column == 0 && order == Qt::DescendingOrder && sourceInIdOrder()) {
+        emit sortAboutToStart();
+        QSortFilterProxyModel::sort(-1, order);
+        emit sortFinished();
+        return;
+    }
     if (column != sortKeysColumn)
         forgetSortKeys();
     // Flipping the order or sorting again by the same column keeps the ranks already found.
@@ -45,6 +55,24 @@ void MyFilterModel::sort(int column, Qt::SortOrder order)
     emit sortAboutToStart();
     QSortFilterProxyModel::sort(column, order);
     emit sortFinished();
+}
+
+bool MyFilterModel::sourceInIdOrder() const
+{
+    if (idOrdered < 0) {
+        const QAbstractItemModel *model = sourceModel();
+        const int rows = model ? model->rowCount() : 0;
+        bool ordered = model && model->columnCount() > 0;
+        qlonglong previous = 0;
+        for (int row = 0; row < rows && ordered; ++row) {
+            bool isNumber = false;
+            const qlonglong id = model->index(row, 0).data(sortRole()).toLongLong(&isNumber);
+            ordered = isNumber && (row == 0 || id < previous);
+            previous = id;
+        }
+        idOrdered = ordered ? 1 : 0;
+    }
+    return idOrdered == 1;
 }
 
 const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) const

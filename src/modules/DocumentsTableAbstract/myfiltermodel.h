@@ -41,6 +41,8 @@ private:
     };
 
     const SortKey &sortKey(int sourceRow, int column) const;
+    // True when the source rows stand in descending order of their ids (column 0), as they are read.
+    bool sourceInIdOrder() const;
     void rankRows(int column) const;
     bool rowsRanked(int column) const;
     bool keyLess(const SortKey &a, const SortKey &b) const;
@@ -56,6 +58,8 @@ private:
     mutable int sortKeysColumn = -1;
     // How many rows, from the first, hold their rank in sortKeysColumn.
     mutable int rankedRows = 0;
+    // Whether the source rows were found in id order: -1 not looked at since the last change.
+    mutable int idOrdered = -1;
     QCollator collator;
 };
 

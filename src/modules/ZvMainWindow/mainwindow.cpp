@@ -54,9 +54,12 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
 }
 
+// The window goes at once; the settings file is written once, behind it, and the database is
+// released by the base.
 MainWindow::~MainWindow()
 {
-    writeSettings();
+    storeWindowSettings();
+    hide();
     QApplication::processEvents();
     delete ui;
 }
@@ -87,15 +90,14 @@ void MainWindow::buildCentralBox()
     box->addLayout(listRow);
 }
 
-void MainWindow::writeSettings()
+void MainWindow::storeWindowSettings()
 {
-    ZvMainWindow::writeSettings();
+    ZvMainWindow::storeWindowSettings();
     QSettings *settings = Database::userSettings();
     settings->beginGroup(ProductTypeInfo::appName());
     if (documents)
         documents->saveColumnWidths(settings, QStringLiteral("Spo"));
     settings->endGroup();
-    QApplication::processEvents();
 }
 
 void MainWindow::readSettings()

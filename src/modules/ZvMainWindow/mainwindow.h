@@ -30,7 +30,6 @@ public:
 public slots:
     void exportData() override;
     void initExportProfiles() override;
-    void writeSettings() override;
     void readSettings() override;
     void on_actionExit_triggered();
     void onNewTemplate();
@@ -57,6 +56,9 @@ public slots:
     void on_actionForumUrl_triggered();
     // "Настройки" over whatever dialog is open, for a print stopped for want of requisites.
     void openRequisites();
+
+protected:
+    void storeWindowSettings() override;
 
 private:
     void buildCentralBox();

@@ -72,6 +72,12 @@ void ZvMainWindow::initExportProfiles()
 
 void ZvMainWindow::writeSettings()
 {
+    storeWindowSettings();
+    QApplication::processEvents();
+}
+
+void ZvMainWindow::storeWindowSettings()
+{
     QSettings *settings = Database::userSettings();
     settings->beginGroup(ProductTypeInfo::appName());
     settings->setValue(QStringLiteral("geometry"), saveGeometry());
@@ -82,7 +88,6 @@ void ZvMainWindow::writeSettings()
     settings->setValue(QStringLiteral("showToolBar"), showToolBarWanted);
     settings->setValue(QStringLiteral("showBanner"), showBannerWanted);
     settings->endGroup();
-    QApplication::processEvents();
 }
 
 void ZvMainWindow::readSettings()

@@ -54,6 +54,8 @@ public slots:
     void checkUpdates();
 
 protected:
+    // Puts the window's keys into the user settings; the file is written later, once.
+    virtual void storeWindowSettings();
     void startupTask();
     void showReport(const QString &text, const QString &title);
     // False unless the user goes on past the template editor's warning.
