@@ -208,6 +208,11 @@ void HostileInputTest::tableNestingIsCutToAFewLevels()
     QCOMPARE(PrintTextDocument::boundedMarkup(plain), plain);
     QCOMPARE(PrintTextDocument::boundedMarkup(QStringLiteral("a<td>b</td><tr>c</tr><table><tr><td>d</td></tr></table>")),
              QStringLiteral("a b  c <table><tr><td>d</td></tr></table>"));
+    // Tables one after another are kept up to a count, then only their text.
+    const QString oneTable = QStringLiteral("<table><tr><td>x</td></tr></table>");
+    const QString many = PrintTextDocument::boundedMarkup(oneTable.repeated(PrintTextDocument::maxTables + 5));
+    QCOMPARE(many.count(QStringLiteral("<table>")), PrintTextDocument::maxTables);
+    QCOMPARE(many.count(QStringLiteral("x")), PrintTextDocument::maxTables + 5);
 }
 
 void HostileInputTest::nestedTablesKeepTheirText_data()

@@ -19,6 +19,7 @@ QString PrintTextDocument::boundedMarkup(const QString &html)
     // For each open table: whether its tags are dropped.
     QVector<bool> open;
     int kept = 0;
+    int tables = 0;
     int copiedUpTo = 0;
     QRegularExpressionMatchIterator tags = tableTag.globalMatch(html);
     while (tags.hasNext()) {
@@ -28,9 +29,10 @@ QString PrintTextDocument::boundedMarkup(const QString &html)
         // A row or cell outside any table would make the parser open a table of its own for it.
         bool drop = open.isEmpty() || open.last();
         if (isTable && !closing) {
-            drop = kept >= maxTableNesting;
+            drop = kept >= maxTableNesting || tables >= maxTables;
             open.append(drop);
             kept += drop ? 0 : 1;
+            tables += drop ? 0 : 1;
         } else if (isTable && !open.isEmpty()) {
             drop = open.takeLast();
             kept -= drop ? 0 : 1;

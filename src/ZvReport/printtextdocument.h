@@ -13,11 +13,13 @@ class PrintTextDocument : public QTextDocument
     Q_OBJECT
 public:
     static constexpr int maxTableNesting = 3;
+    // No field of a real blank holds more tables; each costs the layout dearly.
+    static constexpr int maxTables = 20;
 
     using QTextDocument::QTextDocument;
 
-    // The html with every table deeper than maxTableNesting unwrapped: its tags, rows and cells go,
-    // its text stays.
+    // The html with every table deeper than maxTableNesting, and every one after the first
+    // maxTables, unwrapped: its tags, rows and cells go, its text stays.
     static QString boundedMarkup(const QString &html);
 
 protected:
