@@ -190,7 +190,7 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
     QElapsedTimer timer;
     timer.start();
     const QImage image = paintSheet(page);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 3000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
 }
 
@@ -258,7 +258,7 @@ void HostileInputTest::countsAreBoundedOnLoad()
     QElapsedTimer timer;
     timer.start();
     paintSheet(page);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 3000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
 
     QVERIFY(page.save(path));
     const QJsonObject saved = QJsonDocument::fromJson(TestFiles::readFile(path)).object();

@@ -9,6 +9,13 @@
 
 // Gives a test process its own settings, data, home and temp folders, never the user's.
 // Construct it before QApplication (ZV_TEST_MAIN does), so Qt reads the variables.
+// Time limits of tests are set for the normal build; the sanitizer build runs several times slower.
+#ifdef ZV_SANITIZED_BUILD
+constexpr int sanitizerSlowdown = 5;
+#else
+constexpr int sanitizerSlowdown = 1;
+#endif
+
 class TestEnvironment
 {
 public:
