@@ -359,6 +359,8 @@ void TestUpdateCheck::interactiveCheckReportsEveryOutcome()
     QFETCH(QString, opened);
     server.serve("/po/last_version.xml", versionFile("0.8.0"));
     std::unique_ptr<MainWindow> window = openWindow();
+    // The silent check of the start-up must have had its answer before the file changes under it.
+    QTRY_VERIFY(server.requests().contains("/po/last_version.xml"));
     if (!file.isEmpty())
         server.serve("/po/last_version.xml", file);
     else
