@@ -177,6 +177,10 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
     // any table, for each of which the parser opened a table of its own (tens of seconds).
     QTest::newRow("surname naming itself, cells without a table")
         << false << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
+    QFile found(QStringLiteral(ZV_SOURCE_DIR "/fuzz/corpus/richtext/timeout-self-reference-unclosed-tags"));
+    QVERIFY(found.open(QIODevice::ReadOnly));
+    QTest::newRow("value naming itself before unclosed tags")
+        << false << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
 }
 
 // 22 levels took 36 s to print; a plain surname takes milliseconds.

@@ -263,7 +263,9 @@ void TableFieldTest::valueHoldingItsOwnReferenceTerminates()
     page.addModel(QStringLiteral("m"), makeModel({"a"}, {{"<$D{m.a}>"}}), true);
     TableField *table = addTable(page, QStringLiteral("m"), {QStringLiteral("$D{m.a}")}, {60.0});
     page.setDataMode(true);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Table cell substitution stopped after 1000")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Table cell substitution stopped after %1 ")
+                                                .arg(ReportPage::maxSameReference)));
     table->updateLayout(page.dotsPerMm());
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(table->cells().first().first().startsWith(QStringLiteral("<<<")));

@@ -111,6 +111,8 @@ public:
     // A value that names itself grows with every substitution; no field of a blank holds more
     // than a page, and markup this long takes the layout seconds.
     static constexpr int maxSubstitutedLength = 8000;
+    // A template names one variable a few times; more means values that refer to each other.
+    static constexpr int maxSameReference = 16;
     // Real templates take a few hundred KB; a file this large would cost gigabytes to load and save.
     static constexpr qint64 maxTemplateBytes = 50 * 1024 * 1024;
     // More sheets than any blank has; a file asking for more gets this many.
