@@ -5,7 +5,6 @@
 #include "sqlhelpers.h"
 #include "picturetool.h"
 
-#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -25,28 +24,19 @@ bool prepareData()
     return false;
 }
 
-bool saveEveryTab(const QString &folder)
+bool showDialogAndSaveTabs(const QString &folder)
 {
     FrdoDialog dialog(nullptr);
     dialog.loadSql(fixtureRecord);
     dialog.setWindowModality(Qt::NonModal);
     dialog.show();
     QTest::qWait(600);
-    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    if (!tabs)
-        return false;
-    bool saved = true;
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QTest::qWait(100);
-        saved = dialog.grab().save(QStringLiteral("%1/frdo-tab%2.png").arg(folder).arg(i)) && saved;
-    }
-    return saved;
+    return saveEveryTab(&dialog, folder, QStringLiteral("frdo-tab"));
 }
 
 }
 
 int main(int argc, char **argv)
 {
-    return runPictureTool(argc, argv, [](const QString &folder) { return prepareData() && saveEveryTab(folder); });
+    return runPictureTool(argc, argv, [](const QString &folder) { return prepareData() && showDialogAndSaveTabs(folder); });
 }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabWidget>
+#include <QTest>
 
 #include <cstdio>
 
@@ -24,4 +26,18 @@ int runPictureTool(int argc, char **argv, const std::function<bool(const QString
     Database::release();
     std::printf("%s %s\n", saved ? "Pictures in" : "Some pictures failed in", qPrintable(folder));
     return saved ? 0 : 1;
+}
+
+bool saveEveryTab(QWidget *widget, const QString &folder, const QString &prefix)
+{
+    auto *tabs = widget->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    if (!tabs)
+        return false;
+    bool saved = true;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(100);
+        saved = widget->grab().save(QStringLiteral("%1/%2%3.png").arg(folder, prefix).arg(i)) && saved;
+    }
+    return saved;
 }

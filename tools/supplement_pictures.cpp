@@ -5,7 +5,6 @@
 #include "sqlhelpers.h"
 #include "picturetool.h"
 
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -33,7 +32,7 @@ void chooseFirstModule(AdditionalEditDialog *dialog)
         modules->setCurrentIndex(modules->model()->index(0, 2));
 }
 
-bool saveEveryTab(const QString &folder)
+bool showDialogAndSaveTabs(const QString &folder)
 {
     AdditionalEditDialog dialog(nullptr);
     dialog.loadSql(fixtureRecord);
@@ -41,21 +40,12 @@ bool saveEveryTab(const QString &folder)
     dialog.show();
     QTest::qWait(600);
     chooseFirstModule(&dialog);
-    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    if (!tabs)
-        return false;
-    bool saved = true;
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QTest::qWait(100);
-        saved = dialog.grab().save(QStringLiteral("%1/supplement-tab%2.png").arg(folder).arg(i)) && saved;
-    }
-    return saved;
+    return saveEveryTab(&dialog, folder, QStringLiteral("supplement-tab"));
 }
 
 }
 
 int main(int argc, char **argv)
 {
-    return runPictureTool(argc, argv, [](const QString &folder) { return prepareData() && saveEveryTab(folder); });
+    return runPictureTool(argc, argv, [](const QString &folder) { return prepareData() && showDialogAndSaveTabs(folder); });
 }
