@@ -1,12 +1,12 @@
 #include "qrfield.h"
 
+#include "qrencoding.h"
+
 #include <QDataStream>
 #include "core/logging.h"
 
 #include <QJsonObject>
 #include <QPainter>
-
-#include <qrcodegen.hpp>
 
 #include <exception>
 
@@ -52,7 +52,7 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
         return;
     const QByteArray text = shownText(id).toUtf8();
     try {
-        const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
+        const qrcodegen::QrCode code = encodeQrText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
         style.draw(code, painter, rect);
     } catch (const std::exception &error) {
         // Too long for the largest code: the field stays empty rather than printing something unreadable.
