@@ -11,14 +11,16 @@ using qrcodegen::QrSegment;
 namespace {
 
 constexpr int maskCount = 8;
+constexpr int maxQrSize = 177;
 constexpr long sameColourRunPenalty = 3;
 constexpr long sameColourBlockPenalty = 3;
 constexpr long finderLikePenalty = 40;
 constexpr long balancePenalty = 10;
 
-bool maskInverts(int mask, int x, int y)
+template<int Mask>
+bool maskInverts(int x, int y)
 {
-    switch (mask) {
+    switch (Mask) {
     case 0: return (x + y) % 2 == 0;
     case 1: return y % 2 == 0;
     case 2: return x % 3 == 0;
@@ -27,6 +29,30 @@ bool maskInverts(int mask, int x, int y)
     case 5: return x * y % 2 + x * y % 3 == 0;
     case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
     default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
+    }
+}
+
+// Inverts every module of the grid that the mask inverts and no function pattern holds.
+template<int Mask>
+void applyMask(std::vector<unsigned char> &grid, const std::vector<unsigned char> &function, int size)
+{
+    for (int y = 0, at = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x, ++at)
+            grid[size_t(at)] ^= static_cast<unsigned char>(!function[size_t(at)] && maskInverts<Mask>(x, y));
+    }
+}
+
+void applyMask(int mask, std::vector<unsigned char> &grid, const std::vector<unsigned char> &function, int size)
+{
+    switch (mask) {
+    case 0: applyMask<0>(grid, function, size); break;
+    case 1: applyMask<1>(grid, function, size); break;
+    case 2: applyMask<2>(grid, function, size); break;
+    case 3: applyMask<3>(grid, function, size); break;
+    case 4: applyMask<4>(grid, function, size); break;
+    case 5: applyMask<5>(grid, function, size); break;
+    case 6: applyMask<6>(grid, function, size); break;
+    default: applyMask<7>(grid, function, size); break;
     }
 }
 
@@ -122,70 +148,49 @@ std::vector<unsigned char> functionModules(int version, int size)
     return function;
 }
 
-// The last seven runs of a line, newest first; the light border beyond the line counts in the
-// first and the last run.
-class RunHistory
+// Dark-light-dark-dark-dark-light-dark in 1:1:3:1:1 with four light on either side, counted from
+// either end; `runs` points at the newest of the last seven run lengths, the older ones before it.
+int finderLikePatterns(const int *runs)
 {
-public:
-    explicit RunHistory(int size)
-        : size(size)
-    {
-    }
+    const int n = runs[-1];
+    const bool core = n > 0 && runs[-2] == n && runs[-3] == n * 3 && runs[-4] == n && runs[-5] == n;
+    if (!core)
+        return 0;
+    return (runs[0] >= n * 4 && runs[-6] >= n ? 1 : 0) + (runs[-6] >= n * 4 && runs[0] >= n ? 1 : 0);
+}
 
-    void add(int length)
-    {
-        if (runs[0] == 0)
-            length += size;
-        std::copy_backward(runs.begin(), runs.end() - 1, runs.end());
-        runs[0] = length;
-    }
-
-    // Dark-light-dark-dark-dark-light-dark in 1:1:3:1:1 with four light on either side.
-    int finderLikePatterns() const
-    {
-        const int n = runs[1];
-        const bool core = n > 0 && runs[2] == n && runs[3] == n * 3 && runs[4] == n && runs[5] == n;
-        return (core && runs[0] >= n * 4 && runs[6] >= n ? 1 : 0) + (core && runs[6] >= n * 4 && runs[0] >= n ? 1 : 0);
-    }
-
-    int finishLine(bool runDark, int length)
-    {
-        if (runDark) {
-            add(length);
-            length = 0;
-        }
-        add(length + size);
-        return finderLikePatterns();
-    }
-
-private:
-    int size;
-    std::array<int, 7> runs{};
-};
-
+// The runs of one line, light first (empty when the line starts dark), decide the penalties of
+// long runs and of finder-like patterns; the light border beyond the line lengthens the first
+// and the last light run. Branches on the module colour would be mispredicted half the time, so
+// the scan records runs without them.
 long linePenalty(const unsigned char *first, int step, int size)
 {
-    long result = 0;
-    bool runDark = false;
+    constexpr int older = 6;
+    // Only the runs before the line need a value: the scan writes every later one before reading it.
+    std::array<int, older + maxQrSize + 2> runs;
+    std::fill_n(runs.begin(), older, 0);
+    int *line = runs.data() + older;
+    int count = 0;
     int run = 0;
-    RunHistory history(size);
+    unsigned char colour = 0;
+    long result = 0;
     for (int i = 0; i < size; ++i) {
-        const bool dark = first[i * step] != 0;
-        if (dark == runDark) {
-            ++run;
-            if (run == 5)
-                result += sameColourRunPenalty;
-            else if (run > 5)
-                ++result;
-            continue;
-        }
-        history.add(run);
-        if (!runDark)
-            result += history.finderLikePatterns() * finderLikePenalty;
-        runDark = dark;
-        run = 1;
+        const unsigned char dark = first[i * step];
+        const bool same = dark == colour;
+        line[count] = run;
+        count += same ? 0 : 1;
+        run = same ? run + 1 : 1;
+        colour = dark;
+        result += (run == 5 ? sameColourRunPenalty : 0) + (run > 5 ? 1 : 0);
     }
-    return result + history.finishLine(runDark, run) * finderLikePenalty;
+    line[count] = run;
+    line[0] += size;
+    for (int j = 0; j < count; j += 2)
+        result += finderLikePatterns(line + j) * finderLikePenalty;
+    if (count % 2 == 1)
+        line[++count] = 0;
+    line[count] += size;
+    return result + finderLikePatterns(line + count) * finderLikePenalty;
 }
 
 }
@@ -198,22 +203,14 @@ std::vector<std::vector<unsigned char>> maskedGrids(const QrCode &code)
     const std::vector<unsigned char> function = functionModules(code.getVersion(), size);
     std::vector<unsigned char> unmasked(size_t(size * size));
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const size_t at = size_t(y * size + x);
-            const bool inverted = !function[at] && maskInverts(code.getMask(), x, y);
-            unmasked[at] = code.getModule(x, y) != inverted;
-        }
+        for (int x = 0; x < size; ++x)
+            unmasked[size_t(y * size + x)] = code.getModule(x, y);
     }
+    applyMask(code.getMask(), unmasked, function, size);
     std::vector<std::vector<unsigned char>> grids;
     for (int mask = 0; mask < maskCount; ++mask) {
         std::vector<unsigned char> grid = unmasked;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const size_t at = size_t(y * size + x);
-                if (!function[at] && maskInverts(mask, x, y))
-                    grid[at] ^= 1;
-            }
-        }
+        applyMask(mask, grid, function, size);
         const int bits = formatBits(code.getErrorCorrectionLevel(), mask);
         forEachFormatModule(size, [&grid, size, bits](int x, int y, int bit) {
             grid[size_t(y * size + x)] = (bits >> bit) & 1;
@@ -235,8 +232,8 @@ long penalty(const std::vector<unsigned char> &grid, int size)
         const unsigned char *row = modules + y * size;
         const unsigned char *below = row + size;
         for (int x = 0; x + 1 < size; ++x) {
-            if (row[x] == row[x + 1] && row[x] == below[x] && row[x] == below[x + 1])
-                result += sameColourBlockPenalty;
+            const bool block = (row[x] == row[x + 1]) & (row[x] == below[x]) & (row[x] == below[x + 1]);
+            result += block ? sameColourBlockPenalty : 0;
         }
     }
     const long dark = std::count(grid.begin(), grid.end(), 1);
