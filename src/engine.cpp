@@ -4,6 +4,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/reportwindow.h"
 #include "database/database.h"
+#include "print/documentfeed.h"
 #include "print/requisitescheck.h"
 
 #include "core/logging.h"
@@ -87,6 +88,7 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
     // Read once: every record's page is made from it, and they share the cells laid out so far.
     const QSharedPointer<ReportPage> loaded = page;
     const int sheets = loaded->pagesCount();
+    const DocumentFeedBatch feedBatch;
 
     for (int sheet = 0; sheet < sheets && !sqlDocIds.isEmpty(); ++sheet) {
         if (sheet >= 1) {

@@ -24,6 +24,7 @@ private slots:
     void sampleModeTakesFirstRecordWithoutRows();
     void sampleModeOnEmptyTable();
     void missingRecordIsReported();
+    void batchKeepsEveryRecordApart();
     void shortNames_data();
     void shortNames();
     void datesInWords_data();
@@ -255,6 +256,32 @@ void DocumentFeedTest::missingRecordIsReported()
 
     QVERIFY(documentFeed(&page, emptyRecord, true));
     QCOMPARE(page.variable(QStringLiteral("Full_Name")).toString(), QStringLiteral("  "));
+}
+
+// A batch reuses its statements: each page still gets its own record, its rows stay its own
+// after the next record is fed, and a missing record in the middle is still reported.
+void DocumentFeedTest::batchKeepsEveryRecordApart()
+{
+    const DocumentFeedBatch batch;
+    ReportPage first;
+    ReportPage missing;
+    ReportPage second;
+    QVERIFY(documentFeed(&first, ivanov, true));
+    QVERIFY(!documentFeed(&missing, 77, true));
+    QVERIFY(documentFeed(&second, petrov, true));
+
+    QCOMPARE(first.variable(QStringLiteral("Last_Name")).toString(), QStringLiteral("Иванов"));
+    QCOMPARE(second.variable(QStringLiteral("Last_Name")).toString(), QStringLiteral("Петров"));
+    QCOMPARE(second.variable(QStringLiteral("City")).toString(), QStringLiteral("Вологда"));
+    for (const char *name : {"ViewSpoDetails", "ViewSpoCourseworks"}) {
+        const QString model = QLatin1String(name);
+        QCOMPARE(first.model(model)->rowCount(),
+                 SqlHelpers::column(QStringLiteral("SELECT spoId FROM %1 WHERE spoId = 1").arg(model)).size());
+        QCOMPARE(second.model(model)->rowCount(),
+                 SqlHelpers::column(QStringLiteral("SELECT spoId FROM %1 WHERE spoId = 2").arg(model)).size());
+    }
+    QVERIFY(first.model(QStringLiteral("ViewSpoDetails"))->rowCount()
+            != second.model(QStringLiteral("ViewSpoDetails"))->rowCount());
 }
 
 void DocumentFeedTest::shortNames_data()

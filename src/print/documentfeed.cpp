@@ -5,48 +5,83 @@
 #include "core/logging.h"
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "print/detailrowsmodel.h"
 
 #include <QHash>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+
+// Prepared statements and the organisation's requisites, kept while a batch lasts: parsing the
+// detail views costs more than running them for one record.
+class FeedCache
+{
+public:
+    // The statement prepared once, executed with these values bound.
+    QSqlQuery *executed(const QString &sql, const QVariantList &values)
+    {
+        std::unique_ptr<QSqlQuery> &query = statements[sql];
+        if (!query) {
+            query.reset(new QSqlQuery(QSqlDatabase::database()));
+            query->setForwardOnly(true);
+            if (!query->prepare(sql))
+                zvDebug() << query->lastError().text() << " " << sql;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values.at(i));
+        Database::exec(*query);
+        return query.get();
+    }
+
+    QString requisite(const QString &key)
+    {
+        auto found = requisites.constFind(key);
+        if (found == requisites.constEnd())
+            found = requisites.insert(key, Database::variable(key));
+        return found.value();
+    }
+
+private:
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    QHash<QString, QString> requisites;
+};
 
 namespace {
 
+FeedCache *batchCache = nullptr;
+
 const char *const digitDate = "dd.MM.yyyy";
 
-// One SpoDocuments row, or an empty one when the table has none.
+// One SpoDocuments row, or an empty one when the table has none. Copied out, so the statement
+// ends at once and holds no read lock while the page prints.
 class DocumentRecord
 {
 public:
     explicit DocumentRecord(QSqlQuery *query)
-        : query(query)
-        , found(query->next())
+        : found(query->next())
     {
+        if (found)
+            row = query->record();
+        query->finish();
     }
 
     bool exists() const { return found; }
     QVariant value(const char *column) const
     {
-        return found ? query->value(QLatin1String(column)) : QVariant();
+        return found ? row.value(QLatin1String(column)) : QVariant();
     }
     QString text(const char *column) const { return value(column).toString(); }
     QDate date(const char *column) const { return variantToDate(value(column)); }
 
 private:
-    QSqlQuery *query;
     bool found;
+    QSqlRecord row;
 };
-
-QString selectStatement(int sqlDocId, bool forPrint)
-{
-    QString sql = QStringLiteral("SELECT * FROM SpoDocuments ");
-    sql += forPrint ? QStringLiteral(" WHERE spoId=%1;").arg(sqlDocId) : QStringLiteral(";");
-    return sql;
-}
 
 QString fullNameOf(const DocumentRecord &record)
 {
@@ -113,27 +148,20 @@ void setExamVariables(ReportPage *page, const DocumentRecord &record, const QStr
                                                    record.text("exam4")));
 }
 
-void setOrganisationVariables(ReportPage *page)
+void setOrganisationVariables(ReportPage *page, FeedCache &cache)
 {
-    QHash<QString, QString> stored;
     for (const RequisiteVariable &requisite : requisiteVariables()) {
-        const QString key = QLatin1String(requisite.key);
-        if (!stored.contains(key))
-            stored.insert(key, Database::variable(key));
-        const QString value = stored.value(key);
+        const QString value = cache.requisite(QLatin1String(requisite.key));
         page->setVariable(QLatin1String(requisite.variable), requisite.shortened ? shortName(value) : value);
     }
 }
 
-void addDetailModel(ReportPage *page, const QString &name, int sqlDocId)
+void addDetailModel(ReportPage *page, const QString &name, int sqlDocId, FeedCache &cache)
 {
-    auto *model = new QSqlQueryModel;
-    model->setQuery(QStringLiteral("SELECT * FROM %1 WHERE spoId = %2;").arg(name).arg(sqlDocId));
-    // A table prints every row, not only the first fetched batch.
-    while (model->canFetchMore())
-        model->fetchMore();
+    QSqlQuery *query = cache.executed(QStringLiteral("SELECT * FROM %1 WHERE spoId = ?;").arg(name), {sqlDocId});
     // The page frees the models with itself.
-    page->addModel(name, model, true);
+    page->addModel(name, new DetailRowsModel(*query), true);
+    query->finish();
 }
 
 }
@@ -147,10 +175,26 @@ const QList<RequisiteVariable> &requisiteVariables()
     return variables;
 }
 
+DocumentFeedBatch::DocumentFeedBatch()
+    : cache(new FeedCache)
+    , outer(batchCache)
+{
+    batchCache = cache.get();
+}
+
+DocumentFeedBatch::~DocumentFeedBatch()
+{
+    batchCache = outer;
+}
+
 bool documentFeed(ReportPage *page, int sqlDocId, bool forPrint)
 {
-    std::unique_ptr<QSqlQuery> query(Database::query(selectStatement(sqlDocId, forPrint)));
-    const DocumentRecord record(query.get());
+    FeedCache ownCache;
+    FeedCache &cache = batchCache ? *batchCache : ownCache;
+    Database::init();
+    QSqlQuery *query = forPrint ? cache.executed(QStringLiteral("SELECT * FROM SpoDocuments WHERE spoId = ?;"), {sqlDocId})
+                                : cache.executed(QStringLiteral("SELECT * FROM SpoDocuments;"), {});
+    const DocumentRecord record(query);
     if (!record.exists() && forPrint) {
         zvWarning() << "documentFeed: no document with spoId " << sqlDocId;
         return false;
@@ -160,11 +204,11 @@ bool documentFeed(ReportPage *page, int sqlDocId, bool forPrint)
     setPersonVariables(page, record, fullName);
     setDocumentVariables(page, record);
     setExamVariables(page, record, fullName);
-    setOrganisationVariables(page);
+    setOrganisationVariables(page, cache);
 
     for (const char *name : {"ViewSpoDetails", "ViewSpoCourseworks", "ProductionPracticeDetails",
                              "StudyPracticeDetails"})
-        addDetailModel(page, QLatin1String(name), sqlDocId);
+        addDetailModel(page, QLatin1String(name), sqlDocId, cache);
     return true;
 }
 
