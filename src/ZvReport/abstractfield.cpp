@@ -1,5 +1,6 @@
 #include "abstractfield.h"
 
+#include "celldocuments.h"
 #include "printtextdocument.h"
 #include "reportpage.h"
 #include "units.h"
@@ -185,18 +186,28 @@ QString AbstractField::paragraphHtml(const QString &attributes, const QString &t
     return html;
 }
 
-void AbstractField::setUpTextDocument(PrintTextDocument &document, const QFont &font, int flags, const QString &html,
-                                      double textWidth) const
+std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &html, const QFont &font, int flags,
+                                                             double textWidth) const
 {
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
-    option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));
-    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    document.setDefaultTextOption(option);
-    document.setDocumentMargin(0);
-    if (!html.isEmpty())
-        document.setHtml(PrintTextDocument::boundedMarkup(html));
-    document.setTextWidth(textWidth);
+    const auto build = [this, &html, &font, flags, textWidth]() {
+        auto *document = new PrintTextDocument;
+        document->setDefaultFont(font);
+        QTextOption option = document->defaultTextOption();
+        option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));
+        option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        document->setDefaultTextOption(option);
+        document->setDocumentMargin(0);
+        if (!html.isEmpty())
+            document->setHtml(PrintTextDocument::boundedMarkup(html));
+        document->setTextWidth(textWidth);
+        return document;
+    };
+    if (!page)
+        return std::shared_ptr<QTextDocument>(build());
+    const QString key = QStringList{html, QString::number(textWidth, 'g', 17), QString::number(flags), font.key(),
+                                    QString::number(int(wordWrap))}
+                            .join(QChar(0x1f));
+    return page->cellDocuments().document(key, build);
 }
 
 double AbstractField::verticalOffset(double areaHeight, double contentHeight) const

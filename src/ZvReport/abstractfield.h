@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
 class QDataStream;
 class QJsonObject;
 class QPainter;
 class PrintTextDocument;
+class QTextDocument;
 class ReportPage;
 
 // Template files keep reals truncated towards zero to two decimals. The tiny
@@ -79,9 +82,12 @@ protected:
 
     // Rich text in one paragraph; with word wrap a line break in the text breaks the line.
     QString paragraphHtml(const QString &attributes, const QString &text) const;
-    // Font, alignment flags (the word-wrap bit aside), wrap mode and no margin; an empty html is not set.
-    void setUpTextDocument(PrintTextDocument &document, const QFont &font, int flags, const QString &html,
-                           double textWidth) const;
+    // The html laid out in the font at that width, with the alignment flags (the word-wrap bit
+    // aside), the field's wrap mode and no margin. Shared with every field of the page's store (the
+    // pages of a batch share one) that lays out the same: a requisite, a grade or a label that
+    // comes back record after record is laid out once.
+    std::shared_ptr<QTextDocument> laidOutDocument(const QString &html, const QFont &font, int flags,
+                                                   double textWidth) const;
     // How far the field's vertical alignment moves content of this height down in an area.
     double verticalOffset(double areaHeight, double contentHeight) const;
     // A Z over an empty area, so nothing can be written in later; nothing when the area is empty.

@@ -9,9 +9,10 @@
 
 class QTextDocument;
 
-// Laid-out documents of table cells, by everything that shapes them. A cell measured for its
-// height is painted from the same document, and a cell text that comes back (a grade, a subject
-// that every record of a group has) is laid out once for all the pages that share the store.
+// Laid-out documents of the texts of fields and table cells, by everything that shapes them. A
+// cell measured for its height is painted from the same document, and a text that comes back (a
+// grade, a subject that every record of a group has, the college's name) is laid out once for all
+// the pages that share the store.
 class CellDocuments
 {
 public:

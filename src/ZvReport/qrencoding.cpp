@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 using qrcodegen::QrCode;
@@ -159,31 +160,46 @@ int finderLikePatterns(const int *runs)
     return (runs[0] >= n * 4 && runs[-6] >= n ? 1 : 0) + (runs[-6] >= n * 4 && runs[0] >= n ? 1 : 0);
 }
 
+// One row or column of a grid, module i in bit i % 64 of word i / 64.
+using BitLine = std::array<std::uint64_t, (maxQrSize + 63) / 64>;
+
+int wordCount(int size)
+{
+    return (size + 63) / 64;
+}
+
 // The runs of one line, light first (empty when the line starts dark), decide the penalties of
 // long runs and of finder-like patterns; the light border beyond the line lengthens the first
-// and the last light run. Branches on the module colour would be mispredicted half the time, so
-// the scan records runs without them.
-long linePenalty(const unsigned char *first, int step, int size)
+// and the last light run. The runs come from the colour changes of the line's bits, so the work
+// grows with the runs, not the modules.
+long linePenalty(const BitLine &bits, int size)
 {
     constexpr int older = 6;
-    // Only the runs before the line need a value: the scan writes every later one before reading it.
+    // Only the runs before the line need a value: every later one is written before it is read.
     std::array<int, older + maxQrSize + 2> runs;
     std::fill_n(runs.begin(), older, 0);
     int *line = runs.data() + older;
     int count = 0;
-    int run = 0;
-    unsigned char colour = 0;
-    long result = 0;
-    for (int i = 0; i < size; ++i) {
-        const unsigned char dark = first[i * step];
-        const bool same = dark == colour;
-        line[count] = run;
-        count += same ? 0 : 1;
-        run = same ? run + 1 : 1;
-        colour = dark;
-        result += (run == 5 ? sameColourRunPenalty : 0) + (run > 5 ? 1 : 0);
+    if (bits[0] & 1)
+        line[count++] = 0;
+    int start = 0;
+    for (int w = 0; w < wordCount(size); ++w) {
+        const std::uint64_t previous = (bits[size_t(w)] << 1) | (w > 0 ? bits[size_t(w - 1)] >> 63 : bits[0] & 1);
+        std::uint64_t changes = bits[size_t(w)] ^ previous;
+        const int inWord = size - 64 * w;
+        if (inWord < 64)
+            changes &= (std::uint64_t(1) << inWord) - 1;
+        while (changes) {
+            const int at = 64 * w + __builtin_ctzll(changes);
+            line[count++] = at - start;
+            start = at;
+            changes &= changes - 1;
+        }
     }
-    line[count] = run;
+    line[count] = size - start;
+    long result = 0;
+    for (int j = 0; j <= count; ++j)
+        result += line[j] >= 5 ? sameColourRunPenalty + line[j] - 5 : 0;
     line[0] += size;
     for (int j = 0; j < count; j += 2)
         result += finderLikePatterns(line + j) * finderLikePenalty;
@@ -191,6 +207,26 @@ long linePenalty(const unsigned char *first, int step, int size)
         line[++count] = 0;
     line[count] += size;
     return result + finderLikePatterns(line + count) * finderLikePenalty;
+}
+
+// 2x2 blocks of one colour whose top left module is in this row.
+long blockCount(const BitLine &row, const BitLine &below, int size)
+{
+    long blocks = 0;
+    const int words = wordCount(size);
+    for (int w = 0; w < words; ++w) {
+        const std::uint64_t nextRow = w + 1 < words ? row[size_t(w + 1)] : 0;
+        const std::uint64_t nextBelow = w + 1 < words ? below[size_t(w + 1)] : 0;
+        const std::uint64_t right = (row[size_t(w)] >> 1) | (nextRow << 63);
+        const std::uint64_t belowRight = (below[size_t(w)] >> 1) | (nextBelow << 63);
+        std::uint64_t same = ~(row[size_t(w)] ^ right) & ~(row[size_t(w)] ^ below[size_t(w)])
+                             & ~(below[size_t(w)] ^ belowRight);
+        const int inWord = size - 1 - 64 * w;
+        if (inWord < 64)
+            same &= inWord > 0 ? (std::uint64_t(1) << inWord) - 1 : 0;
+        blocks += __builtin_popcountll(same);
+    }
+    return blocks;
 }
 
 }
@@ -222,21 +258,22 @@ std::vector<std::vector<unsigned char>> maskedGrids(const QrCode &code)
 
 long penalty(const std::vector<unsigned char> &grid, int size)
 {
-    const unsigned char *modules = grid.data();
-    long result = 0;
-    for (int i = 0; i < size; ++i) {
-        result += linePenalty(modules + i * size, 1, size);
-        result += linePenalty(modules + i, size, size);
-    }
-    for (int y = 0; y + 1 < size; ++y) {
-        const unsigned char *row = modules + y * size;
-        const unsigned char *below = row + size;
-        for (int x = 0; x + 1 < size; ++x) {
-            const bool block = (row[x] == row[x + 1]) & (row[x] == below[x]) & (row[x] == below[x + 1]);
-            result += block ? sameColourBlockPenalty : 0;
+    std::vector<BitLine> rows(size_t(size), BitLine{});
+    std::vector<BitLine> columns(size_t(size), BitLine{});
+    long dark = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint64_t module = grid[size_t(y * size + x)];
+            rows[size_t(y)][size_t(x / 64)] |= module << (x % 64);
+            columns[size_t(x)][size_t(y / 64)] |= module << (y % 64);
+            dark += long(module);
         }
     }
-    const long dark = std::count(grid.begin(), grid.end(), 1);
+    long result = 0;
+    for (int i = 0; i < size; ++i)
+        result += linePenalty(rows[size_t(i)], size) + linePenalty(columns[size_t(i)], size);
+    for (int y = 0; y + 1 < size; ++y)
+        result += blockCount(rows[size_t(y)], rows[size_t(y + 1)], size) * sameColourBlockPenalty;
     const long total = long(size) * size;
     const long k = (std::labs(dark * 20 - total * 10) + total - 1) / total - 1;
     return result + k * balancePenalty;

@@ -1,7 +1,6 @@
 #include "tablefield.h"
 
 #include "celldocuments.h"
-#include "printtextdocument.h"
 #include "referencesubstitution.h"
 #include "reportpage.h"
 #include "units.h"
@@ -141,21 +140,11 @@ std::shared_ptr<QTextDocument> TableField::cellDocument(const QString &text, dou
     // Sized in device pixels, so cells measure alike at every printer resolution.
     const double s = dotsPerMmOrPage(cachedDotsPerMm);
     const QFont font = s > noLimit ? deviceFont(s) : fieldFont();
-    const auto build = [this, &text, widthPixels, flags, &font]() {
-        auto *document = new PrintTextDocument;
-        QString html;
-        if (!text.isEmpty())
-            html = paragraphHtml(
-                text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(), text);
-        setUpTextDocument(*document, font, flags, html, widthPixels);
-        return document;
-    };
-    if (!page)
-        return std::shared_ptr<QTextDocument>(build());
-    const QString key = QStringList{text, QString::number(widthPixels, 'g', 17), QString::number(flags),
-                                    font.key(), QString::number(int(wordWrap))}
-                            .join(QChar(0x1f));
-    return page->cellDocuments().document(key, build);
+    QString html;
+    if (!text.isEmpty())
+        html = paragraphHtml(text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(),
+                             text);
+    return laidOutDocument(html, font, flags, widthPixels);
 }
 
 void TableField::prepare()

@@ -1,6 +1,5 @@
 #include "textfield.h"
 
-#include "printtextdocument.h"
 #include "units.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,8 +34,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const int linePixels = qMax(0, int(s * lineHeight));
     const int indentPixels = qMax(0, int(s * indent));
 
-    PrintTextDocument document;
-    setUpTextDocument(document, font, alignFlags, html(text, linePixels, indentPixels), rect.width());
+    const auto document = laidOutDocument(html(text, linePixels, indentPixels), font, alignFlags, rect.width());
 
     // A fixed line height puts the first baseline lower; pull the text up to the field's top.
     if (linePixels > 0)
@@ -45,14 +43,14 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const QPointF origin = rect.topLeft();
     rect.moveTo(0, 0);
 
-    double contentHeight = textHeight(document, linePixels > font.pixelSize());
+    double contentHeight = textHeight(*document, linePixels > font.pixelSize());
 
     const double dy = verticalOffset(rect.height(), contentHeight);
     if (int(dy) > 0) {
         painter->translate(0, int(dy));
         contentHeight += int(dy);
     }
-    document.drawContents(painter, rect);
+    document->drawContents(painter, rect);
     painter->restore();
 
     if (zOnEmpty) {
