@@ -204,7 +204,12 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
     };
     if (!page)
         return std::shared_ptr<QTextDocument>(build());
-    const QString key = QStringList{html, QString::number(textWidth, 'g', 17), QString::number(flags), font.key(),
+    // A font's key costs more to build than the lookup; a field asks again and again with one font.
+    if (keyedFontKey.isEmpty() || font != keyedFont) {
+        keyedFont = font;
+        keyedFontKey = font.key();
+    }
+    const QString key = QStringList{html, QString::number(textWidth, 'g', 17), QString::number(flags), keyedFontKey,
                                     QString::number(int(wordWrap))}
                             .join(QChar(0x1f));
     return page->cellDocuments().document(key, build);

@@ -92,6 +92,10 @@ protected:
     double verticalOffset(double areaHeight, double contentHeight) const;
     // A Z over an empty area, so nothing can be written in later; nothing when the area is empty.
     static void paintZMark(QPainter *painter, double left, double top, double right, double bottom);
+
+private:
+    mutable QFont keyedFont;
+    mutable QString keyedFontKey;
 };
 
 #endif // ABSTRACTFIELD_H
