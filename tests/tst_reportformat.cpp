@@ -45,6 +45,8 @@ private slots:
     void loadFailuresWarnAndKeepThePage_data();
     void loadFailuresWarnAndKeepThePage();
     void loadingAgainReplacesTheFields();
+    void loadingAgainGivesTheSamePage();
+    void changedFileIsReadAgain();
     void backgroundScaledToThePaper();
     void modelsByTrimmedLowerCaseName();
 
@@ -455,6 +457,35 @@ void ReportFormatTest::loadingAgainReplacesTheFields()
     QVERIFY(page.load(fixture()));
     QCOMPARE(page.fields().size(), 5);
     QVERIFY(old.isNull());
+}
+
+// The second load of an unchanged file takes what the first parsed: the same page, pictures too.
+void ReportFormatTest::loadingAgainGivesTheSamePage()
+{
+    ReportPage first;
+    QVERIFY(first.load(fixture()));
+    ReportPage second;
+    QVERIFY(second.load(fixture()));
+    QJsonObject firstJson;
+    QJsonObject secondJson;
+    QVERIFY(first.toJson(firstJson));
+    QVERIFY(second.toJson(secondJson));
+    QVERIFY(firstJson.contains(QStringLiteral("backgroundImageJPG")));
+    QCOMPARE(secondJson, firstJson);
+}
+
+// Rewritten at once with a text of the same length: the file's bytes decide, not its size or time.
+void ReportFormatTest::changedFileIsReadAgain()
+{
+    const QString path = writeFile(QStringLiteral("rewritten.zvrpt"),
+                                   R"({"textFields": [{"x": 10, "y": 15, "id": "Первый"}]})");
+    ReportPage before;
+    QVERIFY(before.load(path));
+    QVERIFY(TestFiles::writeFile(path, R"({"textFields": [{"x": 10, "y": 15, "id": "Второй"}]})"));
+    ReportPage after;
+    QVERIFY(after.load(path));
+    QCOMPARE(qobject_cast<TextField *>(after.fields().value(0))->id, QStringLiteral("Второй"));
+    QCOMPARE(qobject_cast<TextField *>(before.fields().value(0))->id, QStringLiteral("Первый"));
 }
 
 void ReportFormatTest::backgroundScaledToThePaper()

@@ -34,6 +34,23 @@ const struct
                       {"backgroundImageJPG", "JPEG", false},
                       {"backgroundImage2JPG", "JPEG", true}};
 
+// The template last read from a file: its bytes and what they parsed to. Printing the same blank
+// again (the next supplement) reads the file and compares it, but parses nothing.
+struct ParsedTemplate
+{
+    QString path;
+    QByteArray content;
+    QJsonObject json;
+    BackgroundPicture first;
+    BackgroundPicture second;
+};
+
+ParsedTemplate &lastParsedTemplate()
+{
+    static ParsedTemplate parsed;
+    return parsed;
+}
+
 // Refuses a picture larger than any scan of a blank before anything decodes it.
 bool backgroundsFit(const QJsonObject &json, QString *reason)
 {
@@ -130,6 +147,11 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
         *reason = BoundedFile::tooLargeText(content.size(), maxTemplateBytes, templateKind());
         return false;
     }
+    ParsedTemplate &parsed = lastParsedTemplate();
+    if (parsed.path == path && parsed.content == content) {
+        takeTemplate(parsed.json, parsed.first, parsed.second);
+        return true;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -142,15 +164,21 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
     loadedJson = document.object();
     for (const auto &background : backgroundKeys)
         loadedJson.remove(QLatin1String(background.key));
+    parsed = ParsedTemplate{path, content, loadedJson, background1, background2};
     return true;
 }
 
 void ReportPage::loadTemplateOf(const ReportPage &loaded)
 {
-    fromJson(loaded.loadedJson);
-    loadedJson = loaded.loadedJson;
-    background1 = loaded.background1;
-    background2 = loaded.background2;
+    takeTemplate(loaded.loadedJson, loaded.background1, loaded.background2);
+}
+
+void ReportPage::takeTemplate(const QJsonObject &json, const BackgroundPicture &first, const BackgroundPicture &second)
+{
+    fromJson(json);
+    loadedJson = json;
+    background1 = first;
+    background2 = second;
 }
 
 // Written beside the old file and swapped in only when complete, so a failed

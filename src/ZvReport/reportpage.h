@@ -138,6 +138,8 @@ private:
     bool finishPainting(QPainter &painter, QPrinter *printer);
     void reportPrinterFailure(QPrinter *printer, bool atStart);
     void applySheetOutputFile();
+    // The page settings and fields of a template's description without its pictures, and the pictures.
+    void takeTemplate(const QJsonObject &json, const BackgroundPicture &first, const BackgroundPicture &second);
     static QString key(const QString &name);
 
     QList<AbstractField *> fieldList;
