@@ -11,7 +11,6 @@
 class QDataStream;
 class QJsonObject;
 class QPainter;
-class PrintTextDocument;
 class QTextDocument;
 class ReportPage;
 
