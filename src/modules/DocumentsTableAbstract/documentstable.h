@@ -39,11 +39,12 @@ private:
     void showEveryRow();
     const QVector<QDate> &issueDates();
     void forgetMatchData();
+    void startFoldingTexts();
     // The source row of every proxy row, in the order shown.
     const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
-    // What the filter compares, read from the model when a criterion first needs it.
+    // What the filter compares: the texts folded after each read, the dates read when first needed.
     ColumnSearch names;
     ColumnSearch professions;
     QVector<QDate> issued;
