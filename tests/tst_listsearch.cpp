@@ -1,0 +1,195 @@
+// The list's search texts: folded stored bytes must find exactly what a search of the folded
+// texts as QStrings finds, whichever thread folded them and whenever the search comes.
+#include "modules/DocumentsTableAbstract/columnsearch.h"
+#include "modules/DocumentsTableAbstract/searchtext.h"
+#include "modules/DocumentsTableAbstract/storedrows.h"
+#include "testenvironment.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+// Pieces of stored values: Latin and Cyrillic in both cases, letters whose folding changes their
+// length in UTF-8 or takes several letters, characters of three and four bytes, a NUL, and bytes
+// that are not UTF-8 at all.
+const QList<QByteArray> pieces{
+    "a", "Z", " ", "1", "ss", "k",
+    "Ё", "ё", "е", "Е", "И", "и", "ван", "ОВ", "Ѐ", "ѐ", "Ѡ", "ѡ",
+    "ß", "ẞ", "ſ", "İ", "ı", "K" /* Kelvin sign */, "Σ", "ς", "σ", "µ", "Μ",
+    "€", "№", "😀", QByteArray("\0", 1),
+    "\xFF", "\x80", "\xC0\x80", "\xD0", "\xED\xA0\xBD", "\xF0\x9F",
+};
+
+QByteArray randomValue(QRandomGenerator &random)
+{
+    QByteArray value;
+    const int count = random.bounded(12);
+    for (int i = 0; i < count; ++i)
+        value += pieces.at(random.bounded(pieces.size()));
+    return value;
+}
+
+// Rows of one column read through SQLite as the list reads them; values of other types among them.
+std::shared_ptr<StoredRows> storedColumn(const QList<QByteArray> &values)
+{
+    auto rows = std::make_shared<StoredRows>();
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE TABLE t (v)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?)", -1, &insert, nullptr);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i % 97 == 5)
+            sqlite3_bind_int64(insert, 1, i);
+        else if (i % 97 == 7)
+            sqlite3_bind_double(insert, 1, i + 0.5);
+        else if (i % 97 == 9)
+            sqlite3_bind_null(insert, 1);
+        else
+            sqlite3_bind_text(insert, 1, values.at(i).constData(), values.at(i).size(), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT v FROM t ORDER BY rowid", -1, &select, nullptr);
+    rows->startReading(1, *rows);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows->appendRow(select);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return rows;
+}
+
+// What the filter asks for, folded as the list folds what the user typed.
+QString typed(const QString &text)
+{
+    QString folded = foldForSearch(text);
+    folded.remove(QChar(0));
+    return folded;
+}
+
+// The rows a plain QString search finds.
+QVector<bool> expectedRows(const StoredRows &rows, const QString &needle)
+{
+    QVector<bool> found(rows.rowCount());
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        QString text = foldForSearch(rows.value(row, 0).toString());
+        text.replace(QChar(0), QLatin1Char(' '));
+        found[row] = text.contains(needle);
+    }
+    return found;
+}
+
+QVector<bool> searchedRows(ColumnSearch &search, int rows, const QString &needle)
+{
+    QVector<bool> found(rows, true);
+    search.keepRowsContaining(needle, found);
+    return found;
+}
+
+QString firstDifference(const QVector<bool> &found, const QVector<bool> &expected, const StoredRows &rows)
+{
+    for (int row = 0; row < found.size(); ++row)
+        if (found.at(row) != expected.at(row))
+            return QStringLiteral("row %1 (%2): found %3").arg(row).arg(rows.value(row, 0).toString()).arg(found.at(row));
+    return QString();
+}
+
+}
+
+class ListSearchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyShortCharacterFoldsAsTheGeneralWay();
+    void searchFindsWhatTextSearchFinds();
+    void searchRightAfterStartOrRestart();
+};
+
+// The one-pass fold takes a character only where it gives the very bytes of the general fold.
+void ListSearchTest::everyShortCharacterFoldsAsTheGeneralWay()
+{
+    int taken = 0;
+    for (ushort c = 0; c < 0x800; ++c) {
+        const QString text(1, QChar(c));
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray fast(utf8.size(), '\0');
+        const int written = foldUtf8ForSearch(std::string_view(utf8.constData(), size_t(utf8.size())), fast.data());
+        if (written < 0)
+            continue;
+        ++taken;
+        QString folded = foldForSearch(text);
+        folded.replace(QChar(0), QLatin1Char(' '));
+        QCOMPARE(fast.left(written), searchBytes(folded));
+    }
+    // Latin and Cyrillic go the fast way, Ё and Ѐ among them.
+    QVERIFY2(taken > 0x700, qPrintable(QString::number(taken)));
+    QByteArray out(16, '\0');
+    QCOMPARE(foldUtf8ForSearch("ЁЛКА Ѐ", out.data()), 11);
+    QCOMPARE(out.left(11), QByteArray("елка ѐ"));
+}
+
+// Values over several blocks of rows, searched for tricky needles and for pieces of the values.
+void ListSearchTest::searchFindsWhatTextSearchFinds()
+{
+    QRandomGenerator random(20);
+    QList<QByteArray> values;
+    for (int i = 0; i < 10000; ++i)
+        values << randomValue(random);
+    const std::shared_ptr<StoredRows> rows = storedColumn(values);
+    ColumnSearch search;
+    search.start(rows, 0);
+
+    QStringList needles{"и", "ё", "ЕЕ", "ss", "ß", "s", "ſ", "k", "K", "İ", "i̇", "σ", "ς", "µ",
+                        "😀", QString(QChar(0xD83D)), QString(QChar(0xDE00)), QString(QChar(0xFFFD)),
+                        "ё ", " а", "ван", "ВАНОВ", "€№", "5", "7.5", QString(QChar(0)) + "и", "ѡ"};
+    for (int i = 0; i < 60; ++i) {
+        const QString value = QString::fromUtf8(values.at(random.bounded(values.size())));
+        const int from = value.isEmpty() ? 0 : random.bounded(value.size());
+        needles << value.mid(from, 1 + random.bounded(4));
+    }
+    for (const QString &text : needles) {
+        const QString needle = typed(text);
+        if (needle.isEmpty())
+            continue;
+        const QVector<bool> found = searchedRows(search, rows->rowCount(), needle);
+        const QVector<bool> expected = expectedRows(*rows, needle);
+        QVERIFY2(found == expected, qPrintable(text + ": " + firstDifference(found, expected, *rows)));
+    }
+}
+
+// A search may come while the worker folds, or just after a new start stopped the last one.
+void ListSearchTest::searchRightAfterStartOrRestart()
+{
+    QList<QByteArray> values;
+    for (int i = 0; i < 20000; ++i)
+        values << (i % 3 ? QByteArray("Иванова Анна") : QByteArray("Петров Ёжик")) + QByteArray::number(i);
+    const std::shared_ptr<StoredRows> rows = storedColumn(values);
+    const QString needle = typed("ЕЖИК1");
+    const QVector<bool> expected = expectedRows(*rows, needle);
+    ColumnSearch search;
+    for (int round = 0; round < 20; ++round) {
+        search.start(rows, 0);
+        if (round % 2)
+            search.start(rows, 0);
+        QVERIFY(searchedRows(search, rows->rowCount(), needle) == expected);
+        search.clear();
+        QVERIFY(!search.isStarted());
+    }
+    // Started and dropped at once: the worker stops with it.
+    for (int round = 0; round < 20; ++round) {
+        ColumnSearch dropped;
+        dropped.start(rows, 0);
+    }
+    QCOMPARE(rows.use_count(), 1L);
+}
+
+ZV_TEST_MAIN(ListSearchTest)
+#include "tst_listsearch.moc"
