@@ -70,18 +70,16 @@ void DocumentsTable::initModel()
 
 void DocumentsTable::forgetMatchData()
 {
-    names.clear();
-    professions.clear();
+    texts.clear();
     issued.clear();
     matched.clear();
 }
 
-// Folding a column takes longer than a keystroke may: it starts on a worker as soon as the rows
-// are read, so the first letter typed after a load finds the texts folded or nearly so.
+// Folding the names takes longer than a keystroke may: it starts on workers as soon as the rows
+// are read, so the first letter typed after a load finds them folded or nearly so.
 void DocumentsTable::startFoldingTexts()
 {
-    names.start(sourceModel->storedRows(), nameColumn);
-    professions.start(sourceModel->storedRows(), professionColumn);
+    texts.start(sourceModel->storedRows(), {nameColumn, professionColumn});
 }
 
 const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
@@ -152,12 +150,12 @@ void DocumentsTable::applyCriteria(const FilterListType &filterList)
             to = pair.second.toDate();
     }
 
-    if (!names.isStarted() || !professions.isStarted())
+    if (!texts.isStarted())
         startFoldingTexts();
     const int rows = sourceModel->rowCount();
     matched.fill(true, rows);
-    names.keepRowsContaining(name, matched);
-    professions.keepRowsContaining(profession, matched);
+    texts.keepRowsContaining(nameColumn, name, matched);
+    texts.keepRowsContaining(professionColumn, profession, matched);
     if (from.isValid() && to.isValid()) {
         const QVector<QDate> &dates = issueDates();
         for (int row = 0; row < rows; ++row) {

@@ -1,8 +1,8 @@
 #ifndef DOCUMENTSTABLE_H
 #define DOCUMENTSTABLE_H
 
-#include "modules/DocumentsTableAbstract/columnsearch.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
+#include "modules/DocumentsTableAbstract/listsearch.h"
 
 #include <QDate>
 #include <QString>
@@ -45,8 +45,7 @@ private:
     bool copyModules(int fromId, int toId);
 
     // What the filter compares: the texts folded after each read, the dates read when first needed.
-    ColumnSearch names;
-    ColumnSearch professions;
+    ListSearch texts;
     QVector<QDate> issued;
     // By source row: whether the current criteria show the record.
     QVector<bool> matched;

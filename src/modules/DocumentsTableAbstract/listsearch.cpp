@@ -1,8 +1,9 @@
-#include "modules/DocumentsTableAbstract/columnsearch.h"
+#include "modules/DocumentsTableAbstract/listsearch.h"
 
 #include "modules/DocumentsTableAbstract/searchtext.h"
 
 #include <QByteArray>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -10,17 +11,16 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
-#include <vector>
 
 namespace {
 
-// Small enough that a search arriving early shares the work left with the worker, large enough
+// Small enough that a search arriving early shares the work left with the workers, large enough
 // that claiming a block costs nothing beside folding it.
 const int rowsPerBlock = 4096;
 
 }
 
-struct ColumnSearch::Block
+struct ListSearch::Block
 {
     int firstRow = 0;
     int rows = 0;
@@ -29,37 +29,47 @@ struct ColumnSearch::Block
     std::vector<int> rowStarts;
 };
 
-// The work shared by the worker and a search that cannot wait: blocks are claimed one by one.
-struct ColumnSearch::Folding
+// The work shared by the workers and a search that cannot wait. Block n of column c is task
+// c * blocksPerColumn + n; tasks are claimed in that order, one at a time.
+struct ListSearch::Folding
 {
-    Folding(std::shared_ptr<const StoredRows> source, int sourceColumn)
-        : rows(std::move(source)), column(sourceColumn), rowCount(rows->rowCount()),
-          blocks(size_t((rowCount + rowsPerBlock - 1) / rowsPerBlock))
+    Folding(std::shared_ptr<const StoredRows> source, const QVector<int> &sourceColumns)
+        : rows(std::move(source)), columns(sourceColumns), rowCount(rows->rowCount()),
+          blocksPerColumn((rowCount + rowsPerBlock - 1) / rowsPerBlock),
+          blocks(size_t(columns.size() * blocksPerColumn)), foldedBlocks(size_t(columns.size()), 0)
     {
     }
 
-    // Folds blocks until none is left unclaimed or the folding is cancelled.
-    void run()
+    int taskCount() const { return int(blocks.size()); }
+
+    // Folds tasks until none below `end` is left unclaimed or the folding is cancelled.
+    void run(int end)
     {
-        const int count = int(blocks.size());
-        for (int block; !cancelled && (block = nextBlock++) < count;) {
-            fold(block);
+        for (int task = nextTask; !cancelled && task < end;) {
+            if (!nextTask.compare_exchange_weak(task, task + 1))
+                continue;
+            fold(task);
             const std::lock_guard<std::mutex> lock(mutex);
-            if (++foldedBlocks == count)
-                allFolded.notify_all();
+            if (++foldedBlocks[size_t(task / blocksPerColumn)] == blocksPerColumn)
+                columnFolded.notify_all();
+            task = nextTask;
         }
     }
 
-    void waitUntilFolded()
+    // The blocks of column `index`, once every one is folded.
+    const Block *foldedColumn(int index)
     {
+        run((index + 1) * blocksPerColumn);
         std::unique_lock<std::mutex> lock(mutex);
-        allFolded.wait(lock, [this] { return foldedBlocks == int(blocks.size()); });
+        columnFolded.wait(lock, [this, index] { return foldedBlocks[size_t(index)] == blocksPerColumn; });
+        return blocks.data() + size_t(index * blocksPerColumn);
     }
 
-    void fold(int index)
+    void fold(int task)
     {
-        Block &block = blocks[size_t(index)];
-        block.firstRow = index * rowsPerBlock;
+        Block &block = blocks[size_t(task)];
+        const int column = columns.at(task / blocksPerColumn);
+        block.firstRow = task % blocksPerColumn * rowsPerBlock;
         block.rows = qMin(rowsPerBlock, rowCount - block.firstRow);
         const int endRow = block.firstRow + block.rows;
         block.rowStarts.reserve(size_t(block.rows) + 1);
@@ -72,8 +82,7 @@ struct ColumnSearch::Folding
         int length = 0;
         for (int row = block.firstRow; row < endRow; ++row) {
             block.rowStarts.push_back(length);
-            const std::string_view value = rows->utf8(row, column, scratch);
-            length += foldValue(value, block.bytes, length);
+            length += foldValue(rows->utf8(row, column, scratch), block.bytes, length);
             block.bytes.data()[length++] = 0;
         }
         block.rowStarts.push_back(length);
@@ -100,71 +109,66 @@ struct ColumnSearch::Folding
             bytes.resize(qMax(size, bytes.size() * 2));
     }
 
-    std::shared_ptr<const StoredRows> rows;
-    const int column;
+    const std::shared_ptr<const StoredRows> rows;
+    const QVector<int> columns;
     const int rowCount;
+    const int blocksPerColumn;
     std::vector<Block> blocks;
-    std::atomic<int> nextBlock{0};
+    std::atomic<int> nextTask{0};
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
-    std::condition_variable allFolded;
-    int foldedBlocks = 0;
+    std::condition_variable columnFolded;
+    // By column: how many of its blocks are folded.
+    std::vector<int> foldedBlocks;
 };
 
-ColumnSearch::~ColumnSearch()
+ListSearch::~ListSearch()
 {
     clear();
 }
 
-void ColumnSearch::start(std::shared_ptr<const StoredRows> rows, int column)
+void ListSearch::start(std::shared_ptr<const StoredRows> rows, const QVector<int> &columns)
 {
     clear();
-    folding = std::make_shared<Folding>(std::move(rows), column);
+    folding = std::make_shared<Folding>(std::move(rows), columns);
+    // A few cores fold the names of 200,000 records in a few milliseconds, before a user can type.
+    const int count = qMin(qBound(1, QThread::idealThreadCount() - 1, 3), folding->taskCount());
     try {
-        worker = std::thread([work = folding] { work->run(); });
+        while (int(workers.size()) < count)
+            workers.emplace_back([work = folding] { work->run(work->taskCount()); });
     } catch (const std::system_error &) {
-        // Without a thread the first search folds the column itself.
+        // With fewer threads the first search folds what they leave.
     }
 }
 
-bool ColumnSearch::isStarted() const
+bool ListSearch::isStarted() const
 {
     return folding != nullptr;
 }
 
-void ColumnSearch::clear()
+void ListSearch::clear()
 {
     if (folding)
         folding->cancelled = true;
-    if (worker.joinable())
+    for (std::thread &worker : workers)
         worker.join();
+    workers.clear();
     folding.reset();
-    ready = false;
 }
 
-void ColumnSearch::finishFolding()
+void ListSearch::keepRowsContaining(int column, const QString &folded, QVector<bool> &rowsKept)
 {
-    if (ready)
+    const int index = folding ? folding->columns.indexOf(column) : -1;
+    if (folded.isEmpty() || index < 0)
         return;
-    folding->run();
-    folding->waitUntilFolded();
-    // The stored rows are no longer needed: the model may reuse them on its next read.
-    folding->rows.reset();
-    ready = true;
-}
-
-void ColumnSearch::keepRowsContaining(const QString &folded, QVector<bool> &rowsKept)
-{
-    if (folded.isEmpty() || !folding)
-        return;
-    finishFolding();
+    const Block *blocks = folding->foldedColumn(index);
     const QByteArray needle = searchBytes(folded);
     const int indexed = qMin(folding->rowCount, rowsKept.size());
     QVector<bool> found(indexed, false);
-    for (const Block &block : folding->blocks) {
-        const int rows = qMin(block.rows, indexed - block.firstRow);
+    for (int i = 0; i < folding->blocksPerColumn; ++i) {
+        const int rows = qMin(blocks[i].rows, indexed - blocks[i].firstRow);
         if (rows > 0)
-            markRowsContaining(block, rows, needle, found.data() + block.firstRow);
+            markRowsContaining(blocks[i], rows, needle, found.data() + blocks[i].firstRow);
     }
     for (int row = 0; row < indexed; ++row)
         rowsKept[row] = rowsKept.at(row) && found.at(row);
@@ -172,7 +176,7 @@ void ColumnSearch::keepRowsContaining(const QString &folded, QVector<bool> &rows
 
 // The needle's last byte is never the lead byte of a letter, so it is rarer than its first:
 // each place it stands is found with memchr and the bytes before it compared.
-void ColumnSearch::markRowsContaining(const Block &block, int rows, const QByteArray &needle, bool *found)
+void ListSearch::markRowsContaining(const Block &block, int rows, const QByteArray &needle, bool *found)
 {
     const char *bytes = block.bytes.constData();
     const int end = block.rowStarts[size_t(rows)];
