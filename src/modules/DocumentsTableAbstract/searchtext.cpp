@@ -7,7 +7,7 @@ namespace {
 const ushort smallYo = 0x0451;
 const ushort smallIe = 0x0435;
 
-// Up to three bytes, the last first: bytes in the low three, their number in the top one.
+// A unit as up to three bytes, the first in the low byte, and their number in the top one.
 quint32 encodedUnit(ushort unit)
 {
     if (unit < 0x80)
