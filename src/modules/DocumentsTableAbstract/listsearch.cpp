@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -30,13 +29,14 @@ struct ListSearch::Block
 };
 
 // The work shared by the workers and a search that cannot wait. Block n of column c is task
-// c * blocksPerColumn + n; tasks are claimed in that order, one at a time.
+// c * blocksPerColumn + n; tasks are claimed in that order, one at a time, each folded apart and
+// then put in its place by whoever finishes it first.
 struct ListSearch::Folding
 {
     Folding(std::shared_ptr<const StoredRows> source, const QVector<int> &sourceColumns)
         : rows(std::move(source)), columns(sourceColumns), rowCount(rows->rowCount()),
           blocksPerColumn((rowCount + rowsPerBlock - 1) / rowsPerBlock),
-          blocks(size_t(columns.size() * blocksPerColumn)), foldedBlocks(size_t(columns.size()), 0)
+          blocks(size_t(columns.size() * blocksPerColumn)), folded(blocks.size(), false)
     {
     }
 
@@ -48,26 +48,42 @@ struct ListSearch::Folding
         for (int task = nextTask; !cancelled && task < end;) {
             if (!nextTask.compare_exchange_weak(task, task + 1))
                 continue;
-            fold(task);
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (++foldedBlocks[size_t(task / blocksPerColumn)] == blocksPerColumn)
-                columnFolded.notify_all();
+            place(task, fold(task));
             task = nextTask;
         }
     }
 
-    // The blocks of column `index`, once every one is folded.
+    // The blocks of column `index`, every one folded. Blocks a worker still holds are folded
+    // here again rather than waited for: the system may have set that worker aside for a while.
     const Block *foldedColumn(int index)
     {
-        run((index + 1) * blocksPerColumn);
-        std::unique_lock<std::mutex> lock(mutex);
-        columnFolded.wait(lock, [this, index] { return foldedBlocks[size_t(index)] == blocksPerColumn; });
-        return blocks.data() + size_t(index * blocksPerColumn);
+        const int first = index * blocksPerColumn;
+        const int end = first + blocksPerColumn;
+        run(end);
+        for (int task = first; task < end; ++task)
+            if (!isFolded(task))
+                place(task, fold(task));
+        return blocks.data() + size_t(first);
     }
 
-    void fold(int task)
+    bool isFolded(int task)
     {
-        Block &block = blocks[size_t(task)];
+        const std::lock_guard<std::mutex> lock(mutex);
+        return folded[size_t(task)];
+    }
+
+    void place(int task, Block &&block)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!folded[size_t(task)]) {
+            blocks[size_t(task)] = std::move(block);
+            folded[size_t(task)] = true;
+        }
+    }
+
+    Block fold(int task) const
+    {
+        Block block;
         const int column = columns.at(task / blocksPerColumn);
         block.firstRow = task % blocksPerColumn * rowsPerBlock;
         block.rows = qMin(rowsPerBlock, rowCount - block.firstRow);
@@ -87,6 +103,7 @@ struct ListSearch::Folding
         }
         block.rowStarts.push_back(length);
         block.bytes.resize(length);
+        return block;
     }
 
     // Writes the folded value at `at`, making room first; the number of bytes written.
@@ -113,13 +130,12 @@ struct ListSearch::Folding
     const QVector<int> columns;
     const int rowCount;
     const int blocksPerColumn;
-    std::vector<Block> blocks;
     std::atomic<int> nextTask{0};
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
-    std::condition_variable columnFolded;
-    // By column: how many of its blocks are folded.
-    std::vector<int> foldedBlocks;
+    // Guarded by the mutex until a block is in place; it does not change afterwards.
+    std::vector<Block> blocks;
+    std::vector<bool> folded;
 };
 
 ListSearch::~ListSearch()

@@ -13,7 +13,7 @@
 // Columns of the list folded for searching (see searchtext.h), in blocks of rows, each row's
 // bytes ended by a NUL: a search is one scan of each block instead of a comparison per row.
 // Worker threads fold the blocks from rows that never change, the first column's first; a
-// search that comes before its column is done folds the blocks left itself.
+// search that comes before its column is done folds the blocks left itself, never waiting.
 class ListSearch
 {
 public:
