@@ -46,8 +46,9 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText,
              const Progress &progress = Progress());
 
-// The data rows from firstRow on, one per record of the query. A cell that cannot be written
-// names its record and column in errorText.
+// The data rows from firstRow on, one per record of the query. This thread reads the records
+// while another writes them, so the library's work on each cell keeps the window waiting no
+// more. A cell that cannot be written names its record and column in errorText.
 Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, ExportQuery &query, int firstRow,
                  const QXlsx::Format &dataFormat, QString *errorText, const Progress &progress = Progress());
 
