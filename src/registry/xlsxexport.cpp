@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <vector>
 
 namespace XlsxExport {
 
@@ -25,6 +28,8 @@ constexpr std::chrono::milliseconds waitSlice(5);
 // A batch is written in a few thousandths of a second; a few of them keep the writer busy
 // while the reader waits for the window.
 constexpr int rowsPerBatch = 128;
+// SQLite gathers a run's ids in a few thousandths of a second.
+constexpr size_t idsPerRun = 10000;
 constexpr int batchesInFlight = 8;
 
 const QString sheetName = QStringLiteral("Шаблон");
@@ -159,24 +164,34 @@ QString statement(const ExportProfile &profile)
            + QStringLiteral(" AND %1 IN (%2)").arg(profile.idColumn, QStringLiteral("SELECT value FROM json_each(?)"));
 }
 
-QByteArray idList(const QList<int> &ids)
+ExportQuery::Parameters idLists(const QList<int> &ids)
 {
-    QByteArray list;
-    list.reserve(ids.size() * 7 + 2);
-    list += '[';
-    for (int id : ids) {
-        if (list.size() > 1)
-            list += ',';
-        list += QByteArray::number(id);
-    }
-    list += ']';
-    return list;
+    // Sorted and without repeats, one run's records follow the last's as in a run for all of them.
+    auto sorted = std::make_shared<std::vector<int>>(ids.begin(), ids.end());
+    std::sort(sorted->begin(), sorted->end());
+    sorted->erase(std::unique(sorted->begin(), sorted->end()), sorted->end());
+    return [sorted, from = size_t(0)]() mutable {
+        if (from >= sorted->size())
+            return QByteArray();
+        const size_t to = std::min(sorted->size(), from + idsPerRun);
+        QByteArray list;
+        list.reserve(int(to - from) * 7 + 2);
+        list += '[';
+        for (size_t at = from; at < to; ++at) {
+            if (at > from)
+                list += ',';
+            list += QByteArray::number((*sorted)[at]);
+        }
+        list += ']';
+        from = to;
+        return list;
+    };
 }
 
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText, const Progress &progress)
 {
-    ExportQuery query(statement(profile), idList(ids));
+    ExportQuery query(statement(profile), idLists(ids));
     if (!query.isActive())
         return failWith(QStringLiteral("Не удалось прочитать записи из базы данных:\n%1").arg(query.errorText()),
                         errorText);
