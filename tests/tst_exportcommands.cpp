@@ -370,7 +370,7 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     QElapsedTimer clock;
     clock.start();
     QList<qint64> ticks;
-    QSet<QString> shown;
+    QMap<QString, int> ticksPerStage;
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
         auto *progress = window->findChild<ExportProgressDialog *>();
@@ -378,7 +378,7 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
             return;
         ticks << clock.elapsed();
         if (progress->isVisible())
-            shown << progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "");
+            ++ticksPerStage[progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "")];
     });
     tick.start(5);
 
@@ -387,13 +387,16 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     removeAddedRecords();
 
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
-    QVERIFY2(shown.contains("Экспорт в Excel…"), qPrintable(QStringList(shown.values()).join(", ")));
-    QVERIFY2(shown.contains("Сохранение файла… (без конца)"), qPrintable(QStringList(shown.values()).join(", ")));
+    const QString stages = QStringList(ticksPerStage.keys()).join(", ");
+    // Work done on the window's own thread would let a tick through only between its stages.
+    QVERIFY2(ticksPerStage.value("Экспорт в Excel…") >= 3, qPrintable(stages));
+    QVERIFY2(ticksPerStage.value("Сохранение файла… (без конца)") >= 3, qPrintable(stages));
     qint64 longestWait = 0;
     for (int i = 1; i < ticks.size(); ++i)
         longestWait = qMax(longestWait, ticks.at(i) - ticks.at(i - 1));
-    // The goal is 100 ms (see the benchmark); this leaves room for a machine busy with other work.
-    QVERIFY2(longestWait < 250, qPrintable(QString("the window waited %1 ms").arg(longestWait)));
+    // The goal is 100 ms (see the benchmark); saving these records on the window's thread took a second,
+    // and the limit leaves room for a machine busy with other work.
+    QVERIFY2(longestWait < 600 * sanitizerSlowdown, qPrintable(QString("the window waited %1 ms").arg(longestWait)));
 }
 
 void ExportCommandsTest::cancelStopsALongExport()

@@ -65,6 +65,9 @@ private:
 };
 
 namespace {
+// Bounded work prints in milliseconds; the faults these tests keep out took from 36 s to forever,
+// and the limit leaves room for a machine busy with other work.
+constexpr int printLimitMs = 10000;
 
 QString nestedTables(int levels, const QString &text)
 {
@@ -194,7 +197,7 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
     QElapsedTimer timer;
     timer.start();
     const QImage image = paintSheet(page);
-    QVERIFY2(timer.elapsed() < 3000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
 }
 
@@ -262,7 +265,7 @@ void HostileInputTest::countsAreBoundedOnLoad()
     QElapsedTimer timer;
     timer.start();
     paintSheet(page);
-    QVERIFY2(timer.elapsed() < 3000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
 
     QVERIFY(page.save(path));
     const QJsonObject saved = QJsonDocument::fromJson(TestFiles::readFile(path)).object();

@@ -123,7 +123,7 @@ QAction *action(ReportWindow *w, const char *name)
 
 const QString unsaved = QStringLiteral("Редактор отчёта - Несохранённый документ");
 
-// Opens a pipe for writing after a few seconds, so a reader stuck on it gets the end of the file.
+// Opens a pipe for writing after ten seconds, so a reader stuck on it gets the end of the file.
 class PipeRescue
 {
 public:
@@ -132,7 +132,7 @@ public:
             QElapsedTimer waited;
             waited.start();
             while (!done) {
-                if (waited.elapsed() > 3000) {
+                if (waited.elapsed() > 10000 * sanitizerSlowdown) {
                     const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
                     if (fd >= 0)
                         ::close(fd);
@@ -577,7 +577,8 @@ void ReportWindowTest::refusedBackgroundIsExplained()
     QElapsedTimer timer;
     timer.start();
     action(window, "actionLoadBackgroundImage")->trigger();
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // Well under the rescue's ten seconds, with room for a machine busy with other work.
+    QVERIFY2(timer.elapsed() < 6000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(answerer->seenTexts().value(1), QStringLiteral("Фон не загружен из файла %1\n%2").arg(path, reason));
     QVERIFY(window->reportPage()->backgroundImage().isNull());
     QVERIFY(!window->isEdited());

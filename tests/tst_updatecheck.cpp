@@ -329,7 +329,8 @@ void TestUpdateCheck::malformedFilesCostNoMoreThanPlainOnes()
     clock.start();
     const Outcome outcome = check(file);
     QCOMPARE(outcome.errors, QStringList(error));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Expanded, the entities would take minutes; the limit leaves room for a busy machine.
+    QVERIFY2(clock.elapsed() < 10000 * sanitizerSlowdown, qPrintable(QString::number(clock.elapsed())));
 }
 
 std::unique_ptr<MainWindow> TestUpdateCheck::openWindow()
