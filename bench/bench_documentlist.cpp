@@ -1,7 +1,7 @@
 // The document list at scale: loading the model against a raw sqlite3_step loop over the same
-// rows (the floor), header sorts and filter keystrokes both warm and right after a load, a reset,
-// and the start-up of the real program until its window is shown with every record in the list,
-// beside a bare window over the raw list (the floor of the start-up).
+// rows (the floor) and with a filter on, header sorts and filter keystrokes both warm and right
+// after a load, a reset, and the start-up of the real program until its window is shown with
+// every record in the list, beside a bare window over the raw list (the floor of the start-up).
 #include "benchdatabase.h"
 #include "programrun.h"
 
@@ -72,6 +72,24 @@ void BM_ListModelLoad(benchmark::State &state)
         QApplication::processEvents();
     }
     state.counters["rows"] = table->model()->rowCount();
+}
+
+// A reload with a name in the filter (after an edit or "Обновить"): the names must be folded and
+// searched within the load itself, before the worker that folds them could be done.
+void BM_ListModelLoadFiltered(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    table->onFiltersChanged(nameFilter(QStringLiteral("и")));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        table->updateData();
+        QApplication::processEvents();
+    }
+    state.counters["shown"] = table->visibleIds().size();
+    table->onFiltersChanged(nameFilter(QString()));
+    QApplication::processEvents();
 }
 
 // The same rows and columns stepped through on the program's own connection, each value read as text.
@@ -329,8 +347,9 @@ void BM_BareListStartup(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_ListModelLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListModelLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListModelLoadFiltered)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListHeaderSortAfterLoad)->Args({50000, 1})->Args({200000, 1})->Args({200000, 3})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListHeaderBackToRecordOrder)->Args({50000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);

@@ -37,6 +37,7 @@ private slots:
     void filterReadsEveryKindOfStoredText();
     void filterClearsSelection();
     void filterSurvivesReloadAndSort();
+    void readKeepsRowsStillHeld();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
     void deleteTakesRecordWithAllDetails();
@@ -277,6 +278,12 @@ void DocumentListTest::headerClickCycle()
     QCOMPARE(clicked.size(), clicks.size());
     QCOMPARE(clicked.last().at(0).toInt(), clicks.last());
     QCOMPARE(table->visibleIds(), ids);
+
+    // Typed in any order, the filter hides the same records wherever their rows stand.
+    applyFilter(*table, criteria("иванов", ""));
+    QList<int> named;
+    std::copy_if(ids.cbegin(), ids.cend(), std::back_inserter(named), [](int id) { return id == 1 || id == 5; });
+    QCOMPARE(table->visibleIds(), named);
 }
 
 void DocumentListTest::headerDragAndClickOutsideDoNotSort()
@@ -391,6 +398,29 @@ void DocumentListTest::filterSurvivesReloadAndSort()
     QCOMPARE(table->visibleIds(), (QList<int>{1, 8, 5}));
     clickHeader(*table, 1);
     QCOMPARE(table->visibleIds(), (QList<int>{5, 8, 1}));
+}
+
+// The filter's worker may still read the rows of the last load while the next one reads anew:
+// those stay as they were, and rows nobody holds any more are filled again in place.
+void DocumentListTest::readKeepsRowsStillHeld()
+{
+    auto table = makeTable();
+    auto *model = qobject_cast<DocumentRowsModel *>(table->proxy()->sourceModel());
+    QVERIFY(model);
+    const std::shared_ptr<const StoredRows> held = model->storedRows();
+    run("UPDATE SpoDocuments SET fio1 = 'Кузнецов' WHERE spoId = 6");
+    table->updateData();
+    QCOMPARE(held->value(0, 1).toString(), QStringLiteral("Ёлкин Семён "));
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Кузнецов Семён "));
+    QVERIFY(model->storedRows() != held);
+
+    const StoredRows *unheld = model->storedRows().get();
+    run("UPDATE SpoDocuments SET fio1 = 'Ёлкин' WHERE spoId = 6");
+    table->updateData();
+    QCOMPARE(model->storedRows().get(), unheld);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Ёлкин Семён "));
+    applyFilter(*table, criteria("елкин", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{6}));
 }
 
 void DocumentListTest::filterPanelEmitsItsCriteria()

@@ -371,14 +371,17 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     clock.start();
     QList<qint64> ticks;
     QMap<QString, int> ticksPerStage;
+    QSet<QString> shown;
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
         auto *progress = window->findChild<ExportProgressDialog *>();
         if (!progress)
             return;
         ticks << clock.elapsed();
+        const QString stage = progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "");
+        ++ticksPerStage[stage];
         if (progress->isVisible())
-            ++ticksPerStage[progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "")];
+            shown << stage;
     });
     tick.start(5);
 
@@ -391,6 +394,8 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     // Work done on the window's own thread would let a tick through only between its stages.
     QVERIFY2(ticksPerStage.value("Экспорт в Excel…") >= 3, qPrintable(stages));
     QVERIFY2(ticksPerStage.value("Сохранение файла… (без конца)") >= 3, qPrintable(stages));
+    // The dialog shows after half a second, by then at the latest while the workbook is saved.
+    QVERIFY2(shown.contains("Сохранение файла… (без конца)"), qPrintable(QStringList(shown.values()).join(", ")));
     qint64 longestWait = 0;
     for (int i = 1; i < ticks.size(); ++i)
         longestWait = qMax(longestWait, ticks.at(i) - ticks.at(i - 1));

@@ -7,7 +7,7 @@
 #include <sqlite3.h>
 
 DocumentRowsModel::DocumentRowsModel(const QString &tableName, QObject *parent)
-    : QAbstractTableModel(parent), table(tableName)
+    : QAbstractTableModel(parent), table(tableName), stored(std::make_shared<StoredRows>())
 {
 }
 
@@ -16,22 +16,9 @@ QString DocumentRowsModel::tableName() const
     return table;
 }
 
-void DocumentRowsModel::appendCell(void *statementHandle, int column)
+std::shared_ptr<const StoredRows> DocumentRowsModel::storedRows() const
 {
-    auto *statement = static_cast<sqlite3_stmt *>(statementHandle);
-    Cell cell;
-    cell.type = sqlite3_column_type(statement, column);
-    if (cell.type == SQLITE_INTEGER) {
-        cell.integer = sqlite3_column_int64(statement, column);
-    } else if (cell.type == SQLITE_FLOAT) {
-        cell.real = sqlite3_column_double(statement, column);
-    } else if (cell.type != SQLITE_NULL) {
-        const auto *value = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        cell.offset = text.size();
-        cell.length = sqlite3_column_bytes(statement, column);
-        text.append(value, cell.length);
-    }
-    cells.push_back(cell);
+    return stored;
 }
 
 // A failed read leaves the model empty; the reason goes to the log.
@@ -39,46 +26,37 @@ bool DocumentRowsModel::select()
 {
     Database::init();
     beginResetModel();
-    // A reload holds about as much as the last one.
-    const size_t lastCells = cells.size();
-    const int lastText = text.size();
-    cells.clear();
-    text.clear();
-    cells.reserve(lastCells + lastCells / 8);
-    text.reserve(lastText + lastText / 8);
-    rows = 0;
+    // Rows still read by someone else (a search being folded) stay theirs; otherwise their room is reused.
+    const std::shared_ptr<StoredRows> reading = stored.use_count() == 1 ? stored : std::make_shared<StoredRows>();
     sqlite3 *db = sqliteHandle(QSqlDatabase::database());
     sqlite3_stmt *statement = nullptr;
     // Newest record first, the list's order at start: its first sort then moves nothing.
     const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY 1 DESC").arg(table).toUtf8();
     bool ok = db && sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK;
+    const int count = ok ? sqlite3_column_count(statement) : 0;
+    reading->startReading(count, *stored);
     if (ok) {
-        const int count = sqlite3_column_count(statement);
         columns.clear();
         for (int column = 0; column < count; ++column)
             columns << QString::fromUtf8(sqlite3_column_name(statement, column));
         int step;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int column = 0; column < count; ++column)
-                appendCell(statement, column);
-            ++rows;
-        }
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+            reading->appendRow(statement);
         ok = step == SQLITE_DONE;
     }
     if (!ok) {
         zvDebug() << "Cannot read " << table << ": " << (db ? sqlite3_errmsg(db) : "no database");
-        cells.clear();
-        text.clear();
-        rows = 0;
+        reading->clear();
     }
     sqlite3_finalize(statement);
+    stored = reading;
     endResetModel();
     return ok;
 }
 
 int DocumentRowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows;
+    return parent.isValid() ? 0 : stored->rowCount();
 }
 
 int DocumentRowsModel::columnCount(const QModelIndex &parent) const
@@ -88,34 +66,10 @@ int DocumentRowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant DocumentRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rows
-        || index.column() >= columns.size())
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= stored->rowCount()
+        || index.column() >= stored->columnCount())
         return QVariant();
-    const Cell &cell = cellAt(index.row(), index.column());
-    switch (cell.type) {
-    case SQLITE_INTEGER:
-        return QVariant(cell.integer);
-    case SQLITE_FLOAT:
-        return QVariant(cell.real);
-    case SQLITE_NULL:
-        // As the Qt driver gives it: a null text, shown and sorted as empty.
-        return QVariant(QVariant::String);
-    default:
-        return QVariant(QString::fromUtf8(text.constData() + cell.offset, cell.length));
-    }
-}
-
-const DocumentRowsModel::Cell &DocumentRowsModel::cellAt(int row, int column) const
-{
-    return cells[size_t(row) * size_t(columns.size()) + size_t(column)];
-}
-
-QByteArray DocumentRowsModel::storedUtf8(int row, int column) const
-{
-    const Cell &cell = cellAt(row, column);
-    if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB)
-        return QByteArray::fromRawData(text.constData() + cell.offset, cell.length);
-    return data(index(row, column)).toString().toUtf8();
+    return stored->value(index.row(), index.column());
 }
 
 QVariant DocumentRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,14 +1,14 @@
 #ifndef DOCUMENTROWSMODEL_H
 #define DOCUMENTROWSMODEL_H
 
+#include "modules/DocumentsTableAbstract/storedrows.h"
+
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
-#include <QVector>
 
-#include <vector>
+#include <memory>
 
 // Every row of one table or view, read-only, loaded whole by select(), descending by its first column (the id). Keeps SQLite's own
 // UTF-8 text in one buffer and makes a QString only when a value is asked for: through the
@@ -22,8 +22,8 @@ public:
 
     QString tableName() const;
     bool select();
-    // One value as UTF-8 without a copy: valid until the next select().
-    QByteArray storedUtf8(int row, int column) const;
+    // The rows as the last select() read them; they stay as they are for whoever holds them.
+    std::shared_ptr<const StoredRows> storedRows() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -33,27 +33,9 @@ public:
                        int role = Qt::EditRole) override;
 
 private:
-    struct Cell
-    {
-        // The value of a number, the place of a text in the buffer.
-        union {
-            qint64 integer;
-            double real;
-            qint64 offset;
-        };
-        int length = 0;
-        int type = 0;
-    };
-
-    void appendCell(void *statement, int column);
-    const Cell &cellAt(int row, int column) const;
-
     QString table;
     QStringList columns;
-    // Row by row, column by column; a plain vector appends a cell without Qt's per-element copy.
-    std::vector<Cell> cells;
-    QByteArray text;
-    int rows = 0;
+    std::shared_ptr<StoredRows> stored;
     QHash<int, QVariant> headers;
 };
 

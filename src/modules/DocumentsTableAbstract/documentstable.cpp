@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -49,10 +50,13 @@ void DocumentsTable::initModel()
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
     for (int column = 0; column < headers.size(); ++column)
         proxyModel->setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
-    connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::forgetMatchData);
+    // The old texts are let go before a read, so the model can reuse their room.
+    connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, &DocumentsTable::forgetMatchData);
+    connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::startFoldingTexts);
     connect(sourceModel, &QAbstractItemModel::dataChanged, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::rowsRemoved, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::layoutChanged, this, &DocumentsTable::forgetMatchData);
+    startFoldingTexts();
     DocumentsTableAbstract::initModel();
     // Widths for a first start; the user's own come from the settings afterwards.
     setWordWrap(false);
@@ -66,10 +70,16 @@ void DocumentsTable::initModel()
 
 void DocumentsTable::forgetMatchData()
 {
-    names.clear();
-    professions.clear();
+    texts.clear();
     issued.clear();
     matched.clear();
+}
+
+// Folding the names takes longer than a keystroke may: it starts on workers as soon as the rows
+// are read, so the first letter typed after a load finds them folded or nearly so.
+void DocumentsTable::startFoldingTexts()
+{
+    texts.start(sourceModel->storedRows(), {nameColumn, professionColumn});
 }
 
 const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
@@ -77,8 +87,12 @@ const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
     const int rows = proxyModel->rowCount();
     if (sourceRowsInOrder.size() != rows) {
         sourceRowsInOrder.resize(rows);
-        for (int row = 0; row < rows; ++row)
-            sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
+        const auto *sorter = qobject_cast<const MyFilterModel *>(proxyModel.data());
+        if (sorter && sorter->showsSourceOrder())
+            std::iota(sourceRowsInOrder.begin(), sourceRowsInOrder.end(), 0);
+        else
+            for (int row = 0; row < rows; ++row)
+                sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
     }
     return sourceRowsInOrder;
 }
@@ -136,18 +150,12 @@ void DocumentsTable::applyCriteria(const FilterListType &filterList)
             to = pair.second.toDate();
     }
 
+    if (!texts.isStarted())
+        startFoldingTexts();
     const int rows = sourceModel->rowCount();
     matched.fill(true, rows);
-    if (!name.isEmpty()) {
-        if (!names.isBuilt())
-            names.build(*sourceModel, nameColumn);
-        names.keepRowsContaining(name, matched);
-    }
-    if (!profession.isEmpty()) {
-        if (!professions.isBuilt())
-            professions.build(*sourceModel, professionColumn);
-        professions.keepRowsContaining(profession, matched);
-    }
+    texts.keepRowsContaining(nameColumn, name, matched);
+    texts.keepRowsContaining(professionColumn, profession, matched);
     if (from.isValid() && to.isValid()) {
         const QVector<QDate> &dates = issueDates();
         for (int row = 0; row < rows; ++row) {

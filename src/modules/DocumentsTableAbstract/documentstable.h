@@ -1,8 +1,8 @@
 #ifndef DOCUMENTSTABLE_H
 #define DOCUMENTSTABLE_H
 
-#include "modules/DocumentsTableAbstract/columnsearch.h"
 #include "modules/DocumentsTableAbstract/documentstableabstract.h"
+#include "modules/DocumentsTableAbstract/listsearch.h"
 
 #include <QDate>
 #include <QString>
@@ -39,13 +39,13 @@ private:
     void showEveryRow();
     const QVector<QDate> &issueDates();
     void forgetMatchData();
+    void startFoldingTexts();
     // The source row of every proxy row, in the order shown.
     const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
-    // What the filter compares, read from the model when a criterion first needs it.
-    ColumnSearch names;
-    ColumnSearch professions;
+    // What the filter compares: the texts folded after each read, the dates read when first needed.
+    ListSearch texts;
     QVector<QDate> issued;
     // By source row: whether the current criteria show the record.
     QVector<bool> matched;

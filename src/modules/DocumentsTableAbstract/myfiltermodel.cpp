@@ -57,6 +57,11 @@ void MyFilterModel::sort(int column, Qt::SortOrder order)
     emit sortFinished();
 }
 
+bool MyFilterModel::showsSourceOrder() const
+{
+    return sortColumn() < 0 && sourceModel() && rowCount() == sourceModel()->rowCount();
+}
+
 bool MyFilterModel::sourceInIdOrder() const
 {
     if (idOrdered < 0) {

@@ -18,6 +18,8 @@ public:
 
     void setSourceModel(QAbstractItemModel *model) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Unsorted and unfiltered: proxy row n is source row n.
+    bool showsSourceOrder() const;
 
 signals:
     // Around every sort, so a view can take its hidden rows out of the way while rows move.

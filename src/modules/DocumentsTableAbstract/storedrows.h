@@ -1,0 +1,51 @@
+#ifndef STOREDROWS_H
+#define STOREDROWS_H
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <string_view>
+#include <vector>
+
+// The rows of one table as one read left them: numbers as numbers, texts as SQLite's own UTF-8
+// in one buffer. Never changed once read, so a worker thread may fold them while the list goes on.
+class StoredRows
+{
+public:
+    int rowCount() const;
+    int columnCount() const;
+    QVariant value(int row, int column) const;
+    // One value as UTF-8: a view of the stored text, or of `scratch` holding a number as text.
+    std::string_view utf8(int row, int column, QByteArray &scratch) const;
+    // The bytes of a stored text, 0 for a number or a null.
+    int textLength(int row, int column) const;
+
+    // Filling, by the reader only. A read holds about as much as the `last` one (which may be this).
+    void startReading(int columns, const StoredRows &last);
+    // Column by column, row by row; `statement` is an sqlite3_stmt standing on a row.
+    void appendRow(void *statement);
+    void clear();
+
+private:
+    struct Cell
+    {
+        // The value of a number, the place of a text in the buffer.
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset;
+        };
+        int length = 0;
+        int type = 0;
+    };
+
+    const Cell &cellAt(int row, int column) const;
+
+    // Row by row, column by column; a plain vector appends a cell without Qt's per-element copy.
+    std::vector<Cell> cells;
+    QByteArray text;
+    int rows = 0;
+    int columns = 0;
+};
+
+#endif // STOREDROWS_H
