@@ -52,7 +52,7 @@ QString outputFile(const char *key)
 std::vector<std::vector<std::string>> exportedCells(const ExportProfile &profile)
 {
     std::vector<std::vector<std::string>> rows;
-    ExportQuery query(XlsxExport::statement(profile), XlsxExport::idList(exportedIds()));
+    ExportQuery query(XlsxExport::statement(profile), XlsxExport::idLists(exportedIds()));
     const ExportRow row(query);
     while (query.next()) {
         std::vector<std::string> cells;

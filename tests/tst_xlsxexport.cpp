@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <utime.h>
@@ -44,6 +45,7 @@ private slots:
     void overlongCellNamesItsRecordAndColumn_data();
     void overlongCellNamesItsRecordAndColumn();
     void longestCellIsWrittenWhole();
+    void overlongCellLateInALargeExportStopsIt();
 
     void failedQueryWritesNoFile();
     void unwritableTargetFails();
@@ -54,6 +56,8 @@ private slots:
     void replacedFileKeepsItsPermissions();
     void cancelledExportWritesNoFile();
     void cancelWhileSavingKeepsTheOlderFile();
+    void cancelWhileWritingRowsWritesNoFile();
+    void manyIdsComeInTheDatabasesOrderOnce();
     void workFoldersOfKilledExportsAreRemoved();
     void oldLocklessWorkFoldersAreRemoved();
     void documentRefusesRowsAlreadyWritten();
@@ -645,6 +649,27 @@ void XlsxExportTest::longestCellIsWrittenWhole()
     QCOMPARE(XlsxReadBack::rowTexts(readBack(path), 2).value(18), QString(32767, QChar(0x044F)));
 }
 
+// The sheet is written on a thread of its own: when a cell fails there, long after the first
+// rows, the reading stops too and the message names the record.
+void XlsxExportTest::overlongCellLateInALargeExportStopsIt()
+{
+    GeneratedRecords generated(20000);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+    const int late = firstGenerated + 19000;
+    QCOMPARE(SqlHelpers::run(QString("UPDATE SpoDocuments SET fio2 = replace(hex(zeroblob(40000)), '00', 'я') "
+                                     "WHERE spoId = %1")
+                                 .arg(late)),
+             QString());
+    const QString path = outputPath("overlong-late.xlsx");
+    QString error;
+    QCOMPARE(XlsxExport::write(profiles["export"], generated.ids(), path, QXlsx::Format(), QXlsx::Format(), &error),
+             XlsxExport::Result::Failed);
+    for (const QString &part : QStringList{"«Фамилия19000 яяя", "рег. номер Р-19000", "строка 19002 листа"})
+        QVERIFY2(error.contains(part), qPrintable(error.left(300) + "\nlacks: " + part));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(workFolders(), QStringList());
+}
+
 void XlsxExportTest::fullDiskKeepsTheOlderFile_data()
 {
     QTest::addColumn<bool>("temporaryFolderFull");
@@ -790,6 +815,48 @@ void XlsxExportTest::cancelWhileSavingKeepsTheOlderFile()
     QCOMPARE(result, XlsxExport::Result::Cancelled);
     QCOMPARE(rowsWhenSaving, QList<int>{2});
     QCOMPARE(TestFiles::readFile(path), older);
+}
+
+// Asked to stop while the rows are being written, the export stops there: no saving, no file.
+void XlsxExportTest::cancelWhileWritingRowsWritesNoFile()
+{
+    GeneratedRecords generated(30000);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+    QList<QPair<XlsxExport::Stage, int>> reported;
+    const QString path = outputPath("cancelled-rows.xlsx");
+    QString error;
+    const auto result = XlsxExport::write(profiles["export"], generated.ids(), path, QXlsx::Format(), QXlsx::Format(),
+                                          &error, [&reported](XlsxExport::Stage stage, int rows) {
+                                              reported << qMakePair(stage, rows);
+                                              return reported.size() < 3;
+                                          });
+    QCOMPARE(result, XlsxExport::Result::Cancelled);
+    QCOMPARE(reported.size(), 3);
+    QCOMPARE(reported.last().first, XlsxExport::Stage::Rows);
+    QVERIFY2(reported.last().second < 30000, qPrintable(QString::number(reported.last().second)));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(workFolders(), QStringList());
+}
+
+// The records are read a few thousand ids at a time: however the ids come, each record comes once,
+// in the database's order, numbered on from one run to the next.
+void XlsxExportTest::manyIdsComeInTheDatabasesOrderOnce()
+{
+    GeneratedRecords generated(10000);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+    QList<int> ids = generated.ids();
+    std::reverse(ids.begin(), ids.end());
+    // Sorted, the last id's repeat would open the next run.
+    ids << ids.first() << 999999;
+    ExportQuery query(XlsxExport::statement(profiles["FRDO"]), XlsxExport::idLists(ids));
+    const ExportRow record(query);
+    QList<int> read;
+    while (query.next()) {
+        read << record.integer("spoId");
+        QCOMPARE(record.recordNumber(), read.size());
+    }
+    QCOMPARE(query.errorText(), QString());
+    QCOMPARE(read, generated.ids());
 }
 
 namespace {

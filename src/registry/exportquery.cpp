@@ -8,7 +8,16 @@
 
 #include <cmath>
 
-ExportQuery::ExportQuery(const QString &sql, const QByteArray &textParameter) : parameter(textParameter)
+ExportQuery::ExportQuery(const QString &sql, const QByteArray &textParameter)
+    : ExportQuery(sql, [textParameter, given = false]() mutable {
+          const bool first = !given;
+          given = true;
+          return first ? textParameter : QByteArray();
+      })
+{
+}
+
+ExportQuery::ExportQuery(const QString &sql, const Parameters &parameters) : nextParameter(parameters)
 {
     Database::init();
     sqlite3 *handle = sqliteHandle(QSqlDatabase::database());
@@ -18,10 +27,8 @@ ExportQuery::ExportQuery(const QString &sql, const QByteArray &textParameter) : 
         return;
     }
     const QByteArray text = sql.toUtf8();
-    const bool prepared = sqlite3_prepare_v2(handle, text.constData(), text.size(), &statement, nullptr) == SQLITE_OK;
-    if (!prepared
-        || (!parameter.isNull()
-            && sqlite3_bind_text(statement, 1, parameter.constData(), parameter.size(), SQLITE_STATIC) != SQLITE_OK)) {
+    if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK
+        || !bind(nextParameter())) {
         error = QString::fromUtf8(sqlite3_errmsg(handle));
         zvDebug() << error << " " << sql;
         sqlite3_finalize(statement);
@@ -45,7 +52,9 @@ bool ExportQuery::next()
 {
     if (!statement || !error.isEmpty())
         return false;
-    const int stepped = sqlite3_step(statement);
+    int stepped = sqlite3_step(statement);
+    while (stepped == SQLITE_DONE && runAgain())
+        stepped = sqlite3_step(statement);
     if (stepped == SQLITE_ROW) {
         ++position;
         return true;
@@ -54,6 +63,26 @@ bool ExportQuery::next()
         error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
         zvDebug() << error << " " << QString::fromUtf8(sqlite3_sql(statement));
     }
+    return false;
+}
+
+bool ExportQuery::bind(const QByteArray &textParameter)
+{
+    parameter = textParameter;
+    return parameter.isNull()
+           || sqlite3_bind_text(statement, 1, parameter.constData(), parameter.size(), SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool ExportQuery::runAgain()
+{
+    const QByteArray next = nextParameter();
+    if (next.isNull())
+        return false;
+    sqlite3_reset(statement);
+    if (bind(next))
+        return true;
+    error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    zvDebug() << error << " " << QString::fromUtf8(sqlite3_sql(statement));
     return false;
 }
 

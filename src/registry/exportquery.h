@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <string_view>
 
 struct sqlite3_stmt;
@@ -15,8 +16,13 @@ struct sqlite3_stmt;
 class ExportQuery
 {
 public:
+    // The text parameter of the statement's next run; a null one when there is none.
+    using Parameters = std::function<QByteArray()>;
+
     // A text parameter, when given, is bound to the statement's first placeholder.
     explicit ExportQuery(const QString &sql, const QByteArray &textParameter = QByteArray());
+    // The statement runs once with each parameter given, one run's records following the last's.
+    ExportQuery(const QString &sql, const Parameters &parameters);
     ~ExportQuery();
     ExportQuery(const ExportQuery &) = delete;
     ExportQuery &operator=(const ExportQuery &) = delete;
@@ -42,8 +48,12 @@ public:
     qint64 integer(int index) const;
 
 private:
+    bool bind(const QByteArray &textParameter);
+    // False when there is no further run.
+    bool runAgain();
     bool hasColumn(int index) const;
 
+    Parameters nextParameter;
     QByteArray parameter;
     sqlite3_stmt *statement = nullptr;
     int columns = 0;

@@ -2,15 +2,18 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
+#include "registry/exportcells.h"
+#include "registry/rowhandover.h"
+#include "registry/sheetrowwriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace XlsxExport {
@@ -21,9 +24,13 @@ constexpr int titleRow = 1;
 constexpr int firstDataRow = 2;
 // Often enough for the window to answer within a tenth of a second, while it waits.
 constexpr qint64 progressIntervalMs = 10;
-constexpr std::chrono::milliseconds savingPollInterval(15);
-// Of a value that names a record in a message.
-constexpr int shownNameLength = 60;
+constexpr std::chrono::milliseconds waitSlice(5);
+// A batch is written in a few thousandths of a second; a few of them keep the writer busy
+// while the reader waits for the window.
+constexpr int rowsPerBatch = 128;
+// SQLite gathers a run's ids in a few thousandths of a second.
+constexpr size_t idsPerRun = 10000;
+constexpr int batchesInFlight = 8;
 
 const QString sheetName = QStringLiteral("Шаблон");
 
@@ -47,85 +54,6 @@ QXlsx::Format withDataDefaults(QXlsx::Format format)
     return format;
 }
 
-// A piece of a joined cell: a field by its index in the record, or a fixed text.
-struct JoinedPiece
-{
-    int index;
-    std::string text;
-};
-
-// Where each column's cell comes from, settled once per export rather than once per cell.
-struct CellSource
-{
-    enum Kind { Formula, Blank, Field, Joined, Value };
-    Kind kind;
-    int index;
-    const ExportColumn *column;
-    const QXlsx::Format *format;
-    std::vector<JoinedPiece> pieces;
-};
-
-QList<CellSource> cellSources(const ExportProfile &profile, const ExportRow &row, const QXlsx::Format &dataFormat)
-{
-    QList<CellSource> sources;
-    for (const ExportColumn &column : profile.columns) {
-        CellSource source{CellSource::Value, -1, &column,
-                          column.dataFormat.isEmpty() ? &dataFormat : &column.dataFormat, {}};
-        if (!column.formula.isEmpty()) {
-            source.kind = CellSource::Formula;
-        } else if (!column.field.isEmpty() && column.field.trimmed().isEmpty()) {
-            source.kind = CellSource::Blank;
-        } else if (!column.field.isEmpty()) {
-            source.kind = CellSource::Field;
-            source.index = row.indexOf(column.field);
-        } else if (!column.parts.isEmpty()) {
-            source.kind = CellSource::Joined;
-            for (const ExportPart &part : column.parts)
-                source.pieces.push_back(part.isField ? JoinedPiece{row.indexOf(part.text), std::string()}
-                                                     : JoinedPiece{-1, part.text.toStdString()});
-        }
-        sources << source;
-    }
-    return sources;
-}
-
-// One record's cells, written as the profile's columns say.
-class RecordWriter
-{
-public:
-    RecordWriter(QXlsx::Document &workbook, const ExportQuery &query, const ExportRow &record)
-        : workbook(workbook), query(query), record(record)
-    {
-    }
-
-    bool write(int row, int column, const CellSource &source)
-    {
-        switch (source.kind) {
-        case CellSource::Formula:
-            return workbook.writeFormula(row, column, source.column->formula, *source.format,
-                                         source.column->value ? source.column->value(record).toDouble() : 0);
-        case CellSource::Blank:
-            return workbook.writeUtf8String(row, column, std::string_view(), *source.format);
-        case CellSource::Field:
-            return workbook.writeUtf8String(row, column, query.utf8(source.index), *source.format);
-        case CellSource::Joined:
-            joined.clear();
-            for (const JoinedPiece &piece : source.pieces)
-                joined += piece.index >= 0 ? query.utf8(piece.index) : std::string_view(piece.text);
-            return workbook.writeUtf8String(row, column, joined, *source.format);
-        case CellSource::Value:
-            break;
-        }
-        return workbook.writeString(row, column, cellText(*source.column, record), *source.format);
-    }
-
-private:
-    QXlsx::Document &workbook;
-    const ExportQuery &query;
-    const ExportRow &record;
-    std::string joined;
-};
-
 bool writeTitles(const ExportProfile &profile, QXlsx::Document &workbook, const QXlsx::Format &headerFormat)
 {
     int column = 1;
@@ -140,33 +68,74 @@ bool writeTitles(const ExportProfile &profile, QXlsx::Document &workbook, const 
     return true;
 }
 
-QString shortened(const QString &text)
-{
-    const QString simple = text.simplified();
-    return simple.size() <= shownNameLength ? simple : simple.left(shownNameLength) + QStringLiteral("…");
-}
-
-// The record as the user finds it in the list: name, registration number, and its row on the sheet.
-QString recordName(const ExportRow &record, int sheetRow)
-{
-    const QString name = shortened(record.text(QStringLiteral("fio1")) + QLatin1Char(' ')
-                                   + record.text(QStringLiteral("fio2")) + QLatin1Char(' ')
-                                   + record.text(QStringLiteral("fio3")));
-    QStringList where;
-    const QString number = shortened(record.text(QStringLiteral("regNumber")));
-    if (!number.isEmpty())
-        where << QStringLiteral("рег. номер %1").arg(number);
-    where << QStringLiteral("строка %1 листа").arg(sheetRow);
-    return QStringLiteral("«%1» (%2)").arg(name.isEmpty() ? QStringLiteral("без имени") : name,
-                                          where.join(QStringLiteral(", ")));
-}
-
 Result failWith(const QString &text, QString *errorText)
 {
     zvDebug() << "exportToXlsx " << text;
     if (errorText)
         *errorText = text;
     return Result::Failed;
+}
+
+// Waits for work on another thread while the caller answers every few hundredths of a second;
+// false once an answer asked to stop (the work goes on then).
+template <typename T>
+bool waitAnswering(std::future<T> &work, const std::function<bool()> &answer)
+{
+    while (work.wait_for(waitSlice) != std::future_status::ready)
+        if (!answer())
+            return false;
+    return true;
+}
+
+// The progress of the rows, told at most every progressIntervalMs: the rows on the sheet so far.
+class RowsProgress
+{
+public:
+    RowsProgress(const Progress &progress, const SheetRowWriter &writer) : progress(progress), writer(writer)
+    {
+        sinceTold.start();
+    }
+
+    bool isDue() const
+    {
+        return progress && sinceTold.hasExpired(progressIntervalMs);
+    }
+
+    // False once the user asked to stop.
+    bool tell()
+    {
+        sinceTold.restart();
+        return !progress || progress(Stage::Rows, writer.rowsWritten());
+    }
+
+private:
+    const Progress &progress;
+    const SheetRowWriter &writer;
+    QElapsedTimer sinceTold;
+};
+
+enum class Reading { Done, Cancelled, WriterStopped };
+
+// The records of the query, in batches to the writer. The window's thread reads them, a little at
+// a time, and tells the progress between.
+Reading readRecords(ExportQuery &query, RecordCells &cells, RowHandover &handover, RowsProgress &progress)
+{
+    bool more = true;
+    while (more) {
+        PreparedRows *batch;
+        while (!(batch = handover.emptyBatch(waitSlice))) {
+            if (handover.isStopped())
+                return Reading::WriterStopped;
+            if (progress.isDue() && !progress.tell())
+                return Reading::Cancelled;
+        }
+        while (batch->rowCount() < rowsPerBatch && !progress.isDue() && (more = query.next()))
+            cells.addTo(*batch);
+        handover.pass(batch);
+        if (progress.isDue() && !progress.tell())
+            return Reading::Cancelled;
+    }
+    return Reading::Done;
 }
 
 }
@@ -195,24 +164,34 @@ QString statement(const ExportProfile &profile)
            + QStringLiteral(" AND %1 IN (%2)").arg(profile.idColumn, QStringLiteral("SELECT value FROM json_each(?)"));
 }
 
-QByteArray idList(const QList<int> &ids)
+ExportQuery::Parameters idLists(const QList<int> &ids)
 {
-    QByteArray list;
-    list.reserve(ids.size() * 7 + 2);
-    list += '[';
-    for (int id : ids) {
-        if (list.size() > 1)
-            list += ',';
-        list += QByteArray::number(id);
-    }
-    list += ']';
-    return list;
+    // Sorted and without repeats, one run's records follow the last's as in a run for all of them.
+    auto sorted = std::make_shared<std::vector<int>>(ids.begin(), ids.end());
+    std::sort(sorted->begin(), sorted->end());
+    sorted->erase(std::unique(sorted->begin(), sorted->end()), sorted->end());
+    return [sorted, from = size_t(0)]() mutable {
+        if (from >= sorted->size())
+            return QByteArray();
+        const size_t to = std::min(sorted->size(), from + idsPerRun);
+        QByteArray list;
+        list.reserve(int(to - from) * 7 + 2);
+        list += '[';
+        for (size_t at = from; at < to; ++at) {
+            if (at > from)
+                list += ',';
+            list += QByteArray::number((*sorted)[at]);
+        }
+        list += ']';
+        from = to;
+        return list;
+    };
 }
 
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText, const Progress &progress)
 {
-    ExportQuery query(statement(profile), idList(ids));
+    ExportQuery query(statement(profile), idLists(ids));
     if (!query.isActive())
         return failWith(QStringLiteral("Не удалось прочитать записи из базы данных:\n%1").arg(query.errorText()),
                         errorText);
@@ -238,9 +217,8 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
     // Packing a large sheet takes seconds: the caller's window keeps answering meanwhile.
     std::atomic_bool cancelled(false);
     auto saving = std::async(std::launch::async, [&] { return workbook.saveAs(fileName, &cancelled); });
-    while (saving.wait_for(savingPollInterval) != std::future_status::ready)
-        if (progress && !cancelled && !progress(Stage::Saving, rowsWritten))
-            cancelled = true;
+    if (!waitAnswering(saving, [&] { return !progress || progress(Stage::Saving, rowsWritten); }))
+        cancelled = true;
     if (saving.get())
         return Result::Written;
     if (cancelled && workbook.errorString().isEmpty())
@@ -253,33 +231,28 @@ Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, Export
 {
     const ExportRow record(query);
     const QList<CellSource> sources = cellSources(profile, record, dataFormat);
-    RecordWriter writer(workbook, query, record);
     if (progress && !progress(Stage::Rows, 0))
         return Result::Cancelled;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    int row = firstRow;
-    while (query.next()) {
-        // Rows are finished top to bottom, so each gets its height before its cells.
-        if (!workbook.setRowHeight(row, row, profile.rowHeight)) {
-            *errorText = workbook.errorString();
-            return Result::Failed;
-        }
-        int column = 1;
-        for (const CellSource &source : sources) {
-            if (!writer.write(row, column, source)) {
-                *errorText = QStringLiteral("Не удалось выгрузить запись %1, столбец «%2»:\n%3")
-                                 .arg(recordName(record, row), source.column->title, workbook.errorString());
-                return Result::Failed;
-            }
-            ++column;
-        }
-        ++row;
-        if (progress && sinceProgress.hasExpired(progressIntervalMs)) {
-            if (!progress(Stage::Rows, row - firstRow))
-                return Result::Cancelled;
-            sinceProgress.restart();
-        }
+    RecordCells cells(query, record, sources);
+    RowHandover handover(batchesInFlight);
+    SheetRowWriter writer(workbook, sources, profile.rowHeight, firstRow);
+    auto writing = std::async(std::launch::async, [&] { return writer.write(handover); });
+    RowsProgress rowsProgress(progress, writer);
+    Reading reading = readRecords(query, cells, handover, rowsProgress);
+    const bool readWhole = reading == Reading::Done && query.errorText().isEmpty();
+    if (readWhole) {
+        handover.finish();
+        if (!waitAnswering(writing, [&] { return !rowsProgress.isDue() || rowsProgress.tell(); }))
+            reading = Reading::Cancelled;
+    }
+    if (!readWhole || reading == Reading::Cancelled)
+        handover.stop();
+    const bool written = writing.get();
+    if (reading == Reading::Cancelled)
+        return Result::Cancelled;
+    if (!written) {
+        *errorText = writer.errorText();
+        return Result::Failed;
     }
     if (!query.errorText().isEmpty()) {
         *errorText = QStringLiteral("Не удалось прочитать записи из базы данных:\n%1").arg(query.errorText());

@@ -11,8 +11,6 @@
 
 #include <functional>
 
-class ExportQuery;
-
 // Writing chosen documents into an XLSX workbook laid out by one export profile:
 // one sheet "Шаблон", the titles in row 1, one row per document from row 2.
 namespace XlsxExport {
@@ -33,11 +31,12 @@ QString defaultFileName(const QString &documentsFolder, const QString &profileNa
 // What a column gives for the current record: its formula, its field's text or its value.
 QString cellText(const ExportColumn &column, const ExportRow &row);
 
-// The profile's query restricted to the documents whose ids it is given as a JSON list
-// (idList). A list in the statement's text would take SQLite a tenth of a second to parse
-// at 200,000 ids, and the window waits for that.
+// The profile's query restricted to the documents whose ids each of its runs is given: JSON lists
+// (idLists) of a few thousand ids, so the records come in the database's order. A list in the
+// statement's text would take SQLite a tenth of a second to parse at 200,000 ids, and a single
+// run gathers all of them before its first record: the window would wait for both.
 QString statement(const ExportProfile &profile);
-QByteArray idList(const QList<int> &ids);
+ExportQuery::Parameters idLists(const QList<int> &ids);
 
 // Empty formats get the defaults: bordered, wrapped and centred titles; bordered text cells.
 // Writes nothing at fileName unless the whole workbook was built and checked; a file already
@@ -46,8 +45,9 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText,
              const Progress &progress = Progress());
 
-// The data rows from firstRow on, one per record of the query. A cell that cannot be written
-// names its record and column in errorText.
+// The data rows from firstRow on, one per record of the query. This thread reads the records
+// while another writes them, so the library's work on each cell keeps the window waiting no
+// more. A cell that cannot be written names its record and column in errorText.
 Result writeRows(const ExportProfile &profile, QXlsx::Document &workbook, ExportQuery &query, int firstRow,
                  const QXlsx::Format &dataFormat, QString *errorText, const Progress &progress = Progress());
 
