@@ -56,6 +56,7 @@ private slots:
     void replacedFileKeepsItsPermissions();
     void cancelledExportWritesNoFile();
     void cancelWhileSavingKeepsTheOlderFile();
+    void cancelWhilePackingKeepsAnswering();
     void cancelWhileWritingRowsWritesNoFile();
     void manyIdsComeInTheDatabasesOrderOnce();
     void workFoldersOfKilledExportsAreRemoved();
@@ -814,6 +815,28 @@ void XlsxExportTest::cancelWhileSavingKeepsTheOlderFile()
                                           });
     QCOMPARE(result, XlsxExport::Result::Cancelled);
     QCOMPARE(rowsWhenSaving, QList<int>{2});
+    QCOMPARE(TestFiles::readFile(path), older);
+}
+
+// Asked to stop while the workbook is packed, the export keeps the window answering until the
+// packing ends, and then replaces nothing.
+void XlsxExportTest::cancelWhilePackingKeepsAnswering()
+{
+    GeneratedRecords generated(20000);
+    QVERIFY2(generated.error.isEmpty(), qPrintable(generated.error));
+    const QString path = outputPath("packing.xlsx");
+    const QByteArray older = writeOlderFile(path);
+    int savingCalls = 0;
+    QString error;
+    const auto result = XlsxExport::write(profiles["FRDO"], generated.ids(), path, QXlsx::Format(), QXlsx::Format(),
+                                          &error, [&](XlsxExport::Stage stage, int) {
+                                              if (stage == XlsxExport::Stage::Saving)
+                                                  ++savingCalls;
+                                              // The first call comes before the packing, the second while it runs.
+                                              return stage != XlsxExport::Stage::Saving || savingCalls < 2;
+                                          });
+    QCOMPARE(result, XlsxExport::Result::Cancelled);
+    QVERIFY2(savingCalls > 2, qPrintable(QString::number(savingCalls)));
     QCOMPARE(TestFiles::readFile(path), older);
 }
 

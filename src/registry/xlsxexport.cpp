@@ -217,8 +217,14 @@ Result write(const ExportProfile &profile, const QList<int> &ids, const QString 
     // Packing a large sheet takes seconds: the caller's window keeps answering meanwhile.
     std::atomic_bool cancelled(false);
     auto saving = std::async(std::launch::async, [&] { return workbook.saveAs(fileName, &cancelled); });
-    if (!waitAnswering(saving, [&] { return !progress || progress(Stage::Saving, rowsWritten); }))
+    if (!waitAnswering(saving, [&] { return !progress || progress(Stage::Saving, rowsWritten); })) {
         cancelled = true;
+        // The packing cannot stop halfway: the window goes on answering until it ends.
+        waitAnswering(saving, [&] {
+            progress(Stage::Saving, rowsWritten);
+            return true;
+        });
+    }
     if (saving.get())
         return Result::Written;
     if (cancelled && workbook.errorString().isEmpty())
