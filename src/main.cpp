@@ -84,7 +84,6 @@ int main(int argc, char *argv[])
     app.installTranslator(&qtTranslator);
 
     QApplication::setFont(applicationFont());
-    addTimesNewRomanWhenMissing();
 
     SingleInstance instance(Database::dataPath());
     if (!instance.tryLock()) {
@@ -95,8 +94,8 @@ int main(int argc, char *argv[])
     truncateDebugLog();
     qInstallMessageHandler(messageHandler);
     qDebug() << versionLine();
-    qDebug() << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
 
+    // Over a check of the whole file after a crash, which can take a while.
     QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));
     splash.show();
     app.processEvents();
@@ -107,9 +106,11 @@ int main(int argc, char *argv[])
     copyMissingDefaultTemplates(installedDefaultReportsFolder(), Database::dataPath());
     copySystemDictionaryWhenMissing(systemDictionaryFolder(), Database::dataPath());
 
-    // The window shows itself as soon as it is built; the dictionary loads behind it, before the
-    // first event the user can send reaches an editor.
+    // The window shows itself with the records as soon as it is built. What only printing, the
+    // log and the editors need comes behind it, before the first event the user can send.
     MainWindow mainWindow;
+    qDebug() << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
+    addTimesNewRomanWhenMissing();
     qDebug() << "SpellChecker::init(): " << SpellChecker::init();
     // The splash stays over the main window until its timer closes it, also without a window manager.
     splash.raise();

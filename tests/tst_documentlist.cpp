@@ -38,6 +38,7 @@ private slots:
     void filterClearsSelection();
     void filterSurvivesReloadAndSort();
     void readKeepsRowsStillHeld();
+    void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
     void deleteTakesRecordWithAllDetails();
@@ -421,6 +422,39 @@ void DocumentListTest::readKeepsRowsStillHeld()
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Ёлкин Семён "));
     applyFilter(*table, criteria("елкин", ""));
     QCOMPARE(table->visibleIds(), (QList<int>{6}));
+}
+
+// A few thousand records fill several blocks of the stored rows; a reload over fewer records
+// reuses them and shows no row of the longer read.
+void DocumentListTest::rowsAcrossManyBlocksReadAgainAfterShrinking()
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3199) "
+        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, number) "
+        "SELECT i, 0, 'Фамилия' || i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'Имя' END, i * 2 FROM n");
+    auto table = makeTable();
+    auto *model = qobject_cast<DocumentRowsModel *>(table->proxy()->sourceModel());
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 5 + 3100);
+    for (int row : {0, 1023, 1024, 2047, 2048, 3099}) {
+        const int id = 3199 - row;
+        QCOMPARE(model->index(row, 0).data().toInt(), id);
+        const QString name = QStringLiteral("Фамилия%1 %2 ").arg(id).arg(id % 3 == 0 ? QString() : QStringLiteral("Имя"));
+        QCOMPARE(model->index(row, 1).data().toString(), name);
+        QCOMPARE(model->index(row, 3).data().toString(), QString::number(id * 2));
+    }
+    applyFilter(*table, criteria("фамилия2048", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{2048}));
+
+    run("DELETE FROM SpoDocuments WHERE spoId >= 1100");
+    table->updateData();
+    QCOMPARE(model->rowCount(), 5 + 1000);
+    QCOMPARE(model->index(0, 0).data().toInt(), 1099);
+    QCOMPARE(model->index(999, 1).data().toString(), QStringLiteral("Фамилия100 Имя "));
+    QCOMPARE(model->index(1004, 0).data().toInt(), 1);
+    applyFilter(*table, criteria("фамилия2048", ""));
+    QVERIFY(table->visibleIds().isEmpty());
+    applyFilter(*table, criteria("фамилия1098", ""));
+    QCOMPARE(table->visibleIds(), (QList<int>{1098}));
 }
 
 void DocumentListTest::filterPanelEmitsItsCriteria()

@@ -126,13 +126,12 @@ void TestStartup::firstStartWritesTheLogAndTheDatabase()
     QCOMPARE(lines.value(0), versionLine);
     QString printersLine;
     QDebug(&printersLine) << "AvailablePrinters:" << QPrinterInfo::availablePrinterNames();
-    QCOMPARE(lines.value(1), printersLine.trimmed().toUtf8());
 
-    // The dictionary loads behind the shown window.
-    int previous = 1;
+    // The window shows its records first; the printer line and the dictionary come behind it.
+    int previous = 0;
     for (const QByteArray &expected : {QByteArray("Tables inited"), QByteArray("Database checked"),
                                        QByteArray("Views updated"), QByteArray("Main window shown with"),
-                                       QByteArray("SpellChecker::init():  true")}) {
+                                       printersLine.trimmed().toUtf8(), QByteArray("SpellChecker::init():  true")}) {
         int found = -1;
         for (int i = previous + 1; i < lines.size() && found < 0; ++i)
             if (lines[i].contains(expected))

@@ -6,6 +6,7 @@
 #include "database_copy.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -65,17 +66,18 @@ QString findTable(QSqlDatabase &connection, const QString &tableName, bool *exis
     return QString();
 }
 
-QString findColumn(QSqlDatabase &connection, const QString &tableName, const QString &columnName, bool *exists,
-                   DatabaseTrouble *trouble)
+// Each column of the table with its declared type, keyed by its name in lower case (names compare
+// as in sameName): one query per table, not two per column.
+QString readColumnTypes(QSqlDatabase &connection, const QString &tableName, QHash<QString, QString> *types,
+                        DatabaseTrouble *trouble)
 {
-    *exists = false;
     QSqlQuery query(connection);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) AS CNTREC FROM pragma_table_info('%1') WHERE name='%2' "
-                                   "COLLATE NOCASE")
-                        .arg(tableName, columnName))
-        || !query.next())
+    if (!query.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(tableName)))
         return checkFailure(query, trouble);
-    *exists = query.value(QStringLiteral("CNTREC")).toInt() >= 1;
+    while (query.next())
+        types->insert(query.value(0).toString().toLower(), query.value(1).toString());
+    if (query.lastError().isValid())
+        return checkFailure(query, trouble);
     return QString();
 }
 
@@ -210,12 +212,13 @@ QString inspectTable(QSqlDatabase &connection, const DBTable &table, TableRepair
         repair->create = true;
         return QString();
     }
+    QHash<QString, QString> types;
+    error = readColumnTypes(connection, table.name, &types, trouble);
+    if (!error.isEmpty())
+        return error;
     QSet<QString> missing;
     for (const DBColumn &column : table.columns) {
-        error = findColumn(connection, table.name, column.name, &exists, trouble);
-        if (!error.isEmpty())
-            return error;
-        if (exists)
+        if (types.contains(column.name.toLower()))
             continue;
         zvDebug() << "Column '" << column.name << "' in table '" << table.name << "' does not exist";
         missing.insert(column.name);
@@ -225,8 +228,7 @@ QString inspectTable(QSqlDatabase &connection, const DBTable &table, TableRepair
             repair->columnsToAdd << column.name;
     }
     for (const DBColumn &column : table.columns) {
-        if (missing.contains(column.name)
-            || Database::checkColumnType(connection, table.name, column.name, column.type))
+        if (missing.contains(column.name) || types.value(column.name.toLower()) == column.type)
             continue;
         zvDebug() << "Column '" << column.name << "' in table '" << table.name << "' has wrong type";
         repair->rebuild = true;

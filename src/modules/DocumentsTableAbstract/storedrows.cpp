@@ -14,7 +14,15 @@ int StoredRows::columnCount() const
 
 const StoredRows::Cell &StoredRows::cellAt(int row, int column) const
 {
-    return cells[size_t(row) * size_t(columns) + size_t(column)];
+    return blocks[size_t(row / rowsPerBlock)][size_t(row % rowsPerBlock) * size_t(columns) + size_t(column)];
+}
+
+StoredRows::Cell *StoredRows::rowToFill()
+{
+    const size_t block = size_t(rows / rowsPerBlock);
+    if (block == blocks.size())
+        blocks.emplace_back(new Cell[size_t(rowsPerBlock) * size_t(columns)]);
+    return &blocks[block][size_t(rows % rowsPerBlock) * size_t(columns)];
 }
 
 QVariant StoredRows::value(int row, int column) const
@@ -50,11 +58,13 @@ int StoredRows::textLength(int row, int column) const
 
 void StoredRows::startReading(int columnCount, const StoredRows &last)
 {
-    const size_t lastCells = last.cells.size();
     const int lastText = last.text.size();
-    cells.clear();
+    const size_t blocksToKeep = size_t((last.rows + last.rows / 8) / rowsPerBlock + 1);
+    if (columnCount != columns)
+        blocks.clear();
+    else if (blocks.size() > blocksToKeep)
+        blocks.resize(blocksToKeep);
     text.clear();
-    cells.reserve(lastCells + lastCells / 8);
     text.reserve(lastText + lastText / 8);
     rows = 0;
     columns = columnCount;
@@ -63,8 +73,10 @@ void StoredRows::startReading(int columnCount, const StoredRows &last)
 void StoredRows::appendRow(void *statementHandle)
 {
     auto *statement = static_cast<sqlite3_stmt *>(statementHandle);
+    Cell *row = rowToFill();
     for (int column = 0; column < columns; ++column) {
-        Cell cell;
+        Cell &cell = row[column];
+        cell.length = 0;
         cell.type = sqlite3_column_type(statement, column);
         if (cell.type == SQLITE_INTEGER) {
             cell.integer = sqlite3_column_int64(statement, column);
@@ -76,14 +88,13 @@ void StoredRows::appendRow(void *statementHandle)
             cell.length = sqlite3_column_bytes(statement, column);
             text.append(value, cell.length);
         }
-        cells.push_back(cell);
     }
     ++rows;
 }
 
 void StoredRows::clear()
 {
-    cells.clear();
+    blocks.clear();
     text.clear();
     rows = 0;
 }

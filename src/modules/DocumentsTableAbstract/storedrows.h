@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -40,9 +41,12 @@ private:
     };
 
     const Cell &cellAt(int row, int column) const;
+    Cell *rowToFill();
 
-    // Row by row, column by column; a plain vector appends a cell without Qt's per-element copy.
-    std::vector<Cell> cells;
+    // Row by row, column by column, in blocks of `rowsPerBlock` rows: a growing list never copies
+    // the cells it already holds, and a new read fills the blocks of the last one again.
+    static const int rowsPerBlock = 1024;
+    std::vector<std::unique_ptr<Cell[]>> blocks;
     QByteArray text;
     int rows = 0;
     int columns = 0;

@@ -23,8 +23,6 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     toolBarAction = ui->actionShowToolbar;
     bannerAction = ui->actionShowBanner;
     setWindowTitle(ProductTypeInfo::titleWithVersion());
-    banner = new Banner(this);
-    banner->show();
     QTimer::singleShot(200, this, &MainWindow::readSettings);
     connect(ui->actionFrdo, &QAction::triggered, this, &ZvMainWindow::_on_actionFrdo_triggered);
 
@@ -52,6 +50,9 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     ui->actionFilter->setChecked(true);
     onSelectionChanged();
     zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
+    // The banner's downloads start once the event loop runs: nothing of the network stands before the list.
+    addBanner();
+    scheduleStartupTask();
 }
 
 // The window goes at once; the settings file is written once, behind it, and the database is
@@ -83,11 +84,17 @@ void MainWindow::buildCentralBox()
 {
     box = new QVBoxLayout(ui->centralWidget);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(banner);
     auto *listRow = new QHBoxLayout();
     listRow->addWidget(documents);
     listRow->addWidget(filterPanel);
     box->addLayout(listRow);
+}
+
+void MainWindow::addBanner()
+{
+    banner = new Banner(this);
+    box->insertWidget(0, banner);
+    banner->setVisible(showBannerWanted);
 }
 
 void MainWindow::storeWindowSettings()

@@ -62,6 +62,7 @@ protected:
 
 private:
     void buildCentralBox();
+    void addBanner();
     void onSelectionChanged();
     void followSelection();
     DocumentEditDialog *openDocumentEditor();

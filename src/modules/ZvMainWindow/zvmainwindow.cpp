@@ -22,7 +22,6 @@ ZvMainWindow::ZvMainWindow(QWidget *parent) : QMainWindow(parent)
     connect(engine, QOverload<QString, QString>::of(&Engine::error), this, &ZvMainWindow::showReport);
     setMinimumSize(800, 600);
     show();
-    QTimer::singleShot(100, this, &ZvMainWindow::startupTask);
     documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -43,6 +42,11 @@ void ZvMainWindow::showReport(const QString &text, const QString &title)
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     box->deleteLater();
+}
+
+void ZvMainWindow::scheduleStartupTask()
+{
+    QTimer::singleShot(100, this, &ZvMainWindow::startupTask);
 }
 
 void ZvMainWindow::startupTask()

@@ -57,6 +57,8 @@ protected:
     // Puts the window's keys into the user settings; the file is written later, once.
     virtual void storeWindowSettings();
     void startupTask();
+    // Once the window shows its records: the proxy and the update check come after it.
+    void scheduleStartupTask();
     void showReport(const QString &text, const QString &title);
     // False unless the user goes on past the template editor's warning.
     bool confirmTemplateEditor();
