@@ -34,6 +34,7 @@ void MyFilterModel::forgetSortKeys()
     sortKeys.clear();
     sortKeysColumn = -1;
     rankedRows = 0;
+    ranks.clear();
     idOrdered = -1;
 }
 
@@ -86,6 +87,7 @@ const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) 
         sortKeys.clear();
         sortKeysColumn = column;
         rankedRows = 0;
+        ranks.clear();
     }
     if (sourceRow >= sortKeys.size())
         sortKeys.resize(sourceModel()->rowCount());
@@ -137,9 +139,10 @@ void MyFilterModel::rankRows(int column) const
         return keyLess(sortKeys.at(a), sortKeys.at(b));
     };
     std::sort(order.begin(), order.end(), less);
+    ranks.resize(rows);
     for (int i = 0; i < rows; ++i) {
         const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
-        sortKeys[order.at(i)].rank = tied ? sortKeys.at(order.at(i - 1)).rank : i;
+        ranks[order.at(i)] = tied ? ranks.at(order.at(i - 1)) : i;
     }
     rankedRows = rows;
 }
@@ -148,11 +151,13 @@ bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) 
 {
     if (left.column() != right.column())
         return QSortFilterProxyModel::lessThan(left, right);
-    const SortKey &a = sortKey(left.row(), left.column());
-    const SortKey &b = sortKey(right.row(), right.column());
-    if (a.rank >= 0 && b.rank >= 0)
-        return a.rank < b.rank;
-    return keyLess(a, b);
+    const int a = left.row();
+    const int b = right.row();
+    if (left.column() == sortKeysColumn && a < rankedRows && b < rankedRows)
+        return ranks.constData()[a] < ranks.constData()[b];
+    // The keys grow to the later row first, so the reference to the other stays valid.
+    sortKey(qMax(a, b), left.column());
+    return keyLess(sortKey(a, left.column()), sortKey(b, left.column()));
 }
 
 bool MyFilterModel::keyLess(const SortKey &a, const SortKey &b) const

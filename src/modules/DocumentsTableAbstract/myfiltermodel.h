@@ -38,8 +38,6 @@ private:
         bool isNumber = false;
         double number = 0;
         QString text;
-        // Place in the column's order once the rows are ranked; -1 before.
-        int rank = -1;
     };
 
     const SortKey &sortKey(int sourceRow, int column) const;
@@ -60,6 +58,9 @@ private:
     mutable int sortKeysColumn = -1;
     // How many rows, from the first, hold their rank in sortKeysColumn.
     mutable int rankedRows = 0;
+    // Each ranked row's place in the column's order, equal values sharing one. Apart from the keys,
+    // so that a sort's comparisons read four bytes a row and stay in the cache.
+    mutable QVector<int> ranks;
     // Whether the source rows were found in id order: -1 not looked at since the last change.
     mutable int idOrdered = -1;
     QCollator collator;
