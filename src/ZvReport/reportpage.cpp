@@ -35,7 +35,8 @@ const struct
                       {"backgroundImage2JPG", "JPEG", true}};
 
 // The template last read from a file: its bytes and what they parsed to. Printing the same blank
-// again (the next supplement) reads the file and compares it, but parses nothing.
+// again (the next supplement) reads the file and compares it, but parses nothing, and lays out
+// again only the texts its pages have not had yet.
 struct ParsedTemplate
 {
     QString path;
@@ -43,6 +44,7 @@ struct ParsedTemplate
     QJsonObject json;
     BackgroundPicture first;
     BackgroundPicture second;
+    std::shared_ptr<CellDocuments> cells;
 };
 
 ParsedTemplate &lastParsedTemplate()
@@ -51,8 +53,9 @@ ParsedTemplate &lastParsedTemplate()
     return parsed;
 }
 
-// Refuses a picture larger than any scan of a blank before anything decodes it.
-bool backgroundsFit(const QJsonObject &json, QString *reason)
+// The file's pictures, each decoded from base64 once; one larger than any scan of a blank is
+// refused before anything decodes the image itself.
+bool readBackgrounds(const QJsonObject &json, BackgroundPicture &first, BackgroundPicture &second, QString *reason)
 {
     for (const auto &background : backgroundKeys) {
         if (!json.contains(QLatin1String(background.key)))
@@ -63,6 +66,7 @@ bool backgroundsFit(const QJsonObject &json, QString *reason)
             *reason = BackgroundPicture::tooLargeText(picture.size());
             return false;
         }
+        (background.second ? second : first) = picture;
     }
     return true;
 }
@@ -150,6 +154,7 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
     ParsedTemplate &parsed = lastParsedTemplate();
     if (parsed.path == path && parsed.content == content) {
         takeTemplate(parsed.json, parsed.first, parsed.second);
+        cellDocumentStore = parsed.cells;
         return true;
     }
     QJsonParseError error;
@@ -158,13 +163,15 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
         *reason = QStringLiteral("Ошибка в содержимом файла: %1 (позиция %2)").arg(error.errorString()).arg(error.offset);
         return false;
     }
-    if (!backgroundsFit(document.object(), reason))
+    BackgroundPicture first = background1;
+    BackgroundPicture second = background2;
+    if (!readBackgrounds(document.object(), first, second, reason))
         return false;
-    fromJson(document.object());
-    loadedJson = document.object();
+    QJsonObject json = document.object();
     for (const auto &background : backgroundKeys)
-        loadedJson.remove(QLatin1String(background.key));
-    parsed = ParsedTemplate{path, content, loadedJson, background1, background2};
+        json.remove(QLatin1String(background.key));
+    takeTemplate(json, first, second);
+    parsed = ParsedTemplate{path, content, loadedJson, background1, background2, cellDocumentStore};
     return true;
 }
 
