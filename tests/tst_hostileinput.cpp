@@ -1,6 +1,7 @@
 // Stored record texts and template files written to hurt: printing them must neither reach outside
 // the template, nor hang, nor take the memory, nor run into undefined conversions.
 #include "ZvReport/backgroundpicture.h"
+#include "ZvReport/celldocuments.h"
 #include "ZvReport/printtextdocument.h"
 #include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +58,7 @@ private slots:
     void templateAboveTheBoundIsRefused();
     void largestTemplateLoadsAndSavesInBoundedMemory();
     void templateThatIsNoFileIsRefused();
+    void longValuesDoNotPileUpInTheLayoutStore();
 
 private:
     // Paints sheet 0 of the page in data mode onto a white landscape A4 image at 100 dpi.
@@ -521,6 +524,25 @@ void HostileInputTest::templateThatIsNoFileIsRefused()
         10000);
     QVERIFY2(child.finished, "the load hung");
     QCOMPARE(QString::fromUtf8(child.output), QStringLiteral("refused\nЭто не файл, а папка, канал или устройство."));
+}
+
+// The laid-out texts stay from one print to the next: a few stored values of hundreds of
+// thousands of letters must not keep theirs for the rest of the run.
+void HostileInputTest::longValuesDoNotPileUpInTheLayoutStore()
+{
+    CellDocuments store;
+    const QString longValue(600000, QChar(0x0436));
+    const auto build = [] { return new QTextDocument; };
+    const std::weak_ptr<QTextDocument> first = store.document(longValue + "1", build);
+    const std::weak_ptr<QTextDocument> shortOne = store.document(QStringLiteral("отлично"), build);
+    store.document(longValue + "2", build);
+    store.document(longValue + "3", build);
+    QVERIFY(!first.expired());
+    QCOMPARE(store.document(QStringLiteral("отлично"), build), shortOne.lock());
+
+    store.document(longValue + "4", build);
+    QVERIFY(first.expired());
+    QVERIFY(shortOne.expired());
 }
 
 ZV_TEST_MAIN(HostileInputTest)

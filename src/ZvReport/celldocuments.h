@@ -22,10 +22,13 @@ public:
     std::shared_ptr<QTextDocument> document(const QString &key, const Build &build);
 
 private:
-    // A few pages' worth of distinct cells; past it the store starts again rather than grow.
+    // A few pages' worth of distinct cells, and of their text; past either the store starts again
+    // rather than grow. It lives on between prints, so long stored values must not pile up in it.
     static constexpr int maxDocuments = 3000;
+    static constexpr qint64 maxCharacters = 2000000;
 
     QHash<QString, std::shared_ptr<QTextDocument>> documents;
+    qint64 characters = 0;
 };
 
 #endif // CELLDOCUMENTS_H
