@@ -183,7 +183,7 @@ void TestStartup::startWorksAfterTheFirstInstanceWasKilled()
     const bool started = waitForLogLine("Views updated");
     next.kill();
     next.waitForFinished(5000);
-    QVERIFY2(started, readLog().constData());
+    QVERIFY2(started, (readLog() + next.readAllStandardError()).constData());
 }
 
 // Left by a killed process, by a power cut (empty), damaged, or a folder in its place: no live

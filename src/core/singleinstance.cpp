@@ -4,8 +4,10 @@
 #include "core/producttypeinfo.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <signal.h>
@@ -18,9 +20,22 @@ SingleInstance::SingleInstance(const QString &dataFolder)
     dataLock.setStaleLockTime(0);
 }
 
+// A live copy on this data folder is told at once. With the folder free, a segment that still
+// stands is held either by a copy on another folder, for good, or for a moment by a process that a
+// copy killed just now had forked (before it ran another program): that one is waited for.
 bool SingleInstance::tryLock()
 {
-    return takeSegment() && takeDataLock();
+    // Said on standard error only: a refused copy leaves the running copy's log alone.
+    if (!takeDataLock()) {
+        qWarning("Refused: a running copy holds %s", qPrintable(lockPath));
+        return false;
+    }
+    if (takeSegmentWithin(2000))
+        return true;
+    qWarning("Refused: the program's shared memory segment stays taken");
+    if (dataLock.isLocked())
+        dataLock.unlock();
+    return false;
 }
 
 // Only a lock file that a live process of this computer holds stands in the way. One left by a
@@ -70,6 +85,18 @@ bool SingleInstance::takeSegment()
             return false;
     }
     return false;
+}
+
+bool SingleInstance::takeSegmentWithin(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!takeSegment()) {
+        if (memory.error() != QSharedMemory::AlreadyExists || clock.elapsed() >= milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 void SingleInstance::showAlreadyRunning()

@@ -17,6 +17,7 @@ public:
 
 private:
     bool takeSegment();
+    bool takeSegmentWithin(int milliseconds);
     bool takeDataLock();
     bool heldByLiveProcess() const;
 
