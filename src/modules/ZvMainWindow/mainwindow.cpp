@@ -23,7 +23,6 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     toolBarAction = ui->actionShowToolbar;
     bannerAction = ui->actionShowBanner;
     setWindowTitle(ProductTypeInfo::titleWithVersion());
-    QTimer::singleShot(200, this, &MainWindow::readSettings);
     connect(ui->actionFrdo, &QAction::triggered, this, &ZvMainWindow::_on_actionFrdo_triggered);
 
     documents = new DocumentsTable(this);
@@ -52,7 +51,9 @@ MainWindow::MainWindow(QWidget *parent) : ZvMainWindow(parent), ui(new Ui::MainW
     zvDebug() << "Main window shown with " << documents->model()->rowCount() << " documents";
     // The banner's downloads start once the event loop runs: nothing of the network stands before the list.
     addBanner();
+    // Both timers count from here, so the start-up task (export profiles) still precedes the settings.
     scheduleStartupTask();
+    QTimer::singleShot(200, this, &MainWindow::readSettings);
 }
 
 // The window goes at once; the settings file is written once, behind it, and the database is
