@@ -65,12 +65,6 @@ DatabaseTrouble readingTroubleOf(const SqliteFailure &failure)
     return trouble == DatabaseTrouble::StructureMismatch ? DatabaseTrouble::InputOutput : trouble;
 }
 
-bool endsStartWithFileUntouched(DatabaseTrouble trouble)
-{
-    return trouble == DatabaseTrouble::InUse || trouble == DatabaseTrouble::NoWriteAccess
-           || trouble == DatabaseTrouble::DiskFull || trouble == DatabaseTrouble::InputOutput;
-}
-
 QString untouchedFileText(DatabaseTrouble trouble, const QString &databasePath, const QString &error)
 {
     QString headline;

@@ -36,9 +36,7 @@ DatabaseTrouble readingTroubleOf(const SqliteFailure &failure);
 // A failed write as the user reads it: the cause where SQLite names one, then SQLite's own text.
 QString writeFailureText(const QSqlDatabase &connection, const QSqlError &error);
 
-// True for the troubles that leave the file untouched and end the start-up.
-bool endsStartWithFileUntouched(DatabaseTrouble trouble);
-// The message for such a trouble, naming the file.
+// The message for a trouble that leaves the file untouched and ends the start-up, naming the file.
 QString untouchedFileText(DatabaseTrouble trouble, const QString &databasePath, const QString &error);
 
 #endif // DATABASE_TROUBLE_H
