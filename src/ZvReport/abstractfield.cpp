@@ -1,8 +1,8 @@
 #include "abstractfield.h"
 
 #include "celldocuments.h"
-#include "printtextdocument.h"
 #include "reportpage.h"
+#include "textashtml.h"
 #include "units.h"
 
 #include <QDataStream>
@@ -180,7 +180,7 @@ QFont AbstractField::deviceFont(double dotsPerMm) const
 
 QString AbstractField::paragraphHtml(const QString &attributes, const QString &text) const
 {
-    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + text + QStringLiteral("</p>");
+    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + textAsHtml(text) + QStringLiteral("</p>");
     if (wordWrap)
         html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return html;
@@ -190,7 +190,7 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
                                                              double textWidth) const
 {
     const auto build = [this, &html, &font, flags, textWidth]() {
-        auto *document = new PrintTextDocument;
+        auto *document = new QTextDocument;
         document->setDefaultFont(font);
         QTextOption option = document->defaultTextOption();
         option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));
@@ -198,7 +198,7 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
         document->setDefaultTextOption(option);
         document->setDocumentMargin(0);
         if (!html.isEmpty())
-            document->setHtml(PrintTextDocument::boundedMarkup(html));
+            document->setHtml(html);
         document->setTextWidth(textWidth);
         return document;
     };

@@ -79,7 +79,8 @@ protected:
     // Pixel size of the field font at this resolution, as the text and table fields use it.
     QFont deviceFont(double dotsPerMm) const;
 
-    // Rich text in one paragraph; with word wrap a line break in the text breaks the line.
+    // The text as rich text in one paragraph (see textAsHtml); with word wrap a line feed in the
+    // text breaks the line.
     QString paragraphHtml(const QString &attributes, const QString &text) const;
     // The html laid out in the font at that width, with the alignment flags (the word-wrap bit
     // aside), the field's wrap mode and no margin. Shared with every field of the page's store (the

@@ -107,7 +107,6 @@ double TextField::textHeight(const QTextDocument &document, bool fixedLines)
     return blocks.height();
 }
 
-// The text is rich text on purpose: variables may carry tags such as <br>.
 QString TextField::html(const QString &text, int linePixels, int indentPixels) const
 {
     if (linePixels > 0)
