@@ -44,12 +44,16 @@ void AbstractField::prepare()
 void AbstractField::write(QDataStream &out) const
 {
     out << x << y << width << height << qint32(wrap) << wordWrap << font << alignFlags;
+    if (keepsId())
+        out << id;
 }
 
 void AbstractField::read(QDataStream &in)
 {
     qint32 wrapValue = 0;
     in >> x >> y >> width >> height >> wrapValue >> wordWrap >> font >> alignFlags;
+    if (keepsId())
+        in >> id;
     wrap = wrapValue;
     keepOnCanvas();
 }
@@ -66,6 +70,8 @@ void AbstractField::readJson(const QJsonObject &json)
     font = fontFromDescription(json.value(QStringLiteral("font")).toString());
     if (json.contains(QStringLiteral("zOnEmpty")))
         zOnEmpty = json.value(QStringLiteral("zOnEmpty")).toBool();
+    if (keepsId())
+        id = json.value(QStringLiteral("id")).toString();
     keepOnCanvas();
 }
 
@@ -99,11 +105,18 @@ void AbstractField::writeJson(QJsonObject &json) const
         json.insert(QStringLiteral("font"), font.toString());
     if (zOnEmpty)
         json.insert(QStringLiteral("zOnEmpty"), true);
+    if (keepsId())
+        json.insert(QStringLiteral("id"), id);
 }
 
 QStringList AbstractField::templateTexts() const
 {
-    return QStringList();
+    return keepsId() ? QStringList{id} : QStringList();
+}
+
+bool AbstractField::keepsId() const
+{
+    return false;
 }
 
 QFont AbstractField::fieldFont() const
@@ -162,11 +175,11 @@ double AbstractField::resolvedDotsPerMm(double dotsPerMm) const
     return dotsPerMm;
 }
 
-QString AbstractField::shownText(const QString &text) const
+QString AbstractField::shownText() const
 {
     if (page && page->dataMode())
-        return page->replaceVariables(text);
-    return text;
+        return page->replaceVariables(id);
+    return id;
 }
 
 QFont AbstractField::deviceFont(double dotsPerMm) const
