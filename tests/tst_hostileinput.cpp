@@ -2,10 +2,10 @@
 // the template, nor hang, nor take the memory, nor run into undefined conversions.
 #include "ZvReport/backgroundpicture.h"
 #include "ZvReport/celldocuments.h"
-#include "ZvReport/printtextdocument.h"
 #include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
+#include "ZvReport/textashtml.h"
 #include "ZvReport/textfield.h"
 #include "childprocess.h"
 #include "printoutput.h"
@@ -45,7 +45,8 @@ private slots:
     void printedTextLoadsNoFile();
     void nestedTablesPrintInTimeOfPlainText_data();
     void nestedTablesPrintInTimeOfPlainText();
-    void tableNestingIsCutToAFewLevels();
+    void textKeepsOnlyLineBreaksAsMarkup_data();
+    void textKeepsOnlyLineBreaksAsMarkup();
     void nestedTablesKeepTheirText_data();
     void nestedTablesKeepTheirText();
     void countsAreBoundedOnLoad();
@@ -204,25 +205,24 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
 }
 
-void HostileInputTest::tableNestingIsCutToAFewLevels()
+void HostileInputTest::textKeepsOnlyLineBreaksAsMarkup_data()
 {
-    const QString bounded = PrintTextDocument::boundedMarkup(
-        QStringLiteral("a") + nestedTables(5, QStringLiteral("b")) + QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>"));
-    QCOMPARE(bounded.count(QStringLiteral("<table"), Qt::CaseInsensitive), 4);
-    QCOMPARE(bounded.count(QStringLiteral("</table"), Qt::CaseInsensitive), 4);
-    // The rows and cells of the tables beyond the bound go with them.
-    QVERIFY2(bounded.startsWith(QStringLiteral("a<table><tr><td><table><tr><td><table><tr><td>      b      </td></tr></table>")),
-             qPrintable(bounded));
-    QVERIFY(bounded.endsWith(QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>")));
-    const QString plain = QStringLiteral("<p>Иванов<br>Пётр</p>");
-    QCOMPARE(PrintTextDocument::boundedMarkup(plain), plain);
-    QCOMPARE(PrintTextDocument::boundedMarkup(QStringLiteral("a<td>b</td><tr>c</tr><table><tr><td>d</td></tr></table>")),
-             QStringLiteral("a b  c <table><tr><td>d</td></tr></table>"));
-    // Tables one after another are kept up to a count, then only their text.
-    const QString oneTable = QStringLiteral("<table><tr><td>x</td></tr></table>");
-    const QString many = PrintTextDocument::boundedMarkup(oneTable.repeated(PrintTextDocument::maxTables + 5));
-    QCOMPARE(many.count(QStringLiteral("<table>")), PrintTextDocument::maxTables);
-    QCOMPARE(many.count(QStringLiteral("x")), PrintTextDocument::maxTables + 5);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("plain") << "Иванов Пётр" << "Иванов Пётр";
+    QTest::newRow("line break of the record feed") << "образовании<br>с отличием" << "образовании<br>с отличием";
+    QTest::newRow("line break, other spellings") << "a<BR/>b< br />c<bR >d" << "a<br>b<br>c<br>d";
+    QTest::newRow("other tags") << "<b>x</b><table><tr><td>" << "&lt;b&gt;x&lt;/b&gt;&lt;table&gt;&lt;tr&gt;&lt;td&gt;";
+    QTest::newRow("picture") << "<img src=/dev/zero>" << "&lt;img src=/dev/zero&gt;";
+    QTest::newRow("entities") << "&lt;&amp;\"" << "&amp;lt;&amp;amp;&quot;";
+    QTest::newRow("not a line break") << "<brr><br" << "&lt;brr&gt;&lt;br";
+}
+
+void HostileInputTest::textKeepsOnlyLineBreaksAsMarkup()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(textAsHtml(text), html);
 }
 
 void HostileInputTest::nestedTablesKeepTheirText_data()
@@ -232,7 +232,8 @@ void HostileInputTest::nestedTablesKeepTheirText_data()
         QTest::addRow("%d levels", levels) << levels;
 }
 
-// Four nested tables in a surname once took the surname off the printed diploma.
+// Four nested tables in a surname once took the surname off the printed diploma; now the surname is
+// printed as it was typed, markup and all, and the fields after it stay.
 void HostileInputTest::nestedTablesKeepTheirText()
 {
     QFETCH(int, levels);
@@ -241,10 +242,11 @@ void HostileInputTest::nestedTablesKeepTheirText()
         QSKIP(qPrintable(missing));
     ReportPage page;
     QVERIFY(page.load(QStringLiteral(ZV_SOURCE_DIR "/default_reports/id120.zvrpt")));
-    page.setVariable(QStringLiteral("Last_Name"), nestedTables(levels, QStringLiteral("Иванов")));
+    const QString surname = nestedTables(levels, QStringLiteral("Иванов"));
+    page.setVariable(QStringLiteral("Last_Name"), surname);
     page.setVariable(QStringLiteral("First_Name"), QStringLiteral("Пётр"));
     const QString text = pdfText(printFirstSheet(page, dir.path()));
-    QVERIFY2(text.contains(QStringLiteral("Иванов")) && text.contains(QStringLiteral("Пётр")), qPrintable(text));
+    QVERIFY2(text.contains(surname.left(30)) && text.contains(QStringLiteral("Пётр")), qPrintable(text));
 }
 
 // A 303-byte template looped 2^31 times on every paint and wrote the count back when saved.

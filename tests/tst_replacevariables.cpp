@@ -13,8 +13,9 @@ private slots:
     void replace_data();
     void replace();
     void unknownNameIsAddedEmpty();
-    void selfReferenceTerminates_data();
-    void selfReferenceTerminates();
+    void valueNamingItselfIsText_data();
+    void valueNamingItselfIsText();
+    void filledValuesAreBounded();
     void setVariableStoresTrimmedLowerCase();
 };
 
@@ -47,7 +48,8 @@ void ReplaceVariablesTest::replace_data()
     QTest::newRow("empty reference") << "a=1" << "<$V{}>" << "<>";
     QTest::newRow("backslash n becomes a line feed") << "" << "первая\\nвторая" << "первая\nвторая";
     QTest::newRow("backslash n from a value") << "two=один\\nдва" << "$V{two}" << "один\nдва";
-    QTest::newRow("nested reference") << "outer=<$V{inner}>|inner=в" << "$V{outer}" << "<в>";
+    QTest::newRow("a value naming another is text") << "outer=<$V{inner}>|inner=в" << "$V{outer}" << "<$V{inner}>";
+    QTest::newRow("a brace in a value closes nothing") << "a=}|b=2" << "$V{a}$V{b}" << "}2";
     QTest::newRow("lower-case opener is text") << "a=1" << "$v{a}" << "$v{a}";
     QTest::newRow("opener without a brace") << "a=1" << "$V{a и дальше\\n" << "$V{a и дальше\\n";
     QTest::newRow("brace before the opener") << "a=1" << "} $V{a}\\n" << "} $V{a}\\n";
@@ -74,7 +76,7 @@ void ReplaceVariablesTest::unknownNameIsAddedEmpty()
     QCOMPARE(page.variable(QStringLiteral("qual")).toString(), QString());
 }
 
-void ReplaceVariablesTest::selfReferenceTerminates_data()
+void ReplaceVariablesTest::valueNamingItselfIsText_data()
 {
     QTest::addColumn<QString>("value");
     QTest::newRow("itself") << "$V{loop}";
@@ -82,16 +84,25 @@ void ReplaceVariablesTest::selfReferenceTerminates_data()
     QTest::newRow("doubling") << "$V{loop}$V{loop}";
 }
 
-void ReplaceVariablesTest::selfReferenceTerminates()
+void ReplaceVariablesTest::valueNamingItselfIsText()
 {
     QFETCH(QString, value);
     ReportPage page;
     page.setVariable(QStringLiteral("loop"), value);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("substitution stopped")));
-    const QString result = page.replaceVariables(QStringLiteral("до $V{loop} после"));
-    QVERIFY(result.startsWith(QStringLiteral("до ")));
-    QVERIFY(result.endsWith(QStringLiteral(" после")));
-    QVERIFY(result.size() < 100000);
+    QCOMPARE(page.replaceVariables(QStringLiteral("до $V{loop} после")), QStringLiteral("до %1 после").arg(value));
+}
+
+// A template naming a long value over and over lays out no more than a few of them.
+void ReplaceVariablesTest::filledValuesAreBounded()
+{
+    ReportPage page;
+    const QString value(32767, QChar(0x0436));
+    page.setVariable(QStringLiteral("long"), value);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Filled text cut at")));
+    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(100));
+    QCOMPARE(filled.count(QChar(0x0436)), ReportPage::maxFilledValueCharacters);
+    QCOMPARE(filled.size(), ReportPage::maxFilledValueCharacters + 200);
+    QVERIFY(filled.startsWith(QStringLiteral("[") + value + QStringLiteral("][")));
 }
 
 void ReplaceVariablesTest::setVariableStoresTrimmedLowerCase()

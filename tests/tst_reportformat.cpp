@@ -30,6 +30,7 @@ private slots:
     void loadsEveryFieldKind();
     void loadsTheTableAsWritten();
     void loadSaveLoadGivesTheSamePage();
+    void idIsKeptByTextAndQrFieldsOnly();
     void savesOnlyTheJpegBackgroundKeys();
     void absentKeysKeepTheDefaults();
     void wrongTypesGiveEmptyValues();
@@ -212,6 +213,56 @@ void ReportFormatTest::loadSaveLoadGivesTheSamePage()
     QVERIFY(near(centrePixel(second.backgroundImage2()), qRgb(0, 255, 0)));
     QCOMPARE(second.printer()->pageLayout().pageSize().id(), QPageSize::A5);
     QCOMPARE(second.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// The text and QR fields keep their text as "id" in the file and after the common members in a
+// stream; a table keeps none, and fills its column templates instead.
+void ReportFormatTest::idIsKeptByTextAndQrFieldsOnly()
+{
+    TextField text;
+    QrField qr;
+    TableField table;
+    table.columnIds = QStringList{QStringLiteral("$D{m.a}")};
+    TextField textCopy;
+    QrField qrCopy;
+    TableField tableCopy;
+    const QList<QPair<AbstractField *, AbstractField *>> kinds{{&text, &textCopy}, {&qr, &qrCopy}, {&table, &tableCopy}};
+    for (const auto &kind : kinds) {
+        AbstractField *field = kind.first;
+        AbstractField *copy = kind.second;
+        const bool keeps = field->type() != AbstractField::TableType;
+        QCOMPARE(field->keepsId(), keeps);
+        field->id = QStringLiteral("$V{Full_Name} %1").arg(field->type());
+        QCOMPARE(field->templateTexts(), keeps ? QStringList{field->id} : table.columnIds);
+
+        QJsonObject json;
+        field->writeJson(json);
+        QCOMPARE(json.contains(QStringLiteral("id")), keeps);
+        copy->readJson(QJsonObject{{"id", "из файла"}});
+        QCOMPARE(copy->id, keeps ? QStringLiteral("из файла") : QString());
+
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        field->write(out);
+        QDataStream in(bytes);
+        double x, y, width, height;
+        qint32 wrap;
+        bool wordWrap;
+        QFont font;
+        quint16 alignFlags;
+        in >> x >> y >> width >> height >> wrap >> wordWrap >> font >> alignFlags;
+        QString stored;
+        if (keeps) {
+            in >> stored;
+            QCOMPARE(stored, field->id);
+            QVERIFY(in.atEnd());
+        } else {
+            bool headerIsVisible;
+            in >> headerIsVisible;
+            QCOMPARE(headerIsVisible, table.headerIsVisible);
+        }
+        QCOMPARE(in.status(), QDataStream::Ok);
+    }
 }
 
 void ReportFormatTest::savesOnlyTheJpegBackgroundKeys()

@@ -29,7 +29,7 @@ private slots:
     void overflowCheckAgreesWithPainting();
     void cellTexts_data();
     void cellTexts();
-    void valueHoldingItsOwnReferenceTerminates();
+    void cellValueNamingReferencesIsText();
     void designerShowsTemplateRows_data();
     void designerShowsTemplateRows();
     void dataModeWithoutModelHasNoRows();
@@ -257,18 +257,18 @@ void TableFieldTest::cellTexts()
     QCOMPARE(texts, expected);
 }
 
-void TableFieldTest::valueHoldingItsOwnReferenceTerminates()
+// A stored cell that names its own column or a variable prints as typed, in one pass.
+void TableFieldTest::cellValueNamingReferencesIsText()
 {
     ReportPage page;
-    page.addModel(QStringLiteral("m"), makeModel({"a"}, {{"<$D{m.a}>"}}), true);
-    TableField *table = addTable(page, QStringLiteral("m"), {QStringLiteral("$D{m.a}")}, {60.0});
+    page.setVariable(QStringLiteral("hours"), QStringLiteral("ч."));
+    const QString value = QStringLiteral("<$D{m.a}> $V{hours} }");
+    page.addModel(QStringLiteral("m"), makeModel({"a"}, {{value}}), true);
+    TableField *table = addTable(page, QStringLiteral("m"), {QStringLiteral("$D{m.a} $V{hours}")}, {60.0});
     page.setDataMode(true);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("Table cell substitution stopped after %1 ")
-                                                .arg(ReportPage::maxSameReference)));
     table->updateLayout(page.dotsPerMm());
     QCOMPARE(table->rowCount(), 1);
-    QVERIFY(table->cells().first().first().startsWith(QStringLiteral("<<<")));
+    QCOMPARE(table->cells().first().first(), value + QStringLiteral(" ч."));
 }
 
 void TableFieldTest::designerShowsTemplateRows_data()

@@ -1,8 +1,8 @@
 #include "abstractfield.h"
 
 #include "celldocuments.h"
-#include "printtextdocument.h"
 #include "reportpage.h"
+#include "textashtml.h"
 #include "units.h"
 
 #include <QDataStream>
@@ -44,12 +44,16 @@ void AbstractField::prepare()
 void AbstractField::write(QDataStream &out) const
 {
     out << x << y << width << height << qint32(wrap) << wordWrap << font << alignFlags;
+    if (keepsId())
+        out << id;
 }
 
 void AbstractField::read(QDataStream &in)
 {
     qint32 wrapValue = 0;
     in >> x >> y >> width >> height >> wrapValue >> wordWrap >> font >> alignFlags;
+    if (keepsId())
+        in >> id;
     wrap = wrapValue;
     keepOnCanvas();
 }
@@ -66,6 +70,8 @@ void AbstractField::readJson(const QJsonObject &json)
     font = fontFromDescription(json.value(QStringLiteral("font")).toString());
     if (json.contains(QStringLiteral("zOnEmpty")))
         zOnEmpty = json.value(QStringLiteral("zOnEmpty")).toBool();
+    if (keepsId())
+        id = json.value(QStringLiteral("id")).toString();
     keepOnCanvas();
 }
 
@@ -99,11 +105,18 @@ void AbstractField::writeJson(QJsonObject &json) const
         json.insert(QStringLiteral("font"), font.toString());
     if (zOnEmpty)
         json.insert(QStringLiteral("zOnEmpty"), true);
+    if (keepsId())
+        json.insert(QStringLiteral("id"), id);
 }
 
 QStringList AbstractField::templateTexts() const
 {
-    return QStringList();
+    return keepsId() ? QStringList{id} : QStringList();
+}
+
+bool AbstractField::keepsId() const
+{
+    return false;
 }
 
 QFont AbstractField::fieldFont() const
@@ -162,11 +175,11 @@ double AbstractField::resolvedDotsPerMm(double dotsPerMm) const
     return dotsPerMm;
 }
 
-QString AbstractField::shownText(const QString &text) const
+QString AbstractField::shownText() const
 {
     if (page && page->dataMode())
-        return page->replaceVariables(text);
-    return text;
+        return page->replaceVariables(id);
+    return id;
 }
 
 QFont AbstractField::deviceFont(double dotsPerMm) const
@@ -180,7 +193,7 @@ QFont AbstractField::deviceFont(double dotsPerMm) const
 
 QString AbstractField::paragraphHtml(const QString &attributes, const QString &text) const
 {
-    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + text + QStringLiteral("</p>");
+    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + textAsHtml(text) + QStringLiteral("</p>");
     if (wordWrap)
         html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return html;
@@ -190,7 +203,7 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
                                                              double textWidth) const
 {
     const auto build = [this, &html, &font, flags, textWidth]() {
-        auto *document = new PrintTextDocument;
+        auto *document = new QTextDocument;
         document->setDefaultFont(font);
         QTextOption option = document->defaultTextOption();
         option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));
@@ -198,7 +211,7 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
         document->setDefaultTextOption(option);
         document->setDocumentMargin(0);
         if (!html.isEmpty())
-            document->setHtml(PrintTextDocument::boundedMarkup(html));
+            document->setHtml(html);
         document->setTextWidth(textWidth);
         return document;
     };

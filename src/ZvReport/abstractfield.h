@@ -40,6 +40,8 @@ public:
     virtual void writeJson(QJsonObject &json) const;
     // The texts of the template that printing fills with data ("$V{...}" and "$D{...}" references).
     virtual QStringList templateTexts() const;
+    // Whether the kind prints `id`: it is then stored after the common members and filled with data.
+    virtual bool keepsId() const;
 
     // The page's default font when the field keeps the toolkit's default font.
     QFont fieldFont() const;
@@ -65,6 +67,8 @@ public:
     bool wordWrap = false;
     bool zOnEmpty = false;
     bool prepared = false;
+    // The text of the kinds that keep one; may hold "$V{...}" references.
+    QString id;
 
 signals:
     void fieldChanged();
@@ -72,14 +76,15 @@ signals:
 protected:
     // Geometry read from a file kept on the canvas, so no conversion to device units can overflow.
     void keepOnCanvas();
-    // Field rectangle in device units, and the text shown (variables only in data mode).
+    // Field rectangle in device units, and the text of id shown (variables only in data mode).
     QRectF deviceRect(double dotsPerMm, double yOffset) const;
     double resolvedDotsPerMm(double dotsPerMm) const;
-    QString shownText(const QString &text) const;
+    QString shownText() const;
     // Pixel size of the field font at this resolution, as the text and table fields use it.
     QFont deviceFont(double dotsPerMm) const;
 
-    // Rich text in one paragraph; with word wrap a line break in the text breaks the line.
+    // The text as rich text in one paragraph (see textAsHtml); with word wrap a line feed in the
+    // text breaks the line.
     QString paragraphHtml(const QString &attributes, const QString &text) const;
     // The html laid out in the font at that width, with the alignment flags (the word-wrap bit
     // aside), the field's wrap mode and no margin. Shared with every field of the page's store (the

@@ -1,11 +1,8 @@
 #include "qrfield.h"
 
 #include "qrencoding.h"
-
-#include <QDataStream>
 #include "core/logging.h"
 
-#include <QJsonObject>
 #include <QPainter>
 
 #include <exception>
@@ -50,7 +47,7 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const QRectF rect = deviceRect(s, yOffset);
     if (rect.bottom() <= 0.0)
         return;
-    const QByteArray text = shownText(id).toUtf8();
+    const QByteArray text = shownText().toUtf8();
     try {
         const qrcodegen::QrCode code = encodeQrText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
         style.draw(code, painter, rect);
@@ -60,31 +57,7 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     }
 }
 
-void QrField::write(QDataStream &out) const
+bool QrField::keepsId() const
 {
-    AbstractField::write(out);
-    out << id;
-}
-
-void QrField::read(QDataStream &in)
-{
-    AbstractField::read(in);
-    in >> id;
-}
-
-void QrField::readJson(const QJsonObject &json)
-{
-    AbstractField::readJson(json);
-    id = json.value(QStringLiteral("id")).toString();
-}
-
-void QrField::writeJson(QJsonObject &json) const
-{
-    AbstractField::writeJson(json);
-    json.insert(QStringLiteral("id"), id);
-}
-
-QStringList QrField::templateTexts() const
-{
-    return QStringList{id};
+    return true;
 }

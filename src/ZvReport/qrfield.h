@@ -32,13 +32,8 @@ public:
 
     int type() const override;
     void paint(QPainter *painter, double dotsPerMm = -1.0, double yOffset = 0.0) override;
-    void write(QDataStream &out) const override;
-    void read(QDataStream &in) override;
-    void readJson(const QJsonObject &json) override;
-    void writeJson(QJsonObject &json) const override;
-    QStringList templateTexts() const override;
+    bool keepsId() const override;
 
-    QString id;
     QrStyle style;
 };
 

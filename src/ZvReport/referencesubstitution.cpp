@@ -1,34 +1,49 @@
 #include "referencesubstitution.h"
 
-#include "reportpage.h"
-
 #include "core/logging.h"
 
-#include <QHash>
-
-bool substituteReferences(const QString &text, const QString &opener, const ReferenceValue &valueOf,
-                          const char *logLabel, QString &result)
+namespace {
+// The first reference of any kind from `from` on, and its kind; -1 when there is none.
+int nextReference(const QString &text, int from, const QVector<ReferenceKind> &kinds, const ReferenceKind **kind)
 {
-    result = text;
-    QHash<QString, int> uses;
-    for (int substitutions = 0;; ++substitutions) {
-        const int start = result.indexOf(opener);
-        if (start < 0)
-            return true;
-        const int close = result.indexOf(QLatin1Char('}'));
-        if (close < start + opener.size())
-            return false;
-        const QString name = result.mid(start + opener.size(), close - start - opener.size());
-        // A value that holds its own reference, or values that refer to each other, would be
-        // substituted for ever, and the markup they repeat costs the layout more with every level.
-        if (substitutions >= ReportPage::maxSubstitutions
-            || (substitutions > 0 && result.size() > ReportPage::maxSubstitutedLength)
-            || ++uses[name] > ReportPage::maxSameReference) {
-            zvWarning() << logLabel << " substitution stopped after " << substitutions << " references in "
-                        << text.left(80);
-            return true;
+    for (int start = text.indexOf(QLatin1Char('$'), from); start >= 0; start = text.indexOf(QLatin1Char('$'), start + 1)) {
+        for (const ReferenceKind &candidate : kinds) {
+            if (text.midRef(start).startsWith(candidate.opener)) {
+                *kind = &candidate;
+                return start;
+            }
         }
-        result.remove(start, close - start + 1);
-        result.insert(start, valueOf(name));
     }
+    return -1;
+}
+}
+
+bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kinds, int maxValueCharacters,
+                          QString &result)
+{
+    result.clear();
+    int valueRoom = maxValueCharacters;
+    bool cut = false;
+    int from = 0;
+    for (;;) {
+        const ReferenceKind *kind = nullptr;
+        const int start = nextReference(text, from, kinds, &kind);
+        if (start < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char('}'), from);
+        if (close < start + kind->opener.size()) {
+            result += text.midRef(from);
+            return false;
+        }
+        const QString value = kind->valueOf(text.mid(start + kind->opener.size(), close - start - kind->opener.size()));
+        if (value.size() > valueRoom && !cut)
+            zvWarning() << "Filled text cut at " << maxValueCharacters << " characters of values in " << text.left(80);
+        result += text.midRef(from, start - from);
+        result += value.leftRef(valueRoom);
+        cut = cut || value.size() > valueRoom;
+        valueRoom -= qMin(valueRoom, value.size());
+        from = close + 1;
+    }
+    result += text.midRef(from);
+    return true;
 }

@@ -2,16 +2,26 @@
 #define REFERENCESUBSTITUTION_H
 
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
 using ReferenceValue = std::function<QString(const QString &name)>;
 
-// Replaces every "<opener>name}" in text with valueOf(name), left to right, into result.
-// Returns false when the first '}' stands before the name could start: result then keeps
-// the substitutions made so far and the caller leaves it as it is. logLabel names the
-// substitution in the warning about a reference that keeps coming back.
-bool substituteReferences(const QString &text, const QString &opener, const ReferenceValue &valueOf,
-                          const char *logLabel, QString &result);
+// One kind of reference in a template text: "<opener>name}", filled with valueOf(name); the opener
+// starts with '$'.
+struct ReferenceKind
+{
+    QString opener;
+    ReferenceValue valueOf;
+};
+
+// Fills the references of every kind in text, left to right, into result. A value is text: it goes
+// in as it is and is never searched for references, so a value that names itself or another one
+// prints as typed. The values put in at most maxValueCharacters in all; the rest is cut off.
+// Returns false when the first '}' after the last reference stands before the next reference's
+// name could start: result then keeps the references filled so far and the rest of the text as it is.
+bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kinds, int maxValueCharacters,
+                          QString &result);
 
 #endif // REFERENCESUBSTITUTION_H

@@ -319,14 +319,29 @@ const QMap<QString, QVariant> &ReportPage::variables() const
 
 QString ReportPage::replaceVariables(const QString &text)
 {
+    return fillReferences(text, {variableReference()});
+}
+
+QString ReportPage::replaceVariables(const QString &text, const ReferenceKind &otherKind)
+{
+    return fillReferences(text, {otherKind, variableReference()});
+}
+
+ReferenceKind ReportPage::variableReference()
+{
     const auto valueOf = [this](const QString &reference) {
         const QString name = key(reference);
         if (!variableMap.contains(name))
             variableMap.insert(name, QString());
         return variableMap.value(name).toString();
     };
+    return ReferenceKind{QStringLiteral("$V{"), valueOf};
+}
+
+QString ReportPage::fillReferences(const QString &text, const QVector<ReferenceKind> &kinds)
+{
     QString work;
-    if (!substituteReferences(text, QStringLiteral("$V{"), valueOf, "Variable", work))
+    if (!substituteReferences(text, kinds, maxFilledValueCharacters, work))
         return work;
     work.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return work;

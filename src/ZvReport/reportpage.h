@@ -2,6 +2,7 @@
 #define REPORTPAGE_H
 
 #include "backgroundpicture.h"
+#include "referencesubstitution.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
@@ -61,6 +62,8 @@ public:
     QVariant variable(const QString &name) const;
     const QMap<QString, QVariant> &variables() const;
     QString replaceVariables(const QString &text);
+    // The same in one pass with the references of another kind: the values of neither are searched again.
+    QString replaceVariables(const QString &text, const ReferenceKind &otherKind);
     // Names (trimmed, lower-cased) of the variables the fields refer to.
     QSet<QString> referencedVariables() const;
     virtual bool addModel(const QString &name, QAbstractItemModel *model, bool setParent = false);
@@ -107,12 +110,9 @@ public:
     // Paints sheet currentPage() onto the printer as one job; false when nothing was printed.
     bool render(QPrinter *printer);
 
-    static constexpr int maxSubstitutions = 1000;
-    // A value that names itself grows with every substitution; no field of a blank holds more
-    // than a page, and markup this long takes the layout seconds.
-    static constexpr int maxSubstitutedLength = 8000;
-    // A template names one variable a few times; more means values that refer to each other.
-    static constexpr int maxSameReference = 16;
+    // A field names a few values of at most a text box each (32,767 letters); what they put into
+    // one text beyond this is cut off, so a template naming a long value many times lays out quickly.
+    static constexpr int maxFilledValueCharacters = 4 * 32767;
     // Real templates take a few hundred KB; a file this large would cost gigabytes to load and save.
     static constexpr qint64 maxTemplateBytes = 50 * 1024 * 1024;
     // More sheets than any blank has; a file asking for more gets this many.
@@ -122,6 +122,8 @@ signals:
     void dataUpdated();
 
 private:
+    ReferenceKind variableReference();
+    QString fillReferences(const QString &text, const QVector<ReferenceKind> &kinds);
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     void applyPrinterSettings();
     bool readTemplate(const QString &path, QString *reason);

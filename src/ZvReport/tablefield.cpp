@@ -1,7 +1,6 @@
 #include "tablefield.h"
 
 #include "celldocuments.h"
-#include "referencesubstitution.h"
 #include "reportpage.h"
 #include "units.h"
 #include "core/logging.h"
@@ -122,17 +121,16 @@ void TableField::buildCells()
 
 QString TableField::cellText(const QString &columnTemplate, int row) const
 {
-    if (!bound)
+    // Bound only in the data mode of a page.
+    if (!bound || !page)
         return columnTemplate;
     const auto valueOf = [this, row](const QString &column) {
         if (boundModel && columnMap.contains(column))
             return boundModel->index(row, columnMap.value(column)).data(Qt::DisplayRole).toString();
         return QString();
     };
-    QString work;
-    if (!substituteReferences(columnTemplate, QStringLiteral("$D{%1.").arg(mModelName), valueOf, "Table cell", work))
-        return work;
-    return page ? page->replaceVariables(work) : work;
+    const ReferenceKind modelReference{QStringLiteral("$D{%1.").arg(mModelName), valueOf};
+    return page->replaceVariables(columnTemplate, modelReference);
 }
 
 std::shared_ptr<QTextDocument> TableField::cellDocument(const QString &text, double widthPixels, int flags) const

@@ -3,7 +3,6 @@
 #include "units.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDataStream>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextBlock>
@@ -26,7 +25,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     QRectF rect = deviceRect(s, yOffset);
     if (rect.bottom() <= 0.0)
         return;
-    const QString text = shownText(id);
+    const QString text = shownText();
 
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -62,22 +61,9 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     }
 }
 
-void TextField::write(QDataStream &out) const
-{
-    AbstractField::write(out);
-    out << id;
-}
-
-void TextField::read(QDataStream &in)
-{
-    AbstractField::read(in);
-    in >> id;
-}
-
 void TextField::readJson(const QJsonObject &json)
 {
     AbstractField::readJson(json);
-    id = json.value(QStringLiteral("id")).toString();
     if (json.contains(QStringLiteral("indent")))
         indent = json.value(QStringLiteral("indent")).toDouble();
     if (json.contains(QStringLiteral("lineHeight")))
@@ -89,7 +75,6 @@ void TextField::readJson(const QJsonObject &json)
 void TextField::writeJson(QJsonObject &json) const
 {
     AbstractField::writeJson(json);
-    json.insert(QStringLiteral("id"), id);
     json.insert(QStringLiteral("indent"), truncateToHundredths(indent));
     json.insert(QStringLiteral("lineHeight"), truncateToHundredths(lineHeight));
 }
@@ -107,7 +92,6 @@ double TextField::textHeight(const QTextDocument &document, bool fixedLines)
     return blocks.height();
 }
 
-// The text is rich text on purpose: variables may carry tags such as <br>.
 QString TextField::html(const QString &text, int linePixels, int indentPixels) const
 {
     if (linePixels > 0)
@@ -117,7 +101,7 @@ QString TextField::html(const QString &text, int linePixels, int indentPixels) c
     return paragraphHtml(QStringLiteral(" style=\"text-indent: %1px;\"").arg(QString::number(indentPixels)), text);
 }
 
-QStringList TextField::templateTexts() const
+bool TextField::keepsId() const
 {
-    return QStringList{id};
+    return true;
 }

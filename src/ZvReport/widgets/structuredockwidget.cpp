@@ -2,7 +2,6 @@
 
 #include "ZvReport/dialogs/edittablefielddialog.h"
 #include "ZvReport/numbertext.h"
-#include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
@@ -278,12 +277,7 @@ void StructureDockWidget::showField()
     tblDoc->hide();
     tblField->show();
     showFont(tblField, field->font, field->font == QFont());
-    QString text;
-    if (auto *textField = qobject_cast<TextField *>(field))
-        text = textField->id;
-    else if (auto *qrField = qobject_cast<QrField *>(field))
-        text = qrField->id;
-    setValueText(tblField, TextRow, text);
+    setValueText(tblField, TextRow, field->keepsId() ? field->id : QString());
     setValueText(tblField, XRow, oneDecimal(field->x));
     setValueText(tblField, YRow, oneDecimal(field->y));
     setValueText(tblField, WidthRow, oneDecimal(field->width));
@@ -351,10 +345,8 @@ void StructureDockWidget::onTblFieldItemChanged(QTableWidgetItem *item)
         field->font = dockFont;
         break;
     case TextRow:
-        if (auto *text = qobject_cast<TextField *>(field))
-            text->id = item->text();
-        else if (auto *qr = qobject_cast<QrField *>(field))
-            qr->id = item->text();
+        if (field->keepsId())
+            field->id = item->text();
         break;
     case XRow:
     case YRow:
