@@ -82,6 +82,7 @@ private slots:
     void logLineAfterReleaseSetsUpNothing();
 
     void savepointThatCannotBeReleasedLeavesNoTransaction();
+    void viewsWhoseCommitIsRefusedLeaveNoTransaction();
 
 private:
     QStringList dataFolderFiles() const;
@@ -525,6 +526,25 @@ void TestDatabaseServices::savepointThatCannotBeReleasedLeavesNoTransaction()
     QVERIFY(later.commit());
     QVERIFY(!transactionIsOpen(program.db()));
     QCOMPARE(reader.scalar("SELECT group_concat(value) FROM Kept"), QString("2"));
+}
+
+// Run at every opening: a transaction it left open would be joined by the first edit dialog.
+void TestDatabaseServices::viewsWhoseCommitIsRefusedLeaveNoTransaction()
+{
+    QSqlDatabase program = QSqlDatabase::database();
+    // Without the exclusive lock another connection can read the file and so refuse the commit.
+    QCOMPARE(SqlHelpers::run("PRAGMA locking_mode = NORMAL"), QString());
+    QCOMPARE(SqlHelpers::run("PRAGMA busy_timeout = 0"), QString());
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Variables"), QString("0"));
+    SqlHelpers::SideConnection reader(Database::databaseFilePath(), SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    QCOMPARE(reader.run("BEGIN"), QString());
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM Variables"), QString("0"));
+
+    Database::updateViews();
+    QVERIFY(!transactionIsOpen(program));
+    QCOMPARE(reader.run("COMMIT"), QString());
+    QVERIFY(Database::setVariable(QStringLiteral("City"), QStringLiteral("Тула")));
+    QCOMPARE(reader.scalar("SELECT Value FROM Variables WHERE Name = 'City'"), QString("Тула"));
 }
 
 int main(int argc, char **argv)
