@@ -142,6 +142,7 @@ private slots:
     void damageAfterCleanCloseIsStillFound();
     void failedRepairChangesNothingAndKeepsTheCopy();
     void soundStartWritesNoCopy();
+    void rebuildWhoseCommitIsRefusedLeavesNoTransaction();
 
 private:
     struct ChildRun
@@ -783,6 +784,27 @@ void TestDatabaseRepair::soundStartWritesNoCopy()
     const qint64 written = bytesWritten() - before;
     QVERIFY2(written >= 0 && written < size / 4, qPrintable(QString("%1 bytes written for a file of %2").arg(written).arg(size)));
     QVERIFY(backupsIn(dataPath).isEmpty());
+}
+
+// On its own the rebuild is a transaction of its own: a commit that another connection refuses
+// (SQLITE_BUSY, the transaction kept) must not leave it open.
+void TestDatabaseRepair::rebuildWhoseCommitIsRefusedLeavesNoTransaction()
+{
+    const QString path = freshFileFromSchema();
+    NamedConnection own(QStringLiteral("rebuild"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(own.open());
+    QCOMPARE(SqlHelpers::run("INSERT INTO PracticeDetails (spoId, practiceName) VALUES (1, 'Учебная')", own.db()),
+             QString());
+    SqlHelpers::SideConnection reader(path, SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    QCOMPARE(reader.run("BEGIN"), QString());
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM PracticeDetails"), QString("1"));
+
+    const QString error = Database::changeColumnType(own.db(), QStringLiteral("PracticeDetails"));
+    QVERIFY2(error.startsWith("Database::changeColumnType COMMIT: "), qPrintable(error));
+    QVERIFY(!transactionIsOpen(own.db()));
+    QCOMPARE(reader.run("COMMIT"), QString());
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'tmp_table_%'"), QString("0"));
+    QCOMPARE(reader.scalar("SELECT practiceName FROM PracticeDetails"), QString("Учебная"));
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 // Database services: Variables, registry questions, shared models, distinct values,
-// backup and restore, the exclusive lock and the update notice.
+// backup and restore, the exclusive lock, the update notice and savepoints.
 #include "core/logging.h"
+#include "core/sqlsavepoint.h"
 #include "database/database.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
@@ -79,6 +80,9 @@ private slots:
     void updateNoticeOnceAfterNewVersion();
     void releaseWritesTheSettings();
     void logLineAfterReleaseSetsUpNothing();
+
+    void savepointThatCannotBeReleasedLeavesNoTransaction();
+    void viewsWhoseCommitIsRefusedLeaveNoTransaction();
 
 private:
     QStringList dataFolderFiles() const;
@@ -490,6 +494,57 @@ void TestDatabaseServices::logLineAfterReleaseSetsUpNothing()
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().endsWith(legacyCodec()->fromUnicode("после закрытия базы\n")));
+}
+
+// Without the program's exclusive lock a reader on another connection can refuse the commit
+// (SQLITE_BUSY), and SQLite then keeps the transaction open: the savepoint must end it itself.
+void TestDatabaseServices::savepointThatCannotBeReleasedLeavesNoTransaction()
+{
+    Database::release();
+    const QString path = dataPath + QStringLiteral("/savepoint.db");
+    NamedConnection program(QLatin1String(QSqlDatabase::defaultConnection), path,
+                            QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(program.open());
+    QCOMPARE(SqlHelpers::run("CREATE TABLE Kept (value INTEGER)"), QString());
+    SqlHelpers::SideConnection reader(path, SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    QCOMPARE(reader.run("BEGIN"), QString());
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM Kept"), QString("0"));
+    {
+        SqlSavepoint refused(QStringLiteral("refused"));
+        QVERIFY(refused.isOpen());
+        QCOMPARE(SqlHelpers::run("INSERT INTO Kept VALUES (1)"), QString());
+        QVERIFY(!refused.commit());
+        QVERIFY(!transactionIsOpen(program.db()));
+        QVERIFY2(refused.errorText().contains(QStringLiteral("занят другой программой")),
+                 qPrintable(refused.errorText()));
+    }
+    QVERIFY(!transactionIsOpen(program.db()));
+    QCOMPARE(reader.run("COMMIT"), QString());
+
+    SqlSavepoint later(QStringLiteral("later"));
+    QCOMPARE(SqlHelpers::run("INSERT INTO Kept VALUES (2)"), QString());
+    QVERIFY(later.commit());
+    QVERIFY(!transactionIsOpen(program.db()));
+    QCOMPARE(reader.scalar("SELECT group_concat(value) FROM Kept"), QString("2"));
+}
+
+// Run at every opening: a transaction it left open would be joined by the first edit dialog.
+void TestDatabaseServices::viewsWhoseCommitIsRefusedLeaveNoTransaction()
+{
+    QSqlDatabase program = QSqlDatabase::database();
+    // Without the exclusive lock another connection can read the file and so refuse the commit.
+    QCOMPARE(SqlHelpers::run("PRAGMA locking_mode = NORMAL"), QString());
+    QCOMPARE(SqlHelpers::run("PRAGMA busy_timeout = 0"), QString());
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Variables"), QString("0"));
+    SqlHelpers::SideConnection reader(Database::databaseFilePath(), SqlHelpers::SideConnection::FailAtOnceWhenLocked);
+    QCOMPARE(reader.run("BEGIN"), QString());
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM Variables"), QString("0"));
+
+    Database::updateViews();
+    QVERIFY(!transactionIsOpen(program));
+    QCOMPARE(reader.run("COMMIT"), QString());
+    QVERIFY(Database::setVariable(QStringLiteral("City"), QStringLiteral("Тула")));
+    QCOMPARE(reader.scalar("SELECT Value FROM Variables WHERE Name = 'City'"), QString("Тула"));
 }
 
 int main(int argc, char **argv)

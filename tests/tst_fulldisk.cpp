@@ -1,13 +1,18 @@
 // The edit dialogs on a real full disk: SQLite throws the whole transaction away on SQLITE_FULL,
 // and the dialogs must neither lose the user's work silently nor commit anything outside it.
+// Copies of records whose commit fails (a full disk, a file another program reads) must leave no
+// transaction behind for the next editor to join.
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "dialogs/optionsdialog.h"
 #include "editdialogsetup.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/SelectTemplateDialog/selecttemplatedialog.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
+#include "print/reportlist.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "typing.h"
@@ -16,12 +21,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -53,6 +61,8 @@ private slots:
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
+    void copyAfterAFailedOneOutlivesTheNextEditor_data();
+    void copyAfterAFailedOneOutlivesTheNextEditor();
 
 private:
     void fillTheDisk();
@@ -61,11 +71,16 @@ private:
     void addSubjects(int count, int first);
     int subjectsInTheFile();
     void saveFailsKeepingTheWork();
+    void copyAsTheUserDoes(const QString &road, int id);
+    void refuseCommits(const QString &cause);
+    void allowCommits();
+    void openAndCloseUnchanged();
 
     QString mountPoint;
     bool mounted = false;
     int documentId = 0;
     QPointer<AdditionalEditDialog> supplement;
+    std::unique_ptr<SqlHelpers::SideConnection> reader;
 };
 
 void TestFullDisk::initTestCase()
@@ -83,6 +98,7 @@ void TestFullDisk::initTestCase()
     Database::release();
     TestEnvironment::instance()->setDataPath(mountPoint + QStringLiteral("/data"));
     QVERIFY(Database::init());
+    ReportList::init();
 }
 
 void TestFullDisk::cleanupTestCase()
@@ -108,6 +124,7 @@ void TestFullDisk::init()
 void TestFullDisk::cleanup()
 {
     delete supplement;
+    reader.reset();
     freeTheDisk();
     QVERIFY(!EditTransaction::isOpen());
 }
@@ -269,6 +286,124 @@ void TestFullDisk::optionsLeaveNoTransactionBehind()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(options.isNull());
     QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString(30000, QChar(0x0447)));
+}
+
+// The template chooser's Copy button, or "Создать копию записи" on the selected row of the list.
+void TestFullDisk::copyAsTheUserDoes(const QString &road, int id)
+{
+    DocumentsTable list;
+    list.resize(1000, 400);
+    list.show();
+    if (road == QLatin1String("chooser")) {
+        QPointer<SelectTemplateDialog> chooser =
+            new SelectTemplateDialog(QStringLiteral("SELECT spoId, fio1 FROM SpoDocuments WHERE spoId = %1;").arg(id),
+                                     nullptr);
+        chooser->setWindowModality(Qt::NonModal);
+        chooser->show();
+        auto *templates = child<QListWidget>(chooser, "listWidget");
+        QTest::mouseClick(templates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          templates->visualItemRect(templates->item(0)).center());
+        QTest::mouseClick(child<QPushButton>(chooser, "pushButtonCopyTempl"), Qt::LeftButton);
+        delete chooser;
+        return;
+    }
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        if (list.model()->index(row, 0).data().toInt() == id)
+            list.selectionModel()->select(list.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.copyAction()->trigger();
+}
+
+void TestFullDisk::openAndCloseUnchanged()
+{
+    QPointer<DocumentEditDialog> dialog = new DocumentEditDialog(nullptr);
+    dialog->setDocId(documentId);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    waitForEditDialogSetUp(dialog);
+    ModalAnswerer none;
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+    QVERIFY(none.seen().isEmpty());
+}
+
+// A full disk, or another program reading the file: then the program's own exclusive lock is
+// given up and the commit is refused at once.
+void TestFullDisk::refuseCommits(const QString &cause)
+{
+    if (cause == QLatin1String("full")) {
+        fillTheDisk();
+        return;
+    }
+    QCOMPARE(SqlHelpers::run("PRAGMA locking_mode = NORMAL"), QString());
+    QCOMPARE(SqlHelpers::run("PRAGMA busy_timeout = 0"), QString());
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM Variables"), QStringLiteral("0"));
+    reader.reset(new SqlHelpers::SideConnection(mountPoint + QStringLiteral("/data/Zvedoc.db"),
+                                                SqlHelpers::SideConnection::FailAtOnceWhenLocked));
+    QCOMPARE(reader->run("BEGIN"), QString());
+    QVERIFY(!reader->scalar("SELECT COUNT(*) FROM SpoDocuments").startsWith(QLatin1String("ERROR")));
+}
+
+void TestFullDisk::allowCommits()
+{
+    freeTheDisk();
+    reader.reset();
+}
+
+void TestFullDisk::copyAfterAFailedOneOutlivesTheNextEditor_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("На диске не хватает места");
+    const QString held = QStringLiteral("занят другой программой");
+    QTest::newRow("template chooser, full disk") << QStringLiteral("chooser") << QStringLiteral("full") << full;
+    QTest::newRow("document list, full disk") << QStringLiteral("list") << QStringLiteral("full") << full;
+    QTest::newRow("template chooser, file held") << QStringLiteral("chooser") << QStringLiteral("held") << held;
+    QTest::newRow("document list, file held") << QStringLiteral("list") << QStringLiteral("held") << held;
+}
+
+// The failed copy must leave no transaction behind: the next editor would join it and its
+// rollback would take the copy made once the commit could go through again.
+void TestFullDisk::copyAfterAFailedOneOutlivesTheNextEditor()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    // A record whose copy needs pages the file does not have yet; the chooser lists templates, the list documents.
+    QCOMPARE(SqlHelpers::run(QStringLiteral("INSERT INTO SpoDocuments (isTemplate, fio1, professionName) "
+                                            "VALUES (%1, 'Повара', '%2')")
+                                 .arg(road == QLatin1String("chooser") ? 1 : 0)
+                                 .arg(QString(30000, QChar(0x0448)))),
+             QString());
+    const int original = SqlHelpers::scalar("SELECT MAX(spoId) FROM SpoDocuments").toInt();
+    refuseCommits(cause);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать копию записи"));
+        copyAsTheUserDoes(road, original);
+        QVERIFY(answerer.allAnswered());
+        const QString said = answerer.seen().first().text;
+        QVERIFY2(said.contains(reason), qPrintable(said));
+    }
+    QVERIFY(!EditTransaction::isOpen());
+
+    allowCommits();
+    {
+        ModalAnswerer none;
+        copyAsTheUserDoes(road, original);
+        QVERIFY2(none.seen().isEmpty(), qPrintable(none.seenTexts().join('\n')));
+    }
+    QVERIFY(!EditTransaction::isOpen());
+    openAndCloseUnchanged();
+
+    Database::release();
+    QCOMPARE(SqlHelpers::scalarInFile(mountPoint + QStringLiteral("/data/Zvedoc.db"),
+                                      QStringLiteral("SELECT COUNT(*) FROM SpoDocuments WHERE fio1 = 'КОПИЯ Повара' "
+                                                     "AND length(professionName) = 30000")),
+             QStringLiteral("1"));
+    QVERIFY(Database::init());
 }
 
 ZV_TEST_MAIN(TestFullDisk)

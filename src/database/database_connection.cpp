@@ -43,6 +43,16 @@ QString NamedConnection::errorText() const
     return database.lastError().text().trimmed();
 }
 
+bool commitOrRollBack(QSqlDatabase &connection, QString *errorText)
+{
+    if (connection.commit())
+        return true;
+    *errorText = connection.lastError().text().trimmed();
+    if (transactionIsOpen(connection))
+        connection.rollback();
+    return false;
+}
+
 bool driverIsReady(const QSqlDatabase &connection)
 {
     const QSqlDriver *driver = connection.driver();

@@ -40,6 +40,10 @@ sqlite3 *sqliteHandle(const QSqlDriver *driver);
 // also once SQLite has ended a transaction itself, as it does after a full disk or an I/O error.
 bool transactionIsOpen(const QSqlDatabase &connection);
 
+// Commits the open transaction. When the commit fails, whatever SQLite left open is rolled back, so
+// no transaction stays behind for later statements to join; false then, with SQLite's reason.
+bool commitOrRollBack(QSqlDatabase &connection, QString *errorText);
+
 // True when the connection can take statements.
 bool driverIsReady(const QSqlDatabase &connection);
 

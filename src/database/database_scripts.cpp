@@ -61,8 +61,9 @@ void Database::updateViews()
     runScript(QStringLiteral(":/views.sql"), QStringLiteral("SQL ERROR %1 %2"));
     // The views find one document's rows through these; existing files get them at the next opening.
     runScript(QStringLiteral(":/indexes.sql"), QStringLiteral("SQL ERROR %1 %2"));
-    if (inTransaction && !connection.commit())
-        zvDebug() << "Views not updated: " << connection.lastError().text();
+    QString error;
+    if (inTransaction && !commitOrRollBack(connection, &error))
+        zvDebug() << "Views not updated: " << error;
 }
 
 void Database::runPatchScript()

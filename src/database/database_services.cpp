@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
 #include "database_closestamp.h"
+#include "database_connection.h"
 #include "database_damagewatch.h"
 
 #include <QMap>
@@ -170,7 +171,9 @@ void Database::close()
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isValid())
         return;
-    db.commit();
+    QString error;
+    if (transactionIsOpen(db) && !commitOrRollBack(db, &error))
+        zvDebug() << "Commit at close failed: " << error;
     db.close();
 }
 

@@ -161,10 +161,13 @@ QString run(QSqlDatabase &connection, const QString &statement, const QString &e
 }
 
 // The rebuild is a savepoint, so that it is one transaction of its own or a part of the repair's.
+// Releasing the outermost savepoint commits, and may fail again: then the transaction goes whole.
 void rollBackRebuild(QSqlDatabase &connection)
 {
-    QSqlQuery(connection).exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(repairSavepoint));
-    QSqlQuery(connection).exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(repairSavepoint));
+    const bool undone = QSqlQuery(connection).exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(repairSavepoint))
+                        && QSqlQuery(connection).exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(repairSavepoint));
+    if (!undone && transactionIsOpen(connection))
+        QSqlQuery(connection).exec(QStringLiteral("ROLLBACK"));
 }
 
 QString runOrRollback(QSqlDatabase &connection, const QString &statement, const QString &errorPrefix)

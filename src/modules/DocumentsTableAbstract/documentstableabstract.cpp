@@ -235,7 +235,10 @@ int DocumentsTableAbstract::copyRecordWithDetails(int id)
     const int newId = savepoint.isOpen() ? copyRecord(id) : -1;
     if (newId <= 0 || !copyDetails(id, newId) || !savepoint.commit()) {
         savepoint.rollback();
-        reportError(QStringLiteral("Не удалось создать копию записи. Изменения отменены."));
+        QString text = QStringLiteral("Не удалось создать копию записи. Изменения отменены.");
+        if (!savepoint.errorText().isEmpty())
+            text += QStringLiteral("\n") + savepoint.errorText();
+        reportError(text);
         return -1;
     }
     return newId;
