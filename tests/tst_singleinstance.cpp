@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,6 +66,7 @@ private:
     void removeSegmentsOf(const QString &account);
     QString lockFile() const;
 
+    // Below /tmp, not the test's own temporary folder: the other accounts must reach it.
     QTemporaryDir base{QStringLiteral("/tmp/zv-lock-XXXXXX")};
     QString accountA;
     QString accountB;
