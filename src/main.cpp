@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    setDebugLogPath(Database::settingsPath() + QStringLiteral("//debug.txt"));
     truncateDebugLog();
     qInstallMessageHandler(messageHandler);
     qDebug() << versionLine();

@@ -8,13 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QSettings>
-#include <QSharedMemory>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <thread>
 
 class TestCore : public QObject
 {
@@ -28,8 +23,6 @@ private slots:
     void emptyDataPathTakesTheMachineWideFolder();
     void unwritableMachineWideFolderFallsBackToTheUsersDataFolder();
     void refusalBoxText();
-    void segmentHeldForAMomentIsWaitedFor();
-    void segmentHeldForGoodRefusesAndFreesTheFolder();
 
 private:
     void useSystemFolder(const QString &path);
@@ -106,51 +99,6 @@ void TestCore::refusalBoxText()
     QCOMPARE(answerer.seen().first().text,
              QString("Приложение уже запущено на этом компьютере!\n"
                      "Одновременный запуск нескольких копий приложения запрещён."));
-}
-
-namespace {
-
-QString segmentKey()
-{
-    return QStringLiteral("80DC931E-8738-886b-8227-") + ProductTypeInfo::appName();
-}
-
-}
-
-// A process that a copy killed just now had forked keeps the segment a moment longer than the copy
-// lived: the next start waits for it instead of calling itself a second copy.
-void TestCore::segmentHeldForAMomentIsWaitedFor()
-{
-    QTemporaryDir data;
-    QSharedMemory stray(segmentKey());
-    QVERIFY(stray.create(512));
-    std::thread letGo([&stray] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        stray.detach();
-    });
-    QElapsedTimer clock;
-    clock.start();
-    SingleInstance instance(data.path());
-    const bool locked = instance.tryLock();
-    letGo.join();
-    QVERIFY(locked);
-    QVERIFY(clock.elapsed() >= 400);
-}
-
-// A copy on another data folder holds the segment for its whole run.
-void TestCore::segmentHeldForGoodRefusesAndFreesTheFolder()
-{
-    QTemporaryDir data;
-    QSharedMemory other(segmentKey());
-    QVERIFY(other.create(512));
-    {
-        SingleInstance instance(data.path());
-        QVERIFY(!instance.tryLock());
-        QVERIFY(!QFile::exists(data.path() + "/" + ProductTypeInfo::appName() + ".lock"));
-    }
-    other.detach();
-    SingleInstance next(data.path());
-    QVERIFY(next.tryLock());
 }
 
 ZV_TEST_MAIN(TestCore)

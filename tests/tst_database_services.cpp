@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-#include <QTextCodec>
 #include <QtTest>
 
 #include <cstdio>
@@ -482,18 +481,18 @@ void TestDatabaseServices::releaseWritesTheSettings()
     QCOMPARE(QSettings(dataFile, QSettings::IniFormat).value("HideZeroInDate").toString(), QString("true"));
 }
 
-// The log handler asks for the settings folder; after release that must not set up the folders again.
+// The log writes to the file it was given; after release it must not set up the folders again.
 void TestDatabaseServices::logLineAfterReleaseSetsUpNothing()
 {
-    const QString logPath = debugLogPath();
+    const QString logPath = Database::settingsPath() + "/debug.txt";
+    setDebugLogPath(logPath);
     Database::release();
     QVERIFY(QDir(dataPath).removeRecursively());
     messageHandler(QtDebugMsg, QMessageLogContext(), "после закрытия базы");
     QVERIFY(!QFileInfo::exists(dataPath));
-    QCOMPARE(debugLogPath(), logPath);
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().endsWith(legacyCodec()->fromUnicode("после закрытия базы\n")));
+    QVERIFY(log.readAll().endsWith(QString("после закрытия базы\n").toUtf8()));
 }
 
 // Without the program's exclusive lock a reader on another connection can refuse the commit

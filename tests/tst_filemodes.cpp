@@ -82,6 +82,7 @@ void TestFileModes::programFoldersAndFilesAreTheUsersAlone()
     for (const char *file : {"ru_RU.aff", "ru_RU.dic"})
         QVERIFY(QFile::copy(QString("/usr/share/hunspell/") + file, dataPath + "/dict/" + file));
     QDir(Database::settingsPath() + "/dict").removeRecursively();
+    setDebugLogPath(Database::settingsPath() + "/debug.txt");
     QFile::remove(debugLogPath());
 
     QVERIFY(Database::init());

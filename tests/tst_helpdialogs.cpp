@@ -17,7 +17,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -50,12 +53,16 @@ private slots:
     void menuCommandsOpenTheDialogs();
     void forumOpensTheConfiguredPage();
     void forumRefusesANonWebAddress();
+    void forumWithoutABrowserShowsItsAddress();
+    void aboutSiteLinkWithoutABrowserShowsItsAddress();
 
 private:
     std::unique_ptr<MainWindow> openWindow();
     QString tipShown(TipsDialog *tips) const;
     void setTipsOnStartup(bool shown);
     bool tipsOnStartup();
+    QPoint linkPosition(QLabel *label) const;
+    void checkLinkBox(const QString &address);
 };
 
 void TestHelpDialogs::initTestCase()
@@ -295,6 +302,7 @@ void TestHelpDialogs::forumOpensTheConfiguredPage()
     OpenedLinks links;
     window->findChild<QAction *>("actionForumUrl")->trigger();
     QCOMPARE(links.links, QList<QUrl>{QUrl("http://127.0.0.1:9/forum/viewforum.php?f=3")});
+    QVERIFY(!QApplication::activeModalWidget());
     Database::dataSettings()->setValue(ServerAddresses::forumPageKey, "http://127.0.0.1:9/forum");
 }
 
@@ -306,6 +314,59 @@ void TestHelpDialogs::forumRefusesANonWebAddress()
     window->findChild<QAction *>("actionForumUrl")->trigger();
     QVERIFY(links.links.isEmpty());
     Database::dataSettings()->setValue(ServerAddresses::forumPageKey, "http://127.0.0.1:9/forum");
+}
+
+// The box that says a link did not open, over everything; its address can be selected and copied.
+void TestHelpDialogs::checkLinkBox(const QString &address)
+{
+    QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QCOMPARE(box->windowTitle(), QString("Ссылка не открылась"));
+    QVERIFY2(box->text().startsWith("Не удалось открыть страницу в браузере."), qPrintable(box->text()));
+    QVERIFY2(box->text().endsWith("\n" + address), qPrintable(box->text()));
+    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    label->setSelection(0, label->text().size());
+    QVERIFY2(label->selectedText().endsWith(address), qPrintable(label->selectedText()));
+    box->accept();
+}
+
+void TestHelpDialogs::forumWithoutABrowserShowsItsAddress()
+{
+    const QString forum = "http://127.0.0.1:9/forum/viewforum.php?f=3";
+    Database::dataSettings()->setValue(ServerAddresses::forumPageKey, forum);
+    std::unique_ptr<MainWindow> window = openWindow();
+    QVERIFY(!QApplication::activeModalWidget());
+    window->findChild<QAction *>("actionForumUrl")->trigger();
+    checkLinkBox(forum);
+    Database::dataSettings()->setValue(ServerAddresses::forumPageKey, "http://127.0.0.1:9/forum");
+}
+
+// Where a hovered label shows the hand: over its link.
+QPoint TestHelpDialogs::linkPosition(QLabel *label) const
+{
+    for (int y = 1; y < label->height(); y += 2)
+        for (int x = 1; x < label->width(); x += 3) {
+            QMouseEvent move(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &move);
+            if (label->cursor().shape() == Qt::PointingHandCursor)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
+
+void TestHelpDialogs::aboutSiteLinkWithoutABrowserShowsItsAddress()
+{
+    QPointer<AboutDialog> about = new AboutDialog(nullptr);
+    about->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    auto *maker = about->findChild<QLabel *>("progNameLabel_3");
+    const QPoint link = linkPosition(maker);
+    QVERIFY2(link.x() >= 0, "no link in the maker's label");
+    QTest::mouseClick(maker, Qt::LeftButton, Qt::NoModifier, link);
+    checkLinkBox("https://vudadavaza.ru/");
+    about->close();
+    QTRY_VERIFY(!about);
 }
 
 // As a child: the first tip a fresh process shows, on standard output.

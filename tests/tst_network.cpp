@@ -345,7 +345,7 @@ void TestNetwork::onlyWebLinksAreOpened()
     QFETCH(QString, link);
     QFETCH(bool, opened);
     OpenedLinks links;
-    QCOMPARE(openWebLink(QUrl(link, QUrl::TolerantMode)), opened);
+    QCOMPARE(openWebLink(QUrl(link, QUrl::TolerantMode), nullptr), opened);
     QCOMPARE(links.links.size(), opened ? 1 : 0);
 }
 

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <signal.h>
@@ -29,6 +31,7 @@ private slots:
     void lockFileNoLiveProcessHoldsIsTakenOver_data();
     void lockFileNoLiveProcessHoldsIsTakenOver();
     void lockFileThatCannotBeMadeLetsTheDatabaseSpeak();
+    void logIsUtf8UnderTheCLocale();
 
 private:
     QProcessEnvironment environment(const QString &tempFolder = QString()) const;
@@ -233,6 +236,25 @@ void TestStartup::lockFileThatCannotBeMadeLetsTheDatabaseSpeak()
     QVERIFY2(told, readLog().constData());
     QVERIFY(ended);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// Qt's own network errors come in Russian (the program loads Qt's Russian translation); the log
+// keeps them readable as UTF-8 whatever the locale says.
+void TestStartup::logIsUtf8UnderTheCLocale()
+{
+    QProcessEnvironment env = environment();
+    env.insert("LC_ALL", "C");
+    env.insert("LANG", "C");
+    env.remove("LANGUAGE");
+    startProgram(first, env);
+    QVERIFY2(waitForLogLine("update check failed"), readLog().constData());
+
+    const QByteArray log = readLog();
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(log.constData(), log.size(), &state);
+    QCOMPARE(state.invalidChars, 0);
+    const QString failure = text.section("update check failed", 1).section('\n', 0, 0);
+    QVERIFY2(failure.contains(QRegularExpression("[А-Яа-я]{4}")), qPrintable(failure));
 }
 
 ZV_TEST_MAIN(TestStartup)

@@ -1,22 +1,27 @@
 #include "logging.h"
 
-#include "database/database.h"
-
 #include <QFile>
-#include <QTextCodec>
 
 #include <cstdio>
 
-QString debugLogPath()
+namespace {
+
+QString &logPath()
 {
-    return Database::settingsPath() + QStringLiteral("//debug.txt");
+    static QString path;
+    return path;
 }
 
-// The log and the user word list are Windows-1251 files whatever the locale.
-QTextCodec *legacyCodec()
+}
+
+void setDebugLogPath(const QString &path)
 {
-    static QTextCodec *codec = QTextCodec::codecForName("windows-1251");
-    return codec ? codec : QTextCodec::codecForLocale();
+    logPath() = path;
+}
+
+QString debugLogPath()
+{
+    return logPath();
 }
 
 bool truncateDebugLog()
@@ -29,9 +34,11 @@ bool truncateDebugLog()
     return resized;
 }
 
+// UTF-8 whatever the locale: under the C locale a locale encoding would turn every Russian
+// message (Qt's own network errors among them) into question marks.
 void messageHandler(QtMsgType, const QMessageLogContext &, const QString &text)
 {
-    const QByteArray line = legacyCodec()->fromUnicode(text) + '\n';
+    const QByteArray line = text.toUtf8() + '\n';
     QFile file(debugLogPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         file.write(line);

@@ -5,11 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
-class QTextCodec;
-
-// debug.txt in the settings folder: one line per message, Windows-1251.
+// The debug log (debug.txt in the settings folder): one line per message, UTF-8. The program names
+// the file before it installs the handler.
+void setDebugLogPath(const QString &path);
 QString debugLogPath();
-QTextCodec *legacyCodec();
 bool truncateDebugLog();
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 

@@ -1,13 +1,14 @@
 #ifndef SINGLEINSTANCE_H
 #define SINGLEINSTANCE_H
 
+#include "core/computerlock.h"
+
 #include <QLockFile>
-#include <QSharedMemory>
 #include <QString>
 
-// Refuses a second copy of the program: a shared memory segment named after
-// the application, held for the life of the process, and a lock file in the
-// data folder, which also holds where the temp folders of two copies differ.
+// Refuses a second copy of the program while a first one runs: a lock for the whole computer,
+// named after the application, and a lock file in the data folder, which also holds where the
+// temporary folders of two copies differ. Neither is left standing by a copy that was killed.
 class SingleInstance
 {
 public:
@@ -16,12 +17,10 @@ public:
     static void showAlreadyRunning();
 
 private:
-    bool takeSegment();
-    bool takeSegmentWithin(int milliseconds);
     bool takeDataLock();
     bool heldByLiveProcess() const;
 
-    QSharedMemory memory;
+    ComputerLock computerLock;
     QString lockPath;
     QLockFile dataLock;
 };

@@ -14,6 +14,12 @@
 
 #include <string>
 
+QTextCodec *legacyCodec()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("windows-1251");
+    return codec ? codec : QTextCodec::codecForLocale();
+}
+
 namespace {
 
 SpellChecker *spellCheckerInstance = nullptr;

@@ -6,6 +6,9 @@
 class Hunspell;
 class QTextCodec;
 
+// The user word list is a Windows-1251 file whatever the locale.
+QTextCodec *legacyCodec();
+
 // Russian spelling over hunspell, with the user's own word list.
 class SpellChecker
 {

@@ -4,6 +4,7 @@
 
 #include "core/producttypeinfo.h"
 #include "core/widgethelpers.h"
+#include "modules/network/weblink.h"
 
 #include <QApplication>
 #include <QDate>
@@ -39,6 +40,10 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AboutDia
     ui->progNameLabel->setText(titleLine());
     ui->progNameLabel_4->setText(ProductTypeInfo::description());
     connect(ui->pushButtonAboutQt, &QPushButton::clicked, qApp, &QApplication::aboutQt);
+    // The labels' links open through the program's own opener, which tells when no browser opens.
+    for (QLabel *label : {ui->progNameLabel, ui->progNameLabel_4, ui->progNameLabel_3})
+        connect(label, &QLabel::linkActivated, this,
+                [this](const QString &link) { openWebLink(QUrl(link, QUrl::TolerantMode), this); });
     setObjectName(QStringLiteral("AboutDialog"));
     restoreWindowGeometry(this);
 }

@@ -28,7 +28,7 @@ void ZvMainWindow::showAbout()
 
 void ZvMainWindow::openSupportForum()
 {
-    openWebLink(ServerAddresses::forumPageUrl());
+    openWebLink(ServerAddresses::forumPageUrl(), this);
 }
 
 void ZvMainWindow::checkUpdates()
@@ -46,7 +46,7 @@ void ZvMainWindow::checkUpdates(bool isSilent)
             emit engine->error(
                 QStringLiteral("Доступна новая версия. \nСсылка для скачивания будет открыта в вашем браузере."),
                 QString::fromUtf8(updatesTitle));
-            openWebLink(QUrl(link, QUrl::TolerantMode));
+            openWebLink(QUrl(link, QUrl::TolerantMode), this);
         });
         connect(updater, &Updater::updatingError, this,
                 [this](const QString &text) { emit engine->error(text, QString::fromUtf8(updatesTitle)); });
@@ -61,5 +61,5 @@ void ZvMainWindow::offerUpdate(const QString &link)
                                               QStringLiteral("Доступна новая версия. Загрузить?"),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        openWebLink(QUrl(link, QUrl::TolerantMode));
+        openWebLink(QUrl(link, QUrl::TolerantMode), this);
 }

@@ -237,7 +237,7 @@ bool Banner::eventFilter(QObject *watched, QEvent *event)
         setCursor(Qt::ArrowCursor);
         break;
     case QEvent::MouseButtonRelease:
-        openWebLink(QUrl(static_cast<QLabel *>(watched)->toolTip(), QUrl::TolerantMode));
+        openWebLink(QUrl(static_cast<QLabel *>(watched)->toolTip(), QUrl::TolerantMode), this);
         break;
     default:
         break;
