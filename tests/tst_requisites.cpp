@@ -48,6 +48,7 @@ private slots:
     void failedWriteKeepsTheDialogOpenAndStoresNothing();
     void noSaveInsideAnotherTransaction();
     void noSaveWhileAnEditorHoldsChanges();
+    void failedWriteBesideAnEditorKeepsItsTransaction();
     void unchangedValuesAreWrittenBackWhole();
     void addingAChairRefillsTheChooserAndKeepsItsText();
     void doubleClickChoosesAChair();
@@ -65,6 +66,21 @@ private:
 };
 
 namespace {
+
+// What a record editor holds while it is open: the guard and the connection's transaction.
+struct EditorGuard
+{
+    EditorGuard()
+    {
+        EditTransaction::holdGuard();
+        EditTransaction::ensureOpen();
+    }
+    ~EditorGuard()
+    {
+        EditTransaction::rollback();
+        EditTransaction::releaseGuard();
+    }
+};
 
 void setText(QObject *dialog, const char *name, const QString &text)
 {
@@ -281,11 +297,6 @@ void RequisitesTest::noSaveInsideAnotherTransaction()
 // the record's pending change is neither stored with them nor thrown away.
 void RequisitesTest::noSaveWhileAnEditorHoldsChanges()
 {
-    struct EditorGuard
-    {
-        EditorGuard() { EditTransaction::holdGuard(); EditTransaction::ensureOpen(); }
-        ~EditorGuard() { EditTransaction::rollback(); EditTransaction::releaseGuard(); }
-    };
     const QString city = variable("City");
     auto editor = std::make_unique<EditorGuard>();
     const QString name = SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1");
@@ -312,6 +323,32 @@ void RequisitesTest::noSaveWhileAnEditorHoldsChanges()
     editor.reset();
     QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
     QVERIFY(Database::setVariable(QStringLiteral("City"), city));
+}
+
+// A write refused beside an empty editor transaction stores nothing and leaves the editor its transaction.
+void RequisitesTest::failedWriteBesideAnEditorKeepsItsTransaction()
+{
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER refuseRegion BEFORE INSERT ON Variables WHEN NEW.Name = 'RegionCode' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+             QString());
+    const QString org = variable("OrgName_1");
+    {
+        EditorGuard editor;
+        QPointer<OptionsDialog> options = openOptions();
+        setText(options, "lineEditOrgName_1", QStringLiteral("Другое название"));
+        setText(options, "lineEditRegionCode", QStringLiteral("29"));
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки"));
+        child<QPushButton>(options, "pushButtonSave")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY(options && options->isVisible());
+        QVERIFY(EditTransaction::isOpen());
+        QVERIFY(!EditTransaction::wasLost());
+        QCOMPARE(variable("OrgName_1"), org);
+        delete options;
+    }
+    QCOMPARE(variable("OrgName_1"), org);
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER refuseRegion"), QString());
 }
 
 // A line edit shows at most 32,767 characters; a value nobody edited keeps all of its own.

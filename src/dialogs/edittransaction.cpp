@@ -126,6 +126,7 @@ bool wasLost()
 
 bool writeAndCommit(const std::function<bool()> &writes, QString *errorText)
 {
+    errorText->clear();
     if (guards == 0)
         return writeInOwnTransaction(writes, errorText);
     const bool wasOpen = isOpen();

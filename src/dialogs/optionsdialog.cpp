@@ -63,7 +63,6 @@ bool OptionsDialog::saveOptions()
         {QStringLiteral("Boss_2"), typed(form->lineEditBoss_2->lineEdit())},
         {QStringLiteral("RegionCode"), typed(form->lineEditRegionCode)},
     };
-    saveError.clear();
     return EditTransaction::writeAndCommit(
         [&values]() {
             for (const auto &value : values) {
