@@ -151,6 +151,8 @@ private slots:
     void recordGoneMeanwhileFailsTheSave();
     void datesTakeTypedDigitsWithSpellingOn();
     void missingDatesStayMissing();
+    void dateIsTypedAfterAClick_data();
+    void dateIsTypedAfterAClick();
     void untouchedValuesAreWrittenBackAsStored();
     void pastedForbiddenCharactersAreKeptOut();
     void killWithUnsavedEditsKeepsTheLastSavedState();
@@ -516,6 +518,57 @@ void TestDocumentEditDialog::missingDatesStayMissing()
     birth->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(birth, "05042003");
     QCOMPARE(birth->date(), QDate(2003, 4, 5));
+}
+
+void TestDocumentEditDialog::dateIsTypedAfterAClick_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("clickAt");  // a character of the shown text; -1 right of the text
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    const QDate june30(2026, 6, 30);
+    QTest::newRow("on the day") << "2003-02-15" << 0 << false << "30062026" << june30;
+    QTest::newRow("on the month") << "2003-02-15" << 4 << false << "30062026" << june30;
+    QTest::newRow("on the year") << "2003-02-15" << 8 << false << "30062026" << june30;
+    QTest::newRow("right of the text") << "2003-02-15" << -1 << false << "30062026" << june30;
+    QTest::newRow("all selected") << "2003-02-15" << 4 << true << "30062026" << june30;
+    QTest::newRow("31 over a month of 30") << "2003-06-15" << 1 << false << "31072026" << QDate(2026, 7, 31);
+    QTest::newRow("the day alone keeps the month") << "2003-02-15" << 8 << false << "5" << QDate(2003, 2, 5);
+    QTest::newRow("empty field") << "" << 0 << false << "30062026" << june30;
+}
+
+// A clerk clicks into a date field and types the digits of a date, whatever it showed.
+void TestDocumentEditDialog::dateIsTypedAfterAClick()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, clickAt);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    const int id = insertDocument("isTemplate, fio1, birthDate",
+                                  QString("0, 'Сидоров', %1").arg(stored.isEmpty() ? "NULL" : "'" + stored + "'"));
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
+    auto *text = birth->findChild<QLineEdit *>();
+    QVERIFY(text);
+    lineEdit(dialog, "lineEditFio_1")->setFocus();
+    QPoint at(text->width() - 2, text->height() / 2);
+    if (clickAt >= 0) {
+        // The middle of that character: the frame, QLineEdit's own margin of 2, the text before it.
+        const QFontMetrics metrics = text->fontMetrics();
+        at.setX(text->contentsRect().left() + 2 + metrics.horizontalAdvance(text->text().left(clickAt))
+                + metrics.horizontalAdvance(text->text().mid(clickAt, 1)) / 2);
+    }
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(birth->hasFocus());
+    if (selectAll)
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(birth, typed);
+    lineEdit(dialog, "lineEditFio_1")->setFocus();
+    QCOMPARE(birth->text(), expected.toString("dd.MM.yyyy"));
+    QVERIFY(dialog->save());
+    QCOMPARE(column(id, "birthDate"), expected.toString(Qt::ISODate));
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

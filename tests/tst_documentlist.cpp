@@ -41,6 +41,7 @@ private slots:
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
+    void filterPanelDatesAreTypedAfterAClick();
     void deleteTakesRecordWithAllDetails();
     void deleteSkipsRowsTheFilterHides();
     void deleteFailureLeavesEverything();
@@ -506,6 +507,29 @@ void DocumentListTest::filterPanelClearKeepsDates()
     QCOMPARE(form->dateEditFrom->date(), QDate(2024, 4, 1));
     QCOMPARE(form->dateEditTo->date(), QDate(2024, 5, 1));
     QVERIFY(!form->dateEditFrom->isEnabled() && !form->dateEditTo->isEnabled());
+}
+
+// A click on the year of a date and the digits of a whole date, the day beyond the month shown.
+void DocumentListTest::filterPanelDatesAreTypedAfterAClick()
+{
+    FilterDockWidget panel;
+    PanelFields fields(panel);
+    PanelFields *form = &fields;
+    form->checkBox->setChecked(true);
+    form->dateEditFrom->setDate(QDate(2024, 4, 15));
+    form->dateEditTo->setDate(QDate(2024, 12, 31));
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QSignalSpy changed(&panel, &FilterDockWidgetAbstract::filtersChanged);
+    auto *text = form->dateEditFrom->findChild<QLineEdit *>();
+    QVERIFY(text);
+    const QPoint year(text->contentsRect().left() + 2 + text->fontMetrics().horizontalAdvance("15.04.20"),
+                      text->height() / 2);
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, year);
+    QTest::keyClicks(form->dateEditFrom, "31052024");
+    QCOMPARE(form->dateEditFrom->date(), QDate(2024, 5, 31));
+    QCOMPARE(changed.last().at(0).value<FilterListType>(), criteria("", "", QDate(2024, 5, 31), QDate(2024, 12, 31)));
 }
 
 void DocumentListTest::deleteTakesRecordWithAllDetails()

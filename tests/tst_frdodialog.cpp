@@ -22,7 +22,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -361,10 +360,6 @@ void FrdoDialogTest::frameOfTheDialog()
         QVERIFY2(!button(dialog, name)->autoDefault(), name);
     }
     QVERIFY(lineEdit(dialog, "lineEditFio")->isReadOnly());
-    const auto *validator = qobject_cast<const QIntValidator *>(lineEdit(dialog, "lineEditOksm")->validator());
-    QVERIFY(validator);
-    QCOMPARE(validator->bottom(), INT_MIN);
-    QCOMPARE(validator->top(), INT_MAX);
     QVERIFY(!dialog->hasUnsavedChanges());
 
     // Hidden from the start, whatever the record: this one is an original.
@@ -556,11 +551,14 @@ void FrdoDialogTest::snilsStoredInAnyGrouping()
     QCOMPARE(frdo(1, "snils"), saved);
 }
 
+// Digits only, in any locale: the group separators of the C and the Russian locale are refused too.
 void FrdoDialogTest::oksmTakesIntegersOnly()
 {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     openDialog(2);
+    QLocale::setDefault(QLocale::c());
     QLineEdit *oksm = lineEdit(dialog, "lineEditOksm");
-    typeText(oksm, "6а4 3x");
+    typeText(oksm, QString("6а,4 3x") + QChar(0x00A0) + ".");
     QCOMPARE(oksm->text(), QString("643"));
     QVERIFY(dialog->save());
     QCOMPARE(frdo(2, "Oksm"), QString("643"));
@@ -835,7 +833,6 @@ void FrdoDialogTest::enteredDataReachesTheRegistryExport()
         "17/2020", "25.08.2020", "ООО «Кулинар»", "1027700132195", "773601001", "ООО «Столовая №1»",
         "1037739877295", "771001001", "Тверская область", "Диплом", "112400", "0000999", "99", "01.06.2024",
         "Петренко", "Пётр", "Иванович"};
-    QCOMPARE(expected.size(), 46);
     QCOMPARE(XlsxReadBack::rowTexts(sheet, 2), expected);
 }
 

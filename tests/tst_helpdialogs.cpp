@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +50,7 @@ private slots:
     void tipsNameOnlyMenuCommandsThatExist();
     void tipsStartAtRandomAndWrapAround();
     void tipsSwitchIsStoredAndHonouredAtStartup();
+    void tipsWaitForTheStartUpNotice();
     void aboutShowsTheProgramAndItsNotes();
     void aboutQtButtonOpensQtsBox();
     void menuCommandsOpenTheDialogs();
@@ -229,6 +232,46 @@ void TestHelpDialogs::tipsSwitchIsStoredAndHonouredAtStartup()
         QTRY_VERIFY(!window->findChild<TipsDialog *>());
         QCOMPARE(tipsOnStartup(), true);
     }
+}
+
+// The first start of a new version shows its notice; the tips come only once it is answered, and
+// its OK closes it.
+void TestHelpDialogs::tipsWaitForTheStartUpNotice()
+{
+    setTipsOnStartup(true);
+    Database::userSettings()->setValue("Zvedoc/last_started_version", "0.0.1");
+    QPointer<QMessageBox> notice;
+    bool tipsOverTheNotice = false;
+    QElapsedTimer noticeUp;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&]() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!notice && box && box->isVisible() && box->text().startsWith("Похоже, что вы установили")) {
+                notice = box;
+                noticeUp.start();
+            }
+            if (qobject_cast<TipsDialog *>(widget) && widget->isVisible() && notice)
+                tipsOverTheNotice = true;
+        }
+        // Long enough for the window's settings task to have run under the box.
+        if (notice && noticeUp.hasExpired(1500)) {
+            watch.stop();
+            QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    MainWindowStart::storeMarker();
+    MainWindow window;
+    QVERIFY(MainWindowStart::waitForSettings(window));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isNull() && !watch.isActive(), 10000);
+    QVERIFY(!tipsOverTheNotice);
+    QTRY_VERIFY(window.findChild<TipsDialog *>());
+    auto *tips = window.findChild<TipsDialog *>();
+    QVERIFY(tips->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), tips);
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
 }
 
 void TestHelpDialogs::aboutShowsTheProgramAndItsNotes()

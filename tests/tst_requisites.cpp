@@ -1,13 +1,19 @@
 #include "core/producttypeinfo.h"
 #include "database/database.h"
 #include "dialogs/bossguidedialog.h"
+#include "dialogs/documenteditdialog.h"
+#include "dialogs/edittransaction.h"
 #include "dialogs/optionsdialog.h"
+#include "editdialogsetup.h"
 #include "engine.h"
+#include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "mainwindowstart.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
+#include "print/printdialog.h"
 #include "print/reportlist.h"
+#include "printchooser.h"
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
@@ -25,6 +31,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <memory>
+
 // The organisation's requisites and the directory of commission chairs.
 class RequisitesTest : public QObject
 {
@@ -39,21 +47,40 @@ private slots:
     void cancelStoresNothing();
     void failedWriteKeepsTheDialogOpenAndStoresNothing();
     void noSaveInsideAnotherTransaction();
+    void noSaveWhileAnEditorHoldsChanges();
+    void failedWriteBesideAnEditorKeepsItsTransaction();
     void unchangedValuesAreWrittenBackWhole();
     void addingAChairRefillsTheChooserAndKeepsItsText();
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
-    // Last: the main window frees the database when it goes.
     void mainWindowMenuOpensTheRequisites();
+    void printWarningOpensTheRequisites_data();
+    void printWarningOpensTheRequisites();
 
 private:
     static QString variable(const QString &name);
     static QPointer<OptionsDialog> openOptions();
     static QPointer<BossGuideDialog> openDirectory(OptionsDialog *options);
+    static void askForADiploma(MainWindow &window, QWidget *printFrom);
 };
 
 namespace {
+
+// What a record editor holds while it is open: the guard and the connection's transaction.
+struct EditorGuard
+{
+    EditorGuard()
+    {
+        EditTransaction::holdGuard();
+        EditTransaction::ensureOpen();
+    }
+    ~EditorGuard()
+    {
+        EditTransaction::rollback();
+        EditTransaction::releaseGuard();
+    }
+};
 
 void setText(QObject *dialog, const char *name, const QString &text)
 {
@@ -82,6 +109,8 @@ void RequisitesTest::initTestCase()
 
 void RequisitesTest::init()
 {
+    // Opened again after a test's main window freed it.
+    QVERIFY(Database::init());
     QCOMPARE(SqlHelpers::run("DELETE FROM Bosses"), QString());
     QCOMPARE(SqlHelpers::run("INSERT INTO Bosses (bossFio) VALUES ('Кузнецова Мария Петровна'), "
                              "('Орлов Пётр Ильич')"),
@@ -264,6 +293,64 @@ void RequisitesTest::noSaveInsideAnotherTransaction()
     QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
 }
 
+// A record editor's transaction is committed with the requisites only when it holds nothing else:
+// the record's pending change is neither stored with them nor thrown away.
+void RequisitesTest::noSaveWhileAnEditorHoldsChanges()
+{
+    const QString city = variable("City");
+    auto editor = std::make_unique<EditorGuard>();
+    const QString name = SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1");
+    QCOMPARE(SqlHelpers::run("UPDATE SpoDocuments SET fio1 = 'Петренко' WHERE spoId = 1"), QString());
+    QPointer<OptionsDialog> options = openOptions();
+    setText(options, "lineEditCity", QStringLiteral("г. Вельск"));
+
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("несохранённые изменения"));
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY(options && options->isVisible());
+    QVERIFY(EditTransaction::isOpen());
+    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("Петренко"));
+    EditTransaction::rollback();
+    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), name);
+    QCOMPARE(variable("City"), city);
+
+    // Nothing pending any more: the requisites go in, and the editor has its transaction again.
+    EditTransaction::ensureOpen();
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QTRY_VERIFY(options.isNull());
+    QVERIFY(EditTransaction::isOpen());
+    editor.reset();
+    QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
+    QVERIFY(Database::setVariable(QStringLiteral("City"), city));
+}
+
+// A write refused beside an empty editor transaction stores nothing and leaves the editor its transaction.
+void RequisitesTest::failedWriteBesideAnEditorKeepsItsTransaction()
+{
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER refuseRegion BEFORE INSERT ON Variables WHEN NEW.Name = 'RegionCode' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+             QString());
+    const QString org = variable("OrgName_1");
+    {
+        EditorGuard editor;
+        QPointer<OptionsDialog> options = openOptions();
+        setText(options, "lineEditOrgName_1", QStringLiteral("Другое название"));
+        setText(options, "lineEditRegionCode", QStringLiteral("29"));
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки"));
+        child<QPushButton>(options, "pushButtonSave")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY(options && options->isVisible());
+        QVERIFY(EditTransaction::isOpen());
+        QVERIFY(!EditTransaction::wasLost());
+        QCOMPARE(variable("OrgName_1"), org);
+        delete options;
+    }
+    QCOMPARE(variable("OrgName_1"), org);
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER refuseRegion"), QString());
+}
+
 // A line edit shows at most 32,767 characters; a value nobody edited keeps all of its own.
 void RequisitesTest::unchangedValuesAreWrittenBackWhole()
 {
@@ -369,6 +456,89 @@ void RequisitesTest::deletingTheLastChairDisablesDelete()
     QVERIFY(!remove->isEnabled());
     QCOMPARE(chairsInChooser(options), QStringList());
     options->close();
+}
+
+
+void RequisitesTest::printWarningOpensTheRequisites_data()
+{
+    QTest::addColumn<bool>("fromEditor");
+    QTest::newRow("list") << false;
+    QTest::newRow("editor") << true;
+}
+
+// The print dialog goes once a blank is chosen; "Настройки" stays open over the window the print
+// was asked from, stores what is typed (the editor's transaction notwithstanding), and the next
+// print carries it.
+void RequisitesTest::printWarningOpensTheRequisites()
+{
+    QFETCH(bool, fromEditor);
+    const QString orgName = variable("OrgName_1");
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), QString()));
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    MainWindowStart::storeMarker();
+    MainWindow window;
+    QVERIFY(MainWindowStart::waitForSettings(window));
+    QWidget *printFrom = &window;
+    QPointer<DocumentEditDialog> editor;
+    if (fromEditor) {
+        emit window.documentsTable()->documentClicked(PrintFixture::ivanov);
+        editor = window.findChild<DocumentEditDialog *>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(waitForEditDialogSetUp(editor));
+        printFrom = editor;
+    }
+    PrintJobRecorder recorder;
+    recorder.attach(*window.printEngine());
+    for (const char *className : {"DocumentEditDialog", "PrintDialog", "OptionsDialog"})
+        recorder.answerer().tolerate(className);
+    recorder.answerer().expectBoxButton(QStringLiteral("Внимание!"), QStringLiteral("• Название организации"),
+                                        QStringLiteral("Открыть «Настройки»"));
+    askForADiploma(window, printFrom);
+    QVERIFY(recorder.answerer().allAnswered());
+    QVERIFY(recorder.jobs().isEmpty());
+    // Left to the event loop: the request and the print dialog's deletion come in the user's order.
+    QTRY_COMPARE(printFrom->findChildren<OptionsDialog *>().size(), 1);
+    QPointer<OptionsDialog> options = printFrom->findChildren<OptionsDialog *>().first();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!printFrom->findChild<PrintDialog *>());
+    QVERIFY(options && options->isVisible());
+    QCOMPARE(options->parentWidget(), printFrom);
+    QCOMPARE(QApplication::activeModalWidget(), options.data());
+    const QString typed = QStringLiteral("ГБПОУ «Колледж питания»");
+    setText(options, "lineEditOrgName_1", typed);
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QTRY_VERIFY(options.isNull());
+    QVERIFY2(recorder.answerer().unexpected().isEmpty(), qPrintable(recorder.answerer().unexpected().join('\n')));
+    if (editor) {
+        QVERIFY(editor->isVisible());
+        QVERIFY(EditTransaction::isOpen());
+    }
+    askForADiploma(window, printFrom);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList printed = recorder.printedFiles();
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(PrintOutput::pdfText(printed.first()).contains(QStringLiteral("Колледж питания")));
+    QVERIFY(recorder.answerer().unexpected().isEmpty());
+    // Closing the editor rolls its transaction back: the requisites were committed on their own.
+    delete editor;
+    QCOMPARE(variable("OrgName_1"), typed);
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), orgName));
+}
+
+// As the user asks: the print command of the list or the editor, the diploma chosen, printed without preview.
+void RequisitesTest::askForADiploma(MainWindow &window, QWidget *printFrom)
+{
+    if (auto *editor = qobject_cast<DocumentEditDialog *>(printFrom)) {
+        child<QPushButton>(editor, "pushButtonPrint")->click();
+    } else {
+        DocumentsTable *table = window.documentsTable();
+        table->clearSelection();
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, 0).data().toInt() == PrintFixture::ivanov)
+                table->selectRow(row);
+        window.findChild<QAction *>(QStringLiteral("actionPrint"))->trigger();
+    }
+    QVERIFY(PrintChooser::choose(printFrom, ReportList::Diploma));
 }
 
 ZV_TEST_MAIN(RequisitesTest)

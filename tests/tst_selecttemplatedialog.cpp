@@ -8,10 +8,12 @@
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -74,7 +76,9 @@ private slots:
     void enabling();
     void closingChoices_data();
     void closingChoices();
-    void doubleClickOutsideTheRowsDoesNothing();
+    void doubleClickWithoutARowDoesNothing();
+    void formLaysOutItsParts_data();
+    void formLaysOutItsParts();
     void copyTakesTheDetailRowsAndBecomesCurrent();
     void failedCopyStopsAndReports();
     void deleteAsksFirst();
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<DocumentsTable> documents;
     std::unique_ptr<ModalAnswerer> answerer;
     QPointer<SelectTemplateDialog> dialog;
+    Qt::WindowModality constructedModality = Qt::NonModal;
 };
 
 void SelectTemplateDialogTest::initTestCase()
@@ -116,6 +121,7 @@ void SelectTemplateDialogTest::cleanup()
 SelectTemplateDialog *SelectTemplateDialogTest::open()
 {
     dialog = new SelectTemplateDialog(QString::fromLatin1(templatesSql), nullptr);
+    constructedModality = dialog->windowModality();
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog))
@@ -144,7 +150,7 @@ void SelectTemplateDialogTest::listsTheTemplatesOfTheQuery()
 {
     open();
     QCOMPARE(dialog->windowTitle(), QString("Создать документ"));
-    QCOMPARE(dialog->windowModality(), Qt::NonModal);
+    QCOMPARE(constructedModality, Qt::ApplicationModal);
     QCOMPARE(listedTexts(list()), (QStringList{"Повара 2024=10", "Сварщики=11"}));
     QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
 
@@ -237,16 +243,55 @@ void SelectTemplateDialogTest::closingChoices()
     QTRY_VERIFY(dialog.isNull());
 }
 
-void SelectTemplateDialogTest::doubleClickOutsideTheRowsDoesNothing()
+// The list signals a double click with the item under the mouse; without one the dialog stays.
+void SelectTemplateDialogTest::doubleClickWithoutARowDoesNothing()
 {
     open();
     QSignalSpy selected(dialog.data(), &SelectTemplateDialog::sqlIdSelected);
-    const QRect lastRow = list()->visualItemRect(list()->item(1));
-    const QPoint below(lastRow.center().x(), lastRow.bottom() + 40);
-    QVERIFY(!list()->itemAt(below));
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    dialog->onItemDoubleClicked(nullptr);
     QCOMPARE(selected.size(), 0);
     QVERIFY(dialog->isEnabled());
+    QTest::mouseClick(button("pushButtonCreateEmpty"), Qt::LeftButton);
+    QCOMPARE(selected.size(), 1);
+}
+
+void SelectTemplateDialogTest::formLaysOutItsParts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("cells");  // column, row, columns spanned, rows spanned
+    QTest::newRow("choice of action") << "verticalLayout_2" << QRect(0, 0, 3, 2);
+    QTest::newRow("group") << "widgetGroup1" << QRect(1, 1, 2, 2);
+    QTest::newRow("templates") << "listWidget" << QRect(0, 2, 1, 1);
+    QTest::newRow("template buttons") << "verticalLayout" << QRect(2, 2, 1, 1);
+    QTest::newRow("from a template") << "pushButtonCreateWithTemplate" << QRect(0, 3, 3, 1);
+}
+
+void SelectTemplateDialogTest::formLaysOutItsParts()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, cells);
+    open();
+    auto *grid = child<QGridLayout>(dialog, "gridLayout");
+    QVERIFY(grid);
+    int found = -1;
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayoutItem *item = grid->itemAt(i);
+        const QObject *object = item->widget() ? static_cast<QObject *>(item->widget()) : item->layout();
+        if (object && object->objectName() == name)
+            found = i;
+    }
+    QVERIFY2(found >= 0, qPrintable(name));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(found, &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(QRect(column, row, columnSpan, rowSpan), cells);
+    if (name != "widgetGroup1")
+        return;
+    auto *group = child<QWidget>(dialog, "widgetGroup1");
+    auto *layout = qobject_cast<QVBoxLayout *>(group->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->objectName(), QString("verticalLayout_4"));
+    QCOMPARE(layout->contentsMargins(), QMargins());
+    QCOMPARE(layout->count(), 0);
 }
 
 void SelectTemplateDialogTest::copyTakesTheDetailRowsAndBecomesCurrent()

@@ -1,5 +1,7 @@
 #include "emptydate.h"
 
+#include "datetyping.h"
+
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -49,6 +51,7 @@ void allowEmptyDate(QDateEdit *edit)
     edit->setMinimumDate(noDate);
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setDate(noDate);
+    typeDatesFromTheDay(edit);
     auto *filter = new EmptyDateFilter(edit);
     edit->installEventFilter(filter);
     if (edit->calendarPopup() && edit->calendarWidget())

@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "database/database_connection.h"
 #include "database/database_trouble.h"
+#include "database/owntransaction.h"
 
 #include <QSqlError>
 
@@ -15,6 +16,8 @@ int guards = 0;
 bool ownCommit = false;
 bool ownRollback = false;
 bool lost = false;
+// sqlite3_total_changes when ensureOpen began the transaction; -1 when it is not known.
+int changesAtBegin = -1;
 
 // Never opens the database: a dialog destroyed after the database was shut down finds nothing to undo.
 QSqlDatabase connection()
@@ -35,6 +38,18 @@ void noticeRollback(void *)
     lost = true;
     QMetaObject::invokeMethod(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost,
                               Qt::QueuedConnection);
+}
+
+int totalChanges()
+{
+    sqlite3 *handle = sqliteHandle(connection());
+    return handle ? sqlite3_total_changes(handle) : -1;
+}
+
+// Rows written since ensureOpen began the transaction; a transaction begun elsewhere counts as written.
+bool holdsWrites()
+{
+    return changesAtBegin < 0 || totalChanges() != changesAtBegin;
 }
 
 void installHooks()
@@ -58,8 +73,8 @@ void ensureOpen()
 {
     Database::init();
     installHooks();
-    if (!isOpen())
-        connection().transaction();
+    if (!isOpen() && connection().transaction())
+        changesAtBegin = totalChanges();
     if (isOpen())
         lost = false;
 }
@@ -107,6 +122,33 @@ void releaseGuard()
 bool wasLost()
 {
     return lost;
+}
+
+bool writeAndCommit(const std::function<bool()> &writes, QString *errorText)
+{
+    errorText->clear();
+    if (guards == 0)
+        return writeInOwnTransaction(writes, errorText);
+    const bool wasOpen = isOpen();
+    if (lost || (wasOpen && holdsWrites())) {
+        *errorText = QStringLiteral("В открытой записи есть несохранённые изменения: сохраните или отмените их "
+                                    "и сохраните ещё раз.");
+        return false;
+    }
+    ensureOpen();
+    if (!isOpen()) {
+        *errorText = connection().lastError().text();
+        return false;
+    }
+    const bool stored = writes() && commit(errorText);
+    if (!stored) {
+        if (errorText->isEmpty())
+            *errorText = connection().lastError().text();
+        rollback();
+    }
+    if (wasOpen)
+        ensureOpen();
+    return stored;
 }
 
 Watch *Watch::instance()

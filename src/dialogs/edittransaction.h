@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The transaction that the open edit dialogs share on the default connection.
 //
 // SQLite may end a transaction by itself when a write fails (a full disk, an I/O error). While an
@@ -24,6 +26,12 @@ void holdGuard();
 void releaseGuard();
 // SQLite ended the transaction by itself since it was begun.
 bool wasLost();
+
+// Writes that must be stored at once although an edit dialog may be open (the organisation's
+// requisites, asked for while printing from an editor). With no edit dialog open they run in a
+// transaction of their own. Otherwise they go into the dialogs' transaction, which is committed and
+// begun again; that is refused while it holds anything else, which the commit would store unasked.
+bool writeAndCommit(const std::function<bool()> &writes, QString *errorText);
 
 // Tells, once control is back in the event loop, that SQLite ended the transaction by itself.
 class Watch : public QObject

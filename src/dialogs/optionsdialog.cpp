@@ -5,7 +5,7 @@
 #include "core/textinput.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
-#include "database/owntransaction.h"
+#include "dialogs/edittransaction.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -63,7 +63,7 @@ bool OptionsDialog::saveOptions()
         {QStringLiteral("Boss_2"), typed(form->lineEditBoss_2->lineEdit())},
         {QStringLiteral("RegionCode"), typed(form->lineEditRegionCode)},
     };
-    return writeInOwnTransaction(
+    return EditTransaction::writeAndCommit(
         [&values]() {
             for (const auto &value : values) {
                 if (!Database::setVariable(value.first, value.second))

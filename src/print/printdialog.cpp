@@ -159,6 +159,9 @@ void PrintDialog::choose(QListWidgetItem *item)
     emit reportTypeSelected(type, form->checkBoxBackground->isChecked(),
                             form->checkBoxPreviewBeforePrinting->isChecked());
     if (!editMode) {
+        // Hidden at once: a dialog the print asks for ("Настройки") must open over the window
+        // below, not over this one, which is going away.
+        hide();
         deleteLater();
         return;
     }

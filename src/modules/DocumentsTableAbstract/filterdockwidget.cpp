@@ -2,6 +2,8 @@
 
 #include "ui_filterdockwidget.h"
 
+#include "core/datetyping.h"
+
 #include <QDate>
 
 FilterDockWidget::FilterDockWidget(QWidget *parent) : FilterDockWidgetAbstract(parent), ui(new Ui::FilterDockWidget)
@@ -13,6 +15,8 @@ FilterDockWidget::FilterDockWidget(QWidget *parent) : FilterDockWidgetAbstract(p
     connect(ui->dateEditTo, &QDateEdit::dateChanged, ui->dateEditFrom, &QDateEdit::setMaximumDate);
     ui->dateEditTo->setDate(QDate::currentDate());
     ui->dateEditFrom->setDate(QDate::currentDate());
+    typeDatesFromTheDay(ui->dateEditFrom);
+    typeDatesFromTheDay(ui->dateEditTo);
     ui->checkBox->setChecked(false);
     ui->dateEditFrom->setEnabled(false);
     ui->dateEditTo->setEnabled(false);
@@ -42,6 +46,8 @@ FilterListType FilterDockWidget::filterList()
 
 void FilterDockWidget::clearForms()
 {
+    typeDatesFromTheDay(ui->dateEditFrom);
+    typeDatesFromTheDay(ui->dateEditTo);
     ui->checkBox->setChecked(false);
     ui->lineEditFio1->clear();
     ui->lineEditProfessionName->clear();

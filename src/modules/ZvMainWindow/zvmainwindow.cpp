@@ -121,7 +121,7 @@ void ZvMainWindow::readSettings()
     }
     showBanner(showBannerWanted);
     if (tipsOnStartup)
-        showTips();
+        showTipsWhenNoBoxIsOpen();
 }
 
 void ZvMainWindow::showBanner(bool visible)

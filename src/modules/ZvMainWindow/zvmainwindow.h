@@ -65,6 +65,9 @@ protected:
     // The note that the export follows the list's filter, unless switched off.
     void warnBeforeExport(bool *askAgain);
     void showTips();
+    // The tips at start-up come once no box is open: over a start-up box (the notice of a new
+    // version) the modal tips would take the box's buttons away.
+    void showTipsWhenNoBoxIsOpen();
     void showAbout();
     void openSupportForum();
     void offerUpdate(const QString &link);

@@ -8,7 +8,9 @@
 #include "modules/network/weblink.h"
 #include "modules/updater/updater.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 const char *const updatesTitle = "Проверка обновлений";
@@ -18,6 +20,15 @@ void ZvMainWindow::showTips()
 {
     auto *tips = new TipsDialog(this);
     tips->show();
+}
+
+void ZvMainWindow::showTipsWhenNoBoxIsOpen()
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &ZvMainWindow::showTipsWhenNoBoxIsOpen);
+        return;
+    }
+    showTips();
 }
 
 void ZvMainWindow::showAbout()
