@@ -257,6 +257,8 @@ void RequisitesTest::failedWriteKeepsTheDialogOpenAndStoresNothing()
     answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить настройки"));
     child<QPushButton>(options, "pushButtonSave")->click();
     QVERIFY(answerer.allAnswered());
+    // The box names the cause SQLite gave.
+    QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("disk full")), qPrintable(answerer.seen().first().text));
     QCOMPARE(updated.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!options.isNull());

@@ -118,6 +118,8 @@ QString writeFailureText(const QSqlDatabase &connection, const QSqlError &error)
     default:
         break;
     }
-    const QString text = error.text().trimmed();
+    QString text = error.text().trimmed();
+    if (text.isEmpty() && handle)
+        text = QString::fromUtf8(sqlite3_errmsg(handle));
     return cause.isEmpty() ? text : cause + QStringLiteral("\n") + text;
 }

@@ -29,7 +29,8 @@ bool writeInOwnTransaction(const std::function<bool()> &writes, QString *errorTe
         return false;
     }
     if (!writes()) {
-        *errorText = db.lastError().text();
+        // A failed statement leaves its cause with the connection's handle, not in lastError.
+        *errorText = writeFailureText(db, db.lastError());
         rollBackWhatStands(db);
         return false;
     }

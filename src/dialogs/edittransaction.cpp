@@ -143,7 +143,7 @@ bool writeAndCommit(const std::function<bool()> &writes, QString *errorText)
     const bool stored = writes() && commit(errorText);
     if (!stored) {
         if (errorText->isEmpty())
-            *errorText = connection().lastError().text();
+            *errorText = writeFailureText(connection(), connection().lastError());
         rollback();
     }
     if (wasOpen)
