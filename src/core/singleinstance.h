@@ -1,7 +1,8 @@
 #ifndef SINGLEINSTANCE_H
 #define SINGLEINSTANCE_H
 
-#include <QLockFile>
+#include "core/worklock.h"
+
 #include <QSharedMemory>
 #include <QString>
 
@@ -13,17 +14,17 @@ class SingleInstance
 public:
     explicit SingleInstance(const QString &dataFolder);
     bool tryLock();
+    // The data folder's lock is ours: no other copy works on the folder and no move writes into it.
+    bool holdsDataFolder() const;
     static void showAlreadyRunning();
 
 private:
     bool takeSegment();
     bool takeSegmentWithin(int milliseconds);
     bool takeDataLock();
-    bool heldByLiveProcess() const;
 
     QSharedMemory memory;
-    QString lockPath;
-    QLockFile dataLock;
+    WorkLock dataLock;
 };
 
 #endif // SINGLEINSTANCE_H

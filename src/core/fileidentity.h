@@ -1,0 +1,14 @@
+#ifndef FILEIDENTITY_H
+#define FILEIDENTITY_H
+
+#include <QString>
+
+// One folder or file can have two names (a bind mount, a second mount of a share, a link): only
+// the device and inode numbers tell that two paths lead to the same one.
+
+// Both exist and are the same folder or file.
+bool isSameFileOrFolder(const QString &first, const QString &second);
+// path is folder itself or lies somewhere below it, under whatever names (path need not exist yet).
+bool liesWithin(const QString &path, const QString &folder);
+
+#endif // FILEIDENTITY_H
