@@ -98,6 +98,7 @@ int main(int argc, char *argv[])
     // Holding the folder proves that no move of a running copy writes into it any more.
     if (instance.holdsDataFolder())
         DataFolderTransfer::removePartialCopies(Database::dataPath());
+    DataFolderTransfer::removeWhatAKilledTransferLeft();
 
     // Over a check of the whole file after a crash, which can take a while.
     QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));

@@ -10,6 +10,7 @@
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/proxysettings.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "childprocess.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
@@ -35,7 +36,9 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -136,6 +139,7 @@ private slots:
     void sourceThatBecameItsCopyIsNotRemoved();
     void partialCopiesOfAKilledMoveGoAtTheNextMove();
     void partialCopyOfALiveMoveStays();
+    void databaseCopyKilledMidwayIsClearedAtTheNextStart();
     void mainWindowAppliesTheProxyAndOpensOnePreferencesDialog();
 
 private:
@@ -962,6 +966,58 @@ void PreferencesDialogTest::partialCopyOfALiveMoveStays()
     QVERIFY(QFileInfo::exists(target + "/reports/id120.zvrpt.part2"));
     QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db"));
     QVERIFY(!QFileInfo::exists(target + "/dict"));
+}
+
+// A move killed in the middle of the database copy (by the file size limit's signal, as a kill
+// comes at any moment): the next start finds the copy by the note the move left, and removes it
+// once no running copy holds that folder.
+void PreferencesDialogTest::databaseCopyKilledMidwayIsClearedAtTheNextStart()
+{
+    fillDataFolder(3000);
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/killed-midway";
+    QVERIFY(QDir().mkpath(target + "/reports") && QDir().mkpath(target + "/dict"));
+    QVERIFY(QFileInfo(Database::databaseFilePath()).size() > 600 * 1024);
+    const ChildProcess::Result killed = ChildProcess::run(
+        [&] {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            DataFolderTransfer transfer(data, target);
+            if (transfer.claimDestination() != WorkLock::Result::Taken)
+                return QByteArray("not claimed");
+            const rlimit limit{400 * 1024, 400 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString failed;
+            transfer.copyAll([](const QString &) { return true; }, &failed);
+            return QByteArray("not killed");
+        },
+        60000);
+    QCOMPARE(killed.output, QByteArray());
+    QCOMPARE(killed.signal, SIGXFSZ);
+    QVERIFY(QFileInfo(target + "/Zvedoc.db.part1").size() > 0);
+    QVERIFY(QFileInfo::exists(target + "/reports/id120.zvrpt"));
+    QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db"));
+
+    const auto nextStart = [&] {
+        Database::releaseSettings();
+        DataFolderTransfer::removeWhatAKilledTransferLeft();
+        return Database::userSettings()->value("Zvedoc/unfinishedDataTransfer").toString();
+    };
+    {
+        LockHolder otherCopy(target + "/Zvedoc.lock");
+        QVERIFY(otherCopy.isHolding());
+        QCOMPARE(nextStart(), target);
+        QVERIFY(QFileInfo::exists(target + "/Zvedoc.db.part1"));
+    }
+    QCOMPARE(nextStart(), QString());
+    QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db.part1"));
+    QCOMPARE(TestFiles::readFile(target + "/reports/id120.zvrpt"), before["reports/id120.zvrpt"]);
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+    QCOMPARE(documentsInUse(), documents);
+    Database::release();
+    QCOMPARE(documentsIn(data + "/Zvedoc.db"), documents);
 }
 
 int main(int argc, char **argv)

@@ -25,6 +25,12 @@ QString databaseFileName()
 }
 
 const QString settingsFileName = QStringLiteral("settings.ini");
+const QString unfinishedKey = QStringLiteral("unfinishedDataTransfer");
+
+QString lockPathIn(const QString &folder)
+{
+    return folder + QLatin1Char('/') + ProductTypeInfo::appName() + QStringLiteral(".lock");
+}
 
 // What temporarySibling names a copy in the making.
 bool isPartialCopyOf(const QString &candidate, const QString &name)
@@ -56,7 +62,7 @@ bool writePendingDataSettings(const QString &source)
 DataFolderTransfer::DataFolderTransfer(const QString &fromFolder, const QString &toFolder)
     : from(fromFolder)
     , to(toFolder)
-    , destinationLock(toFolder + QLatin1Char('/') + ProductTypeInfo::appName() + QStringLiteral(".lock"))
+    , destinationLock(lockPathIn(toFolder))
 {
 }
 
@@ -94,9 +100,49 @@ QStringList DataFolderTransfer::fileNames()
     return names;
 }
 
+void DataFolderTransfer::removeWhatAKilledTransferLeft()
+{
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    const QString destination = settings->value(unfinishedKey).toString();
+    settings->endGroup();
+    if (destination.isEmpty())
+        return;
+    WorkLock lock(lockPathIn(destination));
+    const WorkLock::Result result = lock.take();
+    if (result == WorkLock::Result::HeldByLiveProcess)
+        return;
+    if (result == WorkLock::Result::Taken)
+        removePartialCopies(destination);
+    noteUnfinished(QString());
+}
+
+// Written before the first copy and cleared after the last, so a start after a kill knows where to look.
+void DataFolderTransfer::noteUnfinished(const QString &destination)
+{
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    if (destination.isEmpty())
+        settings->remove(unfinishedKey);
+    else
+        settings->setValue(unfinishedKey, destination);
+    settings->endGroup();
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        zvWarning() << "Unfinished data transfer not noted in " << settings->fileName();
+}
+
 bool DataFolderTransfer::copyAll(const std::function<bool(const QString &)> &overwrite, QString *failedFile)
 {
     copied.clear();
+    noteUnfinished(to);
+    const bool done = copyEach(overwrite, failedFile);
+    noteUnfinished(QString());
+    return done;
+}
+
+bool DataFolderTransfer::copyEach(const std::function<bool(const QString &)> &overwrite, QString *failedFile)
+{
     for (const QString &name : fileNames()) {
         const QString source = from + QLatin1Char('/') + name;
         const QString destination = to + QLatin1Char('/') + name;

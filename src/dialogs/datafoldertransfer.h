@@ -39,9 +39,14 @@ public:
     // "<name>.part<n>" beside each file a transfer carries into folder: what a killed transfer left.
     // Only for a folder whose lock the caller holds.
     static void removePartialCopies(const QString &folder);
+    // At start: the destination of a transfer that ended while it copied (its note in the user
+    // settings stays), cleared of partial copies once no running program holds its lock.
+    static void removeWhatAKilledTransferLeft();
 
 private:
+    bool copyEach(const std::function<bool(const QString &destination)> &overwrite, QString *failedFile);
     bool copyFile(const QString &name);
+    static void noteUnfinished(const QString &destination);
     bool copyLiveDatabase(const QString &staged);
 
     QString from;
