@@ -95,10 +95,8 @@ int main(int argc, char *argv[])
     truncateDebugLog();
     qInstallMessageHandler(messageHandler);
     qDebug() << versionLine();
-    // Holding the folder proves that no move of a running copy writes into it any more.
-    if (instance.holdsDataFolder())
-        DataFolderTransfer::removePartialCopies(Database::dataPath());
-    DataFolderTransfer::removeWhatAKilledTransferLeft();
+    // Holding the data folder proves that no move of a running copy writes into it any more.
+    DataFolderTransfer::removeWhatKilledTransfersLeft(instance.holdsDataFolder());
 
     // Over a check of the whole file after a crash, which can take a while.
     QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));

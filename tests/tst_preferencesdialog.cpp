@@ -1001,7 +1001,7 @@ void PreferencesDialogTest::databaseCopyKilledMidwayIsClearedAtTheNextStart()
 
     const auto nextStart = [&] {
         Database::releaseSettings();
-        DataFolderTransfer::removeWhatAKilledTransferLeft();
+        DataFolderTransfer::removeWhatKilledTransfersLeft(false);
         return Database::userSettings()->value("Zvedoc/unfinishedDataTransfer").toString();
     };
     {

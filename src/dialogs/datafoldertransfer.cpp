@@ -100,8 +100,10 @@ QStringList DataFolderTransfer::fileNames()
     return names;
 }
 
-void DataFolderTransfer::removeWhatAKilledTransferLeft()
+void DataFolderTransfer::removeWhatKilledTransfersLeft(bool dataFolderHeld)
 {
+    if (dataFolderHeld)
+        removePartialCopies(Database::dataPath());
     QSettings *settings = Database::userSettings();
     settings->beginGroup(ProductTypeInfo::appName());
     const QString destination = settings->value(unfinishedKey).toString();

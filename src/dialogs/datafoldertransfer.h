@@ -39,9 +39,10 @@ public:
     // "<name>.part<n>" beside each file a transfer carries into folder: what a killed transfer left.
     // Only for a folder whose lock the caller holds.
     static void removePartialCopies(const QString &folder);
-    // At start: the destination of a transfer that ended while it copied (its note in the user
-    // settings stays), cleared of partial copies once no running program holds its lock.
-    static void removeWhatAKilledTransferLeft();
+    // At start: the partial copies in the data folder when the caller holds its lock, and those in
+    // the destination of a transfer that ended while it copied (its note in the user settings
+    // stays) once no running program holds that folder's lock.
+    static void removeWhatKilledTransfersLeft(bool dataFolderHeld);
 
 private:
     bool copyEach(const std::function<bool(const QString &destination)> &overwrite, QString *failedFile);
