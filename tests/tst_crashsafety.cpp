@@ -471,7 +471,8 @@ void CrashSafetyTest::dataFolderMove()
         QCOMPARE(QDir(named + QStringLiteral("/reports")).entryList(QDir::Files), templates);
         // A copy killed in the making is gone after the next start, wherever the settings point.
         QVERIFY(startAgain(root, named));
-        const QStringList left = partialCopiesIn(kill.dataPath) + partialCopiesIn(kill.dataPath + QStringLiteral("-moved"));
+        const QStringList left =
+            partialCopiesIn(kill.dataPath) + partialCopiesIn(kill.dataPath + QStringLiteral("-moved"));
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
         settings.sync();
         QVERIFY(!settings.contains(QStringLiteral("Zvedoc/unfinishedDataTransfer")));

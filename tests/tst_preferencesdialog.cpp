@@ -331,7 +331,8 @@ void PreferencesDialogTest::untouchedPortIsWrittenBackAsStored()
     QFETCH(QString, stored);
     QFETCH(int, typed);
     QFETCH(QString, written);
-    QVERIFY(TestFiles::writeFile(data + "/settings.ini", "[Proxy]\nenabled=true\nhostName=127.0.0.1\nport=" + stored.toLatin1() + "\n"));
+    QVERIFY(TestFiles::writeFile(data + "/settings.ini",
+                                 "[Proxy]\nenabled=true\nhostName=127.0.0.1\nport=" + stored.toLatin1() + "\n"));
     Database::releaseSettings();
     Database::initPaths();
     open();

@@ -268,7 +268,8 @@ void TestStartup::partialCopiesOfAKilledMoveGoAtStart()
     first.kill();
     first.waitForFinished(5000);
     QVERIFY2(started, first.readAllStandardError().constData());
-    const QStringList left = QDir(data).entryList({"*.part*"}, QDir::Files) + QDir(data + "/reports").entryList({"*.part*"}, QDir::Files);
+    const QStringList left = QDir(data).entryList({"*.part*"}, QDir::Files)
+                             + QDir(data + "/reports").entryList({"*.part*"}, QDir::Files);
     QFile::remove(data + "/notes.part1");
     QFile::remove(data + "/Zvedoc.db.part1.bak");
     QCOMPARE(left, QStringList({"notes.part1", "Zvedoc.db.part1.bak"}));

@@ -1,8 +1,6 @@
 #include "core/fileidentity.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -33,21 +31,4 @@ bool operator==(const Identity &first, const Identity &second)
 bool isSameFileOrFolder(const QString &first, const QString &second)
 {
     return identityOf(first) == identityOf(second);
-}
-
-bool liesWithin(const QString &path, const QString &folder)
-{
-    const Identity wanted = identityOf(folder);
-    if (!wanted.valid)
-        return false;
-    // Walked up by name from the absolute path: ".." of a bind-mounted folder leads to where it is mounted.
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (true) {
-        if (identityOf(current) == wanted)
-            return true;
-        const QString parent = QFileInfo(current).path();
-        if (parent == current)
-            return false;
-        current = parent;
-    }
 }

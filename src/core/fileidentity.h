@@ -8,7 +8,5 @@
 
 // Both exist and are the same folder or file.
 bool isSameFileOrFolder(const QString &first, const QString &second);
-// path is folder itself or lies somewhere below it, under whatever names (path need not exist yet).
-bool liesWithin(const QString &path, const QString &folder);
 
 #endif // FILEIDENTITY_H
