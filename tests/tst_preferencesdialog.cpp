@@ -749,7 +749,9 @@ void PreferencesDialogTest::sameFolderByAnotherNameIsRefused()
     field<QLineEdit>("lineEditDataPath")->setText(alias);
     if (button == "pushButtonSetDataPath")
         answerer->expectBox("Внимание!", "место расположения", QDialogButtonBox::Yes);
-    answerer->expectBox("Внимание!", "Настройки уже хранятся в указанном каталоге", QDialogButtonBox::Ok);
+    answerer->expectBox("Внимание!",
+                        "Настройки уже хранятся в указанном каталоге:\n" + alias + " — другое имя каталога " + data,
+                        QDialogButtonBox::Ok);
     click(button.toLatin1().constData());
     QVERIFY(answerer->allAnswered());
     QVERIFY(!programToldToQuit());

@@ -66,7 +66,9 @@ bool PreferencesDialog::checkDataPath(const QString &path)
 {
     // The same folder may be reached by another name (a bind mount, a second mount of a share).
     if (isSameFileOrFolder(path, dataPath)) {
-        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге"));
+        const bool otherName = QDir(path) != QDir(dataPath);
+        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге")
+             + (otherName ? QStringLiteral(":\n%1 — другое имя каталога %2.").arg(path, dataPath) : QString()));
         return false;
     }
     if (QDir::isRelativePath(path)) {
