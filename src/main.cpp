@@ -6,6 +6,7 @@
 #include "core/systemdictionary.h"
 #include "database/database.h"
 #include "database/database_damagewatch.h"
+#include "dialogs/datafoldertransfer.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "print/defaulttemplates.h"
 #include "print/reportlist.h"
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     truncateDebugLog();
     qInstallMessageHandler(messageHandler);
     qDebug() << versionLine();
+    // Holding the data folder proves that no move of a running copy writes into it any more.
+    DataFolderTransfer::removeWhatKilledTransfersLeft(instance.holdsDataFolder());
 
     // Over a check of the whole file after a crash, which can take a while.
     QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));

@@ -1,4 +1,5 @@
 #include "ZvReport/reportpage.h"
+#include "core/singleinstance.h"
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/datafoldertransfer.h"
@@ -14,9 +15,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
 #include <QtTest>
@@ -154,6 +157,8 @@ void moveDataFolder(const QString &data)
 {
     const QString moved = data + QStringLiteral("-moved");
     DataFolderTransfer transfer(data, moved);
+    if (!QDir().mkpath(moved) || transfer.claimDestination() != WorkLock::Result::Taken)
+        return;
     say("START");
     QString failedFile;
     if (!transfer.copyAll([](const QString &) { return false; }, &failedFile))
@@ -215,18 +220,56 @@ int runScenario(const QString &scenario)
     return 0;
 }
 
+// What the program clears at start, before it opens the database.
+int clearAsAtStart()
+{
+    SingleInstance instance(Database::dataPath());
+    if (!instance.tryLock())
+        return 2;
+    DataFolderTransfer::removeWhatKilledTransfersLeft(instance.holdsDataFolder());
+    return 0;
+}
+
 int runChildScenario(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
     ReportList::init();
-    return runScenario(qEnvironmentVariable(scenarioVariable));
+    const QString scenario = qEnvironmentVariable(scenarioVariable);
+    return scenario == QLatin1String("start") ? clearAsAtStart() : runScenario(scenario);
 }
 
 }
 
 // Parent side ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The next start of the program on the folder its settings name, as far as the clearing goes.
+bool startAgain(const QString &root, const QString &dataPath)
+{
+    QProcessEnvironment env = TestEnvironment::childEnvironment(root, dataPath);
+    env.insert(QLatin1String(scenarioVariable), QStringLiteral("start"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// Copies in the making ("Zvedoc.db.part1") anywhere below folder.
+QStringList partialCopiesIn(const QString &folder)
+{
+    const QRegularExpression partial(QStringLiteral("\\.part\\d+$"));
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        if (partial.match(files.next()).hasMatch())
+            found << files.filePath();
+    return found;
+}
+
+}
 
 void CrashSafetyTest::initTestCase()
 {
@@ -426,6 +469,13 @@ void CrashSafetyTest::dataFolderMove()
         QVERIFY2(named == kill.dataPath || named == kill.dataPath + QStringLiteral("-moved"), qPrintable(named));
         QCOMPARE(stateOf(named + QStringLiteral("/Zvedoc.db")), recordsState);
         QCOMPARE(QDir(named + QStringLiteral("/reports")).entryList(QDir::Files), templates);
+        // A copy killed in the making is gone after the next start, wherever the settings point.
+        QVERIFY(startAgain(root, named));
+        const QStringList left =
+            partialCopiesIn(kill.dataPath) + partialCopiesIn(kill.dataPath + QStringLiteral("-moved"));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        settings.sync();
+        QVERIFY(!settings.contains(QStringLiteral("Zvedoc/unfinishedDataTransfer")));
         verifyNextStartAsksNothing(named);
     }
 }

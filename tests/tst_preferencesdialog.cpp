@@ -5,9 +5,12 @@
 #include "database/database.h"
 #include "database/database_compare.h"
 #include "database/database_copy.h"
+#include "core/worklock.h"
+#include "dialogs/datafoldertransfer.h"
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/proxysettings.h"
 #include "modules/ZvMainWindow/mainwindow.h"
+#include "childprocess.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "namedchild.h"
@@ -33,6 +36,9 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -107,6 +113,8 @@ private slots:
     void obscuring();
     void proxyAppliedOnSave_data();
     void proxyAppliedOnSave();
+    void untouchedPortIsWrittenBackAsStored_data();
+    void untouchedPortIsWrittenBackAsStored();
     void portBeyondSixteenBitsIsNoPort();
     void displayOptionsSavedAndCancelWritesNothing();
     void withoutDictionarySpellingIsOff();
@@ -123,6 +131,15 @@ private slots:
     void existingFilesAreAskedAbout();
     void restoreNamesTheTemplatesWithoutADefault();
     void databaseCopyComparedRowByRow();
+    void sameFolderByAnotherNameIsRefused_data();
+    void sameFolderByAnotherNameIsRefused();
+    void nestedFoldersByAnotherName_data();
+    void nestedFoldersByAnotherName();
+    void fileThatIsItsOwnCopyIsNeitherCopiedNorRemoved();
+    void sourceThatBecameItsCopyIsNotRemoved();
+    void partialCopiesOfAKilledMoveGoAtTheNextMove();
+    void partialCopyOfALiveMoveStays();
+    void databaseCopyKilledMidwayIsClearedAtTheNextStart();
     void mainWindowAppliesTheProxyAndOpensOnePreferencesDialog();
 
 private:
@@ -135,11 +152,12 @@ private:
     void click(const char *name);
     void fillDataFolder(int documents = 3);
     void answerTransfer(const QString &target, bool move);
+    bool bindMount(const QString &folder, const QString &alias);
 
     std::unique_ptr<ModalAnswerer> answerer;
     QPointer<PreferencesDialog> dialog;
     QString data;
-    QString mountPoint;
+    QStringList mountPoints;
 };
 
 void PreferencesDialogTest::initTestCase()
@@ -158,10 +176,8 @@ void PreferencesDialogTest::cleanup()
 {
     delete dialog;
     SpellChecker::release();
-    if (!mountPoint.isEmpty()) {
-        QProcess::execute("umount", {mountPoint});
-        mountPoint.clear();
-    }
+    while (!mountPoints.isEmpty())
+        QProcess::execute("umount", {mountPoints.takeLast()});
     QSqlDatabase::database().rollback();
     QVERIFY2(answerer->allAnswered(), "a box the test expected did not come");
     QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpected().join('\n')));
@@ -207,6 +223,15 @@ void PreferencesDialogTest::answerTransfer(const QString &target, bool move)
     answerer->expectBox("Внимание!", move ? "перенести" : "скопировать", QDialogButtonBox::Yes);
     if (!QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
         answerer->expectBox("Внимание!", "уже содержит файлы", QDialogButtonBox::Yes);
+}
+
+// alias becomes a second name of folder, unmounted at cleanup; false where mounting is not allowed.
+bool PreferencesDialogTest::bindMount(const QString &folder, const QString &alias)
+{
+    if (geteuid() != 0 || !QDir().mkpath(alias) || QProcess::execute("mount", {"--bind", folder, alias}) != 0)
+        return false;
+    mountPoints << alias;
+    return true;
 }
 
 void PreferencesDialogTest::obscuring_data()
@@ -289,14 +314,40 @@ void PreferencesDialogTest::proxyAppliedOnSave()
     QCOMPARE(field<QLineEdit>("lineEditUser")->text(), user);
 }
 
+void PreferencesDialogTest::untouchedPortIsWrittenBackAsStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("beyond 16 bits, untouched") << "70000" << -1 << "70000";
+    QTest::newRow("ordinary, untouched") << "1080" << -1 << "1080";
+    QTest::newRow("beyond 16 bits, changed") << "70000" << 3128 << "3128";
+}
+
+// An older version let a port beyond the spin box's range be stored: saving the other fields keeps it.
+void PreferencesDialogTest::untouchedPortIsWrittenBackAsStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, typed);
+    QFETCH(QString, written);
+    QVERIFY(TestFiles::writeFile(data + "/settings.ini",
+                                 "[Proxy]\nenabled=true\nhostName=127.0.0.1\nport=" + stored.toLatin1() + "\n"));
+    Database::releaseSettings();
+    Database::initPaths();
+    open();
+    if (typed >= 0)
+        field<QSpinBox>("spinBoxPort")->setValue(typed);
+    field<QLineEdit>("lineEditHost")->setText("proxy.college.local");
+    click("pushButtonSave");
+    QTRY_VERIFY(dialog.isNull());
+    QSettings saved(data + "/settings.ini", QSettings::IniFormat);
+    QCOMPARE(saved.value("Proxy/hostName").toString(), QString("proxy.college.local"));
+    QCOMPARE(saved.value("Proxy/port").toString(), written);
+}
+
 void PreferencesDialogTest::portBeyondSixteenBitsIsNoPort()
 {
-    open();
-    QSpinBox *port = field<QSpinBox>("spinBoxPort");
-    QCOMPARE(port->maximum(), 65535);
-    port->setValue(999999);
-    QCOMPARE(port->value(), 65535);
-
     // Written by a version that let it be typed: not cut down to another port.
     QSettings *settings = Database::dataSettings();
     settings->setValue("Proxy/enabled", true);
@@ -347,8 +398,14 @@ void PreferencesDialogTest::withoutDictionarySpellingIsOff()
     QCOMPARE(state->styleSheet(), QString("color: red;"));
     QVERIFY(!field<QCheckBox>("checkBoxSpellChecking")->isEnabled());
     QVERIFY(!field<QWidget>("groupBoxAddWord")->isEnabled());
+    // Even when reached, adding a word without a spell checker writes no word list.
+    const QString userList = TestEnvironment::instance()->settingsPath() + "/dict/user.dic";
+    const bool listBefore = QFileInfo::exists(userList);
+    const QByteArray before = TestFiles::readFile(userList);
     field<QLineEdit>("lineEditUserWord")->setText("Зведок");
-    click("pushButtonAddWord");
+    dialog->on_pushButtonAddWord_clicked();
+    QCOMPARE(QFileInfo::exists(userList), listBefore);
+    QCOMPARE(TestFiles::readFile(userList), before);
 }
 
 void PreferencesDialogTest::wordAddedToTheUserList()
@@ -376,6 +433,11 @@ void PreferencesDialogTest::wordAddedToTheUserList()
     QVERIFY(field<QLineEdit>("lineEditUserWord")->text().isEmpty());
     QVERIFY(SpellChecker::instance()->spell("Зведок"));
     QVERIFY(TestFiles::readFile(userList).endsWith(QTextCodec::codecForName("windows-1251")->fromUnicode("Зведок\n")));
+    // The next start reads it back from the file.
+    SpellChecker::release();
+    QVERIFY(SpellChecker::init());
+    QVERIFY(SpellChecker::instance()->spell("Зведок"));
+    QVERIFY(!SpellChecker::instance()->spell("Зведак"));
 
     spelling->setChecked(false);
     click("pushButtonSave");
@@ -521,7 +583,7 @@ void PreferencesDialogTest::failedCopyRemovesNothing()
         if (geteuid() == 0) {
             if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", target + "/dict"}) != 0)
                 QSKIP("a read-only tmpfs cannot be mounted here");
-            mountPoint = target + "/dict";
+            mountPoints << target + "/dict";
         } else {
             QVERIFY(QFile::setPermissions(target + "/dict", QFile::ReadOwner | QFile::ExeOwner));
         }
@@ -664,5 +726,307 @@ void PreferencesDialogTest::mainWindowAppliesTheProxyAndOpensOnePreferencesDialo
     delete opened.first();
 }
 
-ZV_TEST_MAIN(PreferencesDialogTest)
+void PreferencesDialogTest::sameFolderByAnotherNameIsRefused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("move") << "pushButtonMoveData";
+    QTest::newRow("copy") << "pushButtonCopyData";
+    QTest::newRow("only change") << "pushButtonSetDataPath";
+}
+
+// A bind mount gives the data folder a second name that no path comparison sees through: nothing
+// may be copied onto itself, removed as a source, or pointed at.
+void PreferencesDialogTest::sameFolderByAnotherNameIsRefused()
+{
+    QFETCH(QString, button);
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString alias = TestEnvironment::instance()->root() + "/alias-" + button;
+    if (!bindMount(data, alias))
+        QSKIP("a bind mount needs root");
+    open();
+    field<QLineEdit>("lineEditDataPath")->setText(alias);
+    if (button == "pushButtonSetDataPath")
+        answerer->expectBox("Внимание!", "место расположения", QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!",
+                        "Настройки уже хранятся в указанном каталоге:\n" + alias + " — другое имя каталога " + data,
+                        QDialogButtonBox::Ok);
+    click(button.toLatin1().constData());
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(!programToldToQuit());
+
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+    QCOMPARE(documentsInUse(), documents);
+    Database::release();
+    QCOMPARE(documentsIn(data + "/Zvedoc.db"), documents);
+}
+
+void PreferencesDialogTest::nestedFoldersByAnotherName_data()
+{
+    QTest::addColumn<bool>("targetInside");
+    QTest::newRow("target inside the source") << true;
+    QTest::newRow("source inside the target") << false;
+}
+
+// One folder below the other, reached by another name: the move carries every file and loses none.
+void PreferencesDialogTest::nestedFoldersByAnotherName()
+{
+    QFETCH(bool, targetInside);
+    const QString outer = TestEnvironment::instance()->root() + "/outer-" + QString::number(targetInside);
+    if (!targetInside) {
+        Database::release();
+        TestEnvironment::instance()->setDataPath(outer + "/data");
+        data = outer + "/data";
+        QVERIFY(Database::init());
+    }
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString alias = TestEnvironment::instance()->root() + "/alias-nested-" + QString::number(targetInside);
+    if (!bindMount(targetInside ? data : outer, alias))
+        QSKIP("a bind mount needs root");
+    const QString target = targetInside ? alias + "/inner" : alias;
+    const QString targetByItsOwnName = targetInside ? data + "/inner" : outer;
+
+    open();
+    if (targetInside)
+        answerer->expectBox("Внимание!", "не существует", QDialogButtonBox::Yes);
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+    Database::release();
+
+    QCOMPARE(storedDataPath(), target);
+    QMap<QString, QByteArray> after = dataFiles(targetByItsOwnName);
+    QVERIFY(after.take("settings.ini").contains("proxy.college.local"));
+    QMap<QString, QByteArray> expected = before;
+    expected.remove("settings.ini");
+    QCOMPARE(after, expected);
+    QCOMPARE(documentsIn(targetByItsOwnName + "/Zvedoc.db"), documents);
+    QVERIFY(!QFileInfo::exists(data + "/Zvedoc.db"));
+    QVERIFY(!QFileInfo::exists(data + "/reports/id120.zvrpt"));
+}
+
+// The target's template folder is the data folder's own under another name: those files are
+// already there; they are neither asked about nor copied onto themselves, and never removed.
+void PreferencesDialogTest::fileThatIsItsOwnCopyIsNeitherCopiedNorRemoved()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/shares-reports";
+    if (!bindMount(data + "/reports", target + "/reports"))
+        QSKIP("a bind mount needs root");
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+    Database::release();
+
+    QCOMPARE(storedDataPath(), target);
+    for (const QString &name : templateFiles()) {
+        QCOMPARE(TestFiles::readFile(data + "/reports/" + name), before["reports/" + name]);
+        QCOMPARE(TestFiles::readFile(target + "/reports/" + name), before["reports/" + name]);
+    }
+    QCOMPARE(TestFiles::readFile(target + "/dict/ru_RU.dic"), before["dict/ru_RU.dic"]);
+    QVERIFY(!QFileInfo::exists(data + "/dict/ru_RU.dic"));
+    QCOMPARE(documentsIn(target + "/Zvedoc.db"), documents);
+    QVERIFY(!QFileInfo::exists(data + "/Zvedoc.db"));
+}
+
+// Copied, and only then does the destination's folder become the source's under another name:
+// removing "the source" would take the only copy.
+void PreferencesDialogTest::sourceThatBecameItsCopyIsNotRemoved()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString target = TestEnvironment::instance()->root() + "/became-the-source";
+    QVERIFY(QDir().mkpath(target + "/reports") && QDir().mkpath(target + "/dict"));
+    DataFolderTransfer transfer(data, target);
+    QCOMPARE(transfer.claimDestination(), WorkLock::Result::Taken);
+    QString failed;
+    QVERIFY(transfer.copyAll([](const QString &) { return true; }, &failed));
+    if (!bindMount(data + "/reports", target + "/reports"))
+        QSKIP("a bind mount needs root");
+    Database::close();
+    QCOMPARE(transfer.removeCopiedSources(), QStringList());
+    for (const QString &name : templateFiles())
+        QCOMPARE(TestFiles::readFile(data + "/reports/" + name), before["reports/" + name]);
+    QVERIFY(!QFileInfo::exists(data + "/dict/ru_RU.aff"));
+    QVERIFY(!QFileInfo::exists(data + "/Zvedoc.db"));
+    QVERIFY(QFileInfo::exists(target + "/Zvedoc.db"));
+}
+
+namespace {
+
+const char *const holderVariable = "ZV_PREFERENCES_HOLD_LOCK";
+
+// A second process holding a lock file as a running copy of the program does, until killed.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &lockPath)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(holderVariable, lockPath);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), QStringList());
+        QByteArray output;
+        while (!output.contains('\n') && process.waitForReadyRead(30000))
+            output += process.readAllStandardOutput();
+        held = output.startsWith("HELD");
+    }
+    ~LockHolder() { kill(); }
+    bool isHolding() const { return held; }
+    void kill()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+
+private:
+    QProcess process;
+    bool held = false;
+};
+
+int holdLock(const QString &lockPath)
+{
+    WorkLock lock(lockPath);
+    if (lock.take() != WorkLock::Result::Taken)
+        return 1;
+    std::fputs("HELD\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
+// What a move killed during its copies leaves: a whole copy of the database, a template copy
+// begun, beside files that are no copy of a move's.
+void writeLeftovers(const QString &target)
+{
+    QVERIFY(QDir().mkpath(target + "/reports"));
+    QCOMPARE(copyDatabase(QSqlDatabase::database(), target + "/Zvedoc.db.part1"), QString());
+    QVERIFY(TestFiles::writeFile(target + "/reports/id120.zvrpt.part2", "{\"begun"));
+    QVERIFY(TestFiles::writeFile(target + "/notes.part1", "the user's own"));
+    QVERIFY(TestFiles::writeFile(target + "/Zvedoc.db.partial", "the user's own"));
+}
+
+}
+
+void PreferencesDialogTest::partialCopiesOfAKilledMoveGoAtTheNextMove()
+{
+    fillDataFolder();
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/after-a-kill";
+    writeLeftovers(target);
+    {
+        LockHolder killedMove(target + "/Zvedoc.lock");
+        QVERIFY(killedMove.isHolding());
+        killedMove.kill();
+    }
+    QVERIFY(QFileInfo::exists(target + "/Zvedoc.lock"));
+    open();
+    answerTransfer(target, false);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonCopyData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+    Database::release();
+
+    QCOMPARE(QDir(target).entryList({"*.part*"}, QDir::Files), QStringList({"notes.part1", "Zvedoc.db.partial"}));
+    QCOMPARE(QDir(target + "/reports").entryList({"*.part*"}, QDir::Files), QStringList());
+    QCOMPARE(documentsIn(target + "/Zvedoc.db"), documents);
+    QCOMPARE(documentsIn(data + "/Zvedoc.db"), documents);
+}
+
+// Another running copy works on the folder, or moves its data into it: its copies in the making
+// stay, and nothing is carried there.
+void PreferencesDialogTest::partialCopyOfALiveMoveStays()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString target = TestEnvironment::instance()->root() + "/being-written";
+    writeLeftovers(target);
+    const QByteArray partial = TestFiles::readFile(target + "/Zvedoc.db.part1");
+    LockHolder liveMove(target + "/Zvedoc.lock");
+    QVERIFY(liveMove.isHolding());
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "работает другая запущенная копия программы", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(!programToldToQuit());
+
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+    QCOMPARE(TestFiles::readFile(target + "/Zvedoc.db.part1"), partial);
+    QVERIFY(QFileInfo::exists(target + "/reports/id120.zvrpt.part2"));
+    QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db"));
+    QVERIFY(!QFileInfo::exists(target + "/dict"));
+}
+
+// A move killed in the middle of the database copy (by the file size limit's signal, as a kill
+// comes at any moment): the next start finds the copy by the note the move left, and removes it
+// once no running copy holds that folder.
+void PreferencesDialogTest::databaseCopyKilledMidwayIsClearedAtTheNextStart()
+{
+    fillDataFolder(3000);
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target = TestEnvironment::instance()->root() + "/killed-midway";
+    QVERIFY(QDir().mkpath(target + "/reports") && QDir().mkpath(target + "/dict"));
+    QVERIFY(QFileInfo(Database::databaseFilePath()).size() > 600 * 1024);
+    const ChildProcess::Result killed = ChildProcess::run(
+        [&] {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            DataFolderTransfer transfer(data, target);
+            if (transfer.claimDestination() != WorkLock::Result::Taken)
+                return QByteArray("not claimed");
+            const rlimit limit{400 * 1024, 400 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString failed;
+            transfer.copyAll([](const QString &) { return true; }, &failed);
+            return QByteArray("not killed");
+        },
+        60000);
+    QCOMPARE(killed.output, QByteArray());
+    QCOMPARE(killed.signal, SIGXFSZ);
+    QVERIFY(QFileInfo(target + "/Zvedoc.db.part1").size() > 0);
+    QVERIFY(QFileInfo::exists(target + "/reports/id120.zvrpt"));
+    QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db"));
+
+    const auto nextStart = [&] {
+        Database::releaseSettings();
+        DataFolderTransfer::removeWhatKilledTransfersLeft(false);
+        return Database::userSettings()->value("Zvedoc/unfinishedDataTransfer").toString();
+    };
+    {
+        LockHolder otherCopy(target + "/Zvedoc.lock");
+        QVERIFY(otherCopy.isHolding());
+        QCOMPARE(nextStart(), target);
+        QVERIFY(QFileInfo::exists(target + "/Zvedoc.db.part1"));
+    }
+    QCOMPARE(nextStart(), QString());
+    QVERIFY(!QFileInfo::exists(target + "/Zvedoc.db.part1"));
+    QCOMPARE(TestFiles::readFile(target + "/reports/id120.zvrpt"), before["reports/id120.zvrpt"]);
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+    QCOMPARE(documentsInUse(), documents);
+    Database::release();
+    QCOMPARE(documentsIn(data + "/Zvedoc.db"), documents);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(holderVariable))
+        return holdLock(qEnvironmentVariable(holderVariable));
+    return runTestObject<PreferencesDialogTest>(argc, argv);
+}
 #include "tst_preferencesdialog.moc"

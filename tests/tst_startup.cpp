@@ -1,4 +1,5 @@
 // Runs the real program in child processes on a display of the test's own.
+#include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 #include "virtualdisplay.h"
@@ -32,6 +33,7 @@ private slots:
     void lockFileNoLiveProcessHoldsIsTakenOver();
     void lockFileThatCannotBeMadeLetsTheDatabaseSpeak();
     void logIsUtf8UnderTheCLocale();
+    void partialCopiesOfAKilledMoveGoAtStart();
 
 private:
     QProcessEnvironment environment(const QString &tempFolder = QString()) const;
@@ -255,6 +257,45 @@ void TestStartup::logIsUtf8UnderTheCLocale()
     QCOMPARE(state.invalidChars, 0);
     const QString failure = text.section("update check failed", 1).section('\n', 0, 0);
     QVERIFY2(failure.contains(QRegularExpression("[А-Яа-я]{4}")), qPrintable(failure));
+}
+
+// A move killed while it copied into this folder left its copies in the making; the start that
+// holds the folder removes them and nothing else.
+void TestStartup::partialCopiesOfAKilledMoveGoAtStart()
+{
+    const QString data = root.path() + "/data";
+    if (!QFileInfo::exists(data + "/Zvedoc.db")) {
+        startProgram(first);
+        QVERIFY2(waitForLogLine("Views updated"), first.readAllStandardError().constData());
+        first.kill();
+        first.waitForFinished(5000);
+    }
+    {
+        SqlHelpers::SideConnection database(data + "/Zvedoc.db");
+        QCOMPARE(database.run("INSERT INTO SpoDocuments (fio1) VALUES ('Иванова'), ('Петров')"), QString());
+    }
+    const QString documentsSql = "SELECT group_concat(fio1, ',') FROM (SELECT fio1 FROM SpoDocuments ORDER BY spoId)";
+    const QString documents = SqlHelpers::scalarInFile(data + "/Zvedoc.db", documentsSql);
+    QVERIFY(documents.contains("Иванова,Петров"));
+    QVERIFY(QFile::copy(data + "/Zvedoc.db", data + "/Zvedoc.db.part1"));
+    QVERIFY(TestFiles::writeFile(data + "/Zvedoc.db.part2", "begun"));
+    QVERIFY(TestFiles::writeFile(data + "/reports/id120.zvrpt.part1", "{\"begun"));
+    QVERIFY(TestFiles::writeFile(data + "/settings.ini.part3", "[Proxy]"));
+    QVERIFY(TestFiles::writeFile(data + "/notes.part1", "the user's own"));
+    QVERIFY(TestFiles::writeFile(data + "/Zvedoc.db.part1.bak", "the user's own"));
+
+    QFile::remove(root.path() + "/cfg/VuDadavaza/debug.txt");
+    startProgram(first);
+    const bool started = waitForLogLine("Views updated");
+    first.kill();
+    first.waitForFinished(5000);
+    QVERIFY2(started, first.readAllStandardError().constData());
+    const QStringList left = QDir(data).entryList({"*.part*"}, QDir::Files)
+                             + QDir(data + "/reports").entryList({"*.part*"}, QDir::Files);
+    QFile::remove(data + "/notes.part1");
+    QFile::remove(data + "/Zvedoc.db.part1.bak");
+    QCOMPARE(left, QStringList({"notes.part1", "Zvedoc.db.part1.bak"}));
+    QCOMPARE(SqlHelpers::scalarInFile(data + "/Zvedoc.db", documentsSql), documents);
 }
 
 ZV_TEST_MAIN(TestStartup)

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 
 void LoadedValues::clear()
 {
@@ -33,5 +34,7 @@ QVariant LoadedValues::shownBy(const QWidget *field)
         return combo->currentText();
     if (const auto *edit = qobject_cast<const QPlainTextEdit *>(field))
         return edit->toPlainText();
+    if (const auto *spin = qobject_cast<const QSpinBox *>(field))
+        return spin->value();
     return QVariant();
 }

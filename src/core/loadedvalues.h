@@ -7,8 +7,9 @@
 class QWidget;
 
 // The value each field of a form was loaded from, beside what the field showed of it. A line edit
-// holds at most 32,767 characters and a date edit no date it cannot read, so a field the user did
-// not change writes the stored value back exactly as it was, not what the field made of it.
+// holds at most 32,767 characters, a date edit no date it cannot read and a spin box nothing beyond
+// its range, so a field the user did not change writes the stored value back exactly as it was, not
+// what the field made of it.
 class LoadedValues
 {
 public:

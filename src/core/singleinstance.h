@@ -2,8 +2,8 @@
 #define SINGLEINSTANCE_H
 
 #include "core/computerlock.h"
+#include "core/worklock.h"
 
-#include <QLockFile>
 #include <QString>
 
 // Refuses a second copy of the program while a first one runs: a lock for the whole computer,
@@ -14,15 +14,15 @@ class SingleInstance
 public:
     explicit SingleInstance(const QString &dataFolder);
     bool tryLock();
+    // The data folder's lock is ours: no other copy works on the folder and no move writes into it.
+    bool holdsDataFolder() const;
     static void showAlreadyRunning();
 
 private:
     bool takeDataLock();
-    bool heldByLiveProcess() const;
 
     ComputerLock computerLock;
-    QString lockPath;
-    QLockFile dataLock;
+    WorkLock dataLock;
 };
 
 #endif // SINGLEINSTANCE_H

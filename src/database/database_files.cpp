@@ -1,10 +1,10 @@
 #include "database_files.h"
 
+#include "core/fileidentity.h"
 #include "core/privatefiles.h"
 #include "core/producttypeinfo.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,15 +44,11 @@ bool sameContents(const QString &first, const QString &second)
 
 bool samePath(const QString &first, const QString &second)
 {
-    auto normalized = [](const QString &path) {
-        const QFileInfo info(path);
-        if (info.exists())
-            return info.canonicalFilePath();
-        const QString folder = info.absoluteDir().canonicalPath();
-        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                                : folder + QLatin1Char('/') + info.fileName();
-    };
-    return normalized(first) == normalized(second);
+    if (QFileInfo::exists(second))
+        return isSameFileOrFolder(first, second);
+    const QFileInfo missing(second);
+    return QFileInfo(first).fileName() == missing.fileName()
+           && isSameFileOrFolder(QFileInfo(first).absolutePath(), missing.absolutePath());
 }
 
 bool copyWhole(const QString &source, const QString &target)

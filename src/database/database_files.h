@@ -12,7 +12,8 @@ QString uniqueBackupPath(const QString &folder, const QString &tag = QString());
 QString temporarySibling(const QString &target);
 // Same size and same bytes.
 bool sameContents(const QString &first, const QString &second);
-// Both paths lead to one file (the second may not exist yet).
+// Both paths lead to one file, under whatever names (the second may not exist yet: then their
+// folders are one and the names the same).
 bool samePath(const QString &first, const QString &second);
 // Copies source to a target that does not exist yet, readable by its user alone; true only when
 // the copy has the same bytes. A partial copy is removed.

@@ -1,5 +1,6 @@
 #include "dialogs/datafoldertransfer.h"
 
+#include "core/fileidentity.h"
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
@@ -14,6 +15,8 @@
 #include <QSettings>
 #include <QSqlDatabase>
 
+#include <algorithm>
+
 namespace {
 
 QString databaseFileName()
@@ -22,6 +25,22 @@ QString databaseFileName()
 }
 
 const QString settingsFileName = QStringLiteral("settings.ini");
+const QString unfinishedKey = QStringLiteral("unfinishedDataTransfer");
+
+QString lockPathIn(const QString &folder)
+{
+    return folder + QLatin1Char('/') + ProductTypeInfo::appName() + QStringLiteral(".lock");
+}
+
+// What temporarySibling names a copy in the making.
+bool isPartialCopyOf(const QString &candidate, const QString &name)
+{
+    const QString prefix = name + QStringLiteral(".part");
+    if (!candidate.startsWith(prefix) || candidate.size() == prefix.size())
+        return false;
+    const QStringRef number = candidate.midRef(prefix.size());
+    return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
 
 QSqlDatabase liveConnection()
 {
@@ -43,7 +62,32 @@ bool writePendingDataSettings(const QString &source)
 DataFolderTransfer::DataFolderTransfer(const QString &fromFolder, const QString &toFolder)
     : from(fromFolder)
     , to(toFolder)
+    , destinationLock(lockPathIn(toFolder))
 {
+}
+
+WorkLock::Result DataFolderTransfer::claimDestination()
+{
+    const WorkLock::Result result = destinationLock.take();
+    if (result == WorkLock::Result::Taken)
+        removePartialCopies(to);
+    return result;
+}
+
+void DataFolderTransfer::removePartialCopies(const QString &folder)
+{
+    for (const QString &name : fileNames()) {
+        const QFileInfo file(folder + QLatin1Char('/') + name);
+        const QFileInfoList siblings =
+            file.dir().entryInfoList({file.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden);
+        for (const QFileInfo &sibling : siblings) {
+            if (!isPartialCopyOf(sibling.fileName(), file.fileName()))
+                continue;
+            zvDebug() << "Removing the partial copy of a killed data transfer: " << sibling.absoluteFilePath();
+            if (!QFile::remove(sibling.absoluteFilePath()))
+                zvWarning() << "Partial copy " << sibling.absoluteFilePath() << " not removed";
+        }
+    }
 }
 
 QStringList DataFolderTransfer::fileNames()
@@ -56,13 +100,61 @@ QStringList DataFolderTransfer::fileNames()
     return names;
 }
 
+void DataFolderTransfer::removeWhatKilledTransfersLeft(bool dataFolderHeld)
+{
+    if (dataFolderHeld)
+        removePartialCopies(Database::dataPath());
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    const QString destination = settings->value(unfinishedKey).toString();
+    settings->endGroup();
+    if (destination.isEmpty())
+        return;
+    WorkLock lock(lockPathIn(destination));
+    const WorkLock::Result result = lock.take();
+    if (result == WorkLock::Result::HeldByLiveProcess)
+        return;
+    if (result == WorkLock::Result::Taken)
+        removePartialCopies(destination);
+    noteUnfinished(QString());
+}
+
+// Written before the first copy and cleared after the last, so a start after a kill knows where to look.
+void DataFolderTransfer::noteUnfinished(const QString &destination)
+{
+    QSettings *settings = Database::userSettings();
+    settings->beginGroup(ProductTypeInfo::appName());
+    if (destination.isEmpty())
+        settings->remove(unfinishedKey);
+    else
+        settings->setValue(unfinishedKey, destination);
+    settings->endGroup();
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        zvWarning() << "Unfinished data transfer not noted in " << settings->fileName();
+}
+
 bool DataFolderTransfer::copyAll(const std::function<bool(const QString &)> &overwrite, QString *failedFile)
 {
     copied.clear();
+    noteUnfinished(to);
+    const bool done = copyEach(overwrite, failedFile);
+    noteUnfinished(QString());
+    return done;
+}
+
+bool DataFolderTransfer::copyEach(const std::function<bool(const QString &)> &overwrite, QString *failedFile)
+{
     for (const QString &name : fileNames()) {
         const QString source = from + QLatin1Char('/') + name;
         const QString destination = to + QLatin1Char('/') + name;
-        if (!fileExists(source) || (QFileInfo::exists(destination) && !overwrite(destination)))
+        if (!fileExists(source))
+            continue;
+        if (isSameFileOrFolder(source, destination)) {
+            zvDebug() << "Not copied onto itself: " << source << " is " << destination;
+            continue;
+        }
+        if (QFileInfo::exists(destination) && !overwrite(destination))
             continue;
         if (!copyFile(name)) {
             zvWarning() << "Data transfer stopped: " << source << " not copied to " << destination;
@@ -113,10 +205,16 @@ QStringList DataFolderTransfer::removeCopiedSources()
     QStringList left;
     for (const QString &name : copied) {
         const QString source = from + QLatin1Char('/') + name;
+        // Asked again at the last moment: a source that is its own copy must never go.
+        if (isSameFileOrFolder(source, to + QLatin1Char('/') + name)) {
+            zvWarning() << "Source kept, it is its own copy: " << source;
+            continue;
+        }
         if (!QFile::remove(source))
             left << source;
     }
-    for (const char *folder : {"reports", "dict"})
-        QDir(from).rmdir(QLatin1String(folder));
+    for (const QString &folder : {QStringLiteral("reports"), QStringLiteral("dict")})
+        if (!isSameFileOrFolder(from + QLatin1Char('/') + folder, to + QLatin1Char('/') + folder))
+            QDir(from).rmdir(folder);
     return left;
 }

@@ -43,7 +43,9 @@ void PreferencesDialog::loadOptions()
     QSettings *data = Database::dataSettings();
     form->checkBoxUseProxy->setChecked(data->value(QStringLiteral("Proxy/enabled"), false).toBool());
     form->lineEditHost->setText(data->value(QStringLiteral("Proxy/hostName")).toString());
-    form->spinBoxPort->setValue(data->value(QStringLiteral("Proxy/port"), 0).toInt());
+    const QVariant port = data->value(QStringLiteral("Proxy/port"), 0);
+    form->spinBoxPort->setValue(port.toInt());
+    loaded.remember(form->spinBoxPort, port);
     form->lineEditUser->setText(data->value(QStringLiteral("Proxy/user")).toString());
     form->lineEditPass->setText(revealPassword(data->value(QStringLiteral("Proxy/password")).toString(), passwordKey));
     form->checkBoxHideZeroInDate->setChecked(data->value(QStringLiteral("HideZeroInDate"), false).toBool());
@@ -69,7 +71,7 @@ bool PreferencesDialog::saveOptions()
     QSettings *data = Database::dataSettings();
     data->setValue(QStringLiteral("Proxy/enabled"), form->checkBoxUseProxy->isChecked());
     data->setValue(QStringLiteral("Proxy/hostName"), form->lineEditHost->text());
-    data->setValue(QStringLiteral("Proxy/port"), form->spinBoxPort->value());
+    data->setValue(QStringLiteral("Proxy/port"), loaded.toWrite(form->spinBoxPort, form->spinBoxPort->value()));
     data->setValue(QStringLiteral("Proxy/user"), form->lineEditUser->text());
     data->setValue(QStringLiteral("Proxy/password"), obscurePassword(form->lineEditPass->text(), passwordKey));
     data->setValue(QStringLiteral("HideZeroInDate"), form->checkBoxHideZeroInDate->isChecked());

@@ -1,6 +1,8 @@
 #ifndef PREFERENCESDIALOG_H
 #define PREFERENCESDIALOG_H
 
+#include "core/loadedvalues.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -52,6 +54,7 @@ private:
     Ui::PreferencesDialog *form;
     QString passwordKey;
     QString dataPath;
+    LoadedValues loaded;
 };
 
 #endif // PREFERENCESDIALOG_H

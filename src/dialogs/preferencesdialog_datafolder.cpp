@@ -2,6 +2,7 @@
 #include "dialogs/preferencesdialog.h"
 #include "ui_preferencesdialog.h"
 
+#include "core/fileidentity.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
 #include "database/database_connection.h"
@@ -63,8 +64,11 @@ QString PreferencesDialog::chosenDataPath() const
 
 bool PreferencesDialog::checkDataPath(const QString &path)
 {
-    if (QDir(path) == QDir(dataPath)) {
-        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге"));
+    // The same folder may be reached by another name (a bind mount, a second mount of a share).
+    if (isSameFileOrFolder(path, dataPath)) {
+        const bool otherName = QDir(path) != QDir(dataPath);
+        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге")
+             + (otherName ? QStringLiteral(":\n%1 — другое имя каталога %2.").arg(path, dataPath) : QString()));
         return false;
     }
     if (QDir::isRelativePath(path)) {
@@ -116,10 +120,15 @@ void PreferencesDialog::transferData(bool move)
     const QString newPath = chosenDataPath();
     if (!databaseIsFree() || !checkDataPath(newPath) || !confirmTransfer(newPath, move))
         return;
+    DataFolderTransfer transfer(dataPath, newPath);
+    if (transfer.claimDestination() == WorkLock::Result::HeldByLiveProcess) {
+        tell(QStringLiteral("С каталогом %1 работает другая запущенная копия программы.\nНи один файл не "
+                            "скопирован, программа по-прежнему работает с каталогом %2.")
+                 .arg(newPath, dataPath));
+        return;
+    }
     QDir(newPath).mkpath(QStringLiteral("reports"));
     QDir(newPath).mkpath(QStringLiteral("dict"));
-
-    DataFolderTransfer transfer(dataPath, newPath);
     auto overwrite = [](const QString &destination) {
         QApplication::restoreOverrideCursor();
         const bool yes = ask(QStringLiteral("Файл %1 уже существует.\nПерезаписать?").arg(destination));

@@ -1,8 +1,8 @@
 #include "xlsxworkfolder.h"
 
 #include "core/logging.h"
-#include "core/safefilecopy.h"
 #include "core/producttypeinfo.h"
+#include "core/safefilecopy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,14 +15,6 @@ const QString workbookName = QStringLiteral("book.xlsx");
 constexpr qint64 legacyAgeSeconds = 24 * 60 * 60;
 // Room for the lock file: a process number and two names.
 constexpr qint64 lockFileSize = 4096;
-
-bool isHeldByNoOne(const QString &folder)
-{
-    QLockFile probe(QDir(folder).filePath(lockName));
-    // Only a holder that no longer runs frees the lock: an export may take longer than any age.
-    probe.setStaleLockTime(0);
-    return probe.tryLock(0);
-}
 
 // Versions before the lock kept nothing but the workbook there.
 bool isOldAndLockless(const QString &folder)
@@ -45,8 +37,8 @@ XlsxWorkFolder::XlsxWorkFolder() : dir(QDir::temp().filePath(namePattern().repla
                     .arg(QDir::toNativeSeparators(QDir::tempPath()), dir.errorString());
         return;
     }
-    lock.reset(new QLockFile(dir.filePath(lockName)));
-    if (!lock->tryLock(0)) {
+    lock.reset(new WorkLock(dir.filePath(lockName)));
+    if (lock->take() != WorkLock::Result::Taken) {
         error = QStringLiteral("Не удалось начать работу во временной папке «%1»: %2.")
                     .arg(QDir::toNativeSeparators(dir.path()),
                          SafeFileCopy::writeFailureReason(dir.path(), lockFileSize,
@@ -90,7 +82,7 @@ void XlsxWorkFolder::removeLeftovers() const
         if (path == QFileInfo(dir.path()).absoluteFilePath() || folder.ownerId() != owner)
             continue;
         const bool locked = QFileInfo::exists(QDir(path).filePath(lockName));
-        if (locked ? isHeldByNoOne(path) : isOldAndLockless(path)) {
+        if (locked ? WorkLock::isAbandoned(QDir(path).filePath(lockName)) : isOldAndLockless(path)) {
             zvDebug() << "Removing the work folder of an earlier export: " << path;
             QDir(path).removeRecursively();
         }

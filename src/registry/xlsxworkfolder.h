@@ -1,7 +1,8 @@
 #ifndef XLSXWORKFOLDER_H
 #define XLSXWORKFOLDER_H
 
-#include <QLockFile>
+#include "core/worklock.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,7 +33,7 @@ private:
     void removeLeftovers() const;
 
     QTemporaryDir dir;
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<WorkLock> lock;
     QString error;
 };
 
