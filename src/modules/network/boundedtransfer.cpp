@@ -60,7 +60,6 @@ private:
         *reason = true;
         clock.stop();
         body.clear();
-        body.squeeze();
         reply->abort();
     }
 
