@@ -50,6 +50,13 @@ void restoreServers(QSettings *data, const QHash<QString, QVariant> &values)
     data->sync();
 }
 
+#ifdef ZV_SANITIZED_BUILD
+// The sanitizer keeps freed blocks resident for a while, in its quarantine.
+constexpr qint64 heldFactor = 8;
+#else
+constexpr qint64 heldFactor = 4;
+#endif
+
 bool resetPeakMemory()
 {
     QFile refs("/proc/self/clear_refs");
@@ -376,7 +383,7 @@ void TestNetwork::endlessBodyIsAbortedHoldingAFewMegabytes()
     QCOMPARE(outcome.errorCount, 1);
     QTRY_VERIFY(endless.clientGone());
     qInfo("peak growth %lld bytes, %lld bytes sent", growth, endless.bytesSent());
-    QVERIFY2(growth < 4 * limit, qPrintable(QString::number(growth)));
+    QVERIFY2(growth < heldFactor * limit, qPrintable(QString::number(growth)));
 }
 
 void TestNetwork::serverAddressesComeFromTheDataSettings_data()
