@@ -22,6 +22,8 @@
 #include <QMovie>
 #include <QSet>
 #include <QSettings>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -54,20 +56,38 @@ void putLittleEndian16(QByteArray *bytes, int value)
     bytes->append(char((value >> 8) & 0xff));
 }
 
-// A GIF whose header claims a picture of width x height over a few bytes of data: decoding it
-// would take the claimed size in memory.
-QByteArray gifClaiming(int width, int height)
+// A GIF of the given logical screen and frames over a few bytes of picture data: decoding it
+// takes the canvas in memory, whatever the data.
+QByteArray gifOf(const QSize &screen, const QList<QRect> &frames)
 {
     QByteArray gif("GIF89a");
-    putLittleEndian16(&gif, width);
-    putLittleEndian16(&gif, height);
+    putLittleEndian16(&gif, screen.width());
+    putLittleEndian16(&gif, screen.height());
     gif.append("\x80\x00\x00", 3);              // a global colour table of two entries
     gif.append("\x00\x00\x00\xff\xff\xff", 6);
-    gif.append('\x2c');
-    for (int value : {0, 0, width, height})
-        putLittleEndian16(&gif, value);
-    gif.append("\x00\x02\x02\x44\x01\x00\x3b", 7);
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loops for ever
+    for (const QRect &frame : frames) {
+        gif.append("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // a tenth of a second each
+        gif.append('\x2c');
+        for (int value : {frame.x(), frame.y(), frame.width(), frame.height()})
+            putLittleEndian16(&gif, value);
+        gif.append("\x00\x02\x02\x44\x01\x00", 6);
+    }
+    gif.append('\x3b');
     return gif;
+}
+
+// A GIF whose header claims a picture of width x height.
+QByteArray gifClaiming(int width, int height)
+{
+    return gifOf(QSize(width, height), {QRect(0, 0, width, height)});
+}
+
+// The text a label's tool tip shows: Qt lays out a tip that looks like markup as rich text.
+QString shownTip(const QLabel *label)
+{
+    const QString tip = label->toolTip();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 }
@@ -88,17 +108,22 @@ private slots:
     void displaySize();
     void listReading_data();
     void listReading();
+    void imageChecks_data();
+    void imageChecks();
 
     void twoBannersSideBySide();
     void noVisibleBannersTakesNoRoom();
     void permanentBannerStaysWhileOthersRotate();
     void clickOpensTheLink();
+    void hostileLinkIsShownAsPlainText();
+    void onlyShownBannersAreAnimated();
     void builtInBannerWithoutNetwork();
     void builtInBannerWhenEveryImageFails();
     void cachedListAndImagesServeAnOfflineStart();
     void hostileImageNamesStayInTheCache();
     void hostileImagesLeaveTheGoodCopy_data();
     void hostileImagesLeaveTheGoodCopy();
+    void refusedCachedPictureIsDroppedAndNotTriedAgain();
     void hostileListsLeaveTheGoodCopy_data();
     void hostileListsLeaveTheGoodCopy();
     void stripStandsOverTheListAndFollowsItsSwitch();
@@ -301,6 +326,36 @@ void TestBanner::listReading()
     QCOMPARE(list.visibleBannersCount, visible);
 }
 
+void TestBanner::imageChecks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("PNG") << pngOf(QSize(300, 200), Qt::blue) << true;
+    QTest::newRow("GIF") << gifClaiming(300, 100) << true;
+    QTest::newRow("animated GIF") << gifOf(QSize(300, 100), {QRect(0, 0, 300, 100), QRect(10, 10, 50, 50)}) << true;
+    QTest::newRow("GIF without trailer") << gifClaiming(300, 100).chopped(1) << true;
+    QTest::newRow("PNG 5000 x 10") << pngOf(QSize(5000, 10), Qt::blue) << false;
+    QTest::newRow("16000 x 16000 screen behind a 200 x 200 frame")
+        << gifOf(QSize(16000, 16000), {QRect(0, 0, 200, 200)}) << false;
+    QTest::newRow("4096 x 4096 screen behind a 200 x 200 frame")
+        << gifOf(QSize(4096, 4096), {QRect(0, 0, 200, 200)}) << false;
+    QTest::newRow("second frame 16000 x 16000")
+        << gifOf(QSize(200, 200), {QRect(0, 0, 200, 200), QRect(0, 0, 16000, 16000)}) << false;
+    QTest::newRow("frame placed far out")
+        << gifOf(QSize(200, 200), {QRect(0, 0, 200, 200), QRect(3000, 3000, 100, 100)}) << false;
+    QTest::newRow("no frame") << gifOf(QSize(200, 200), {}) << false;
+    QTest::newRow("unknown block") << QByteArray(gifClaiming(200, 100).chopped(1) + "\x99\x3b") << false;
+    QTest::newRow("cut in the screen") << gifClaiming(200, 100).left(9) << false;
+}
+
+void TestBanner::imageChecks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    QCOMPARE(isBannerImage(bytes), accepted);
+}
+
 void TestBanner::twoBannersSideBySide()
 {
     server.serve("/img/a.png", wideImage);
@@ -313,7 +368,7 @@ void TestBanner::twoBannersSideBySide()
     QCOMPARE(labels.at(0)->geometry(), QRect(0, 0, 150, 100));
     QCOMPARE(labels.at(1)->geometry(), QRect(155, 0, 150, 100));
     QCOMPARE(labels.at(0)->movie()->scaledSize(), QSize(150, 100));
-    const QSet<QString> links{labels.at(0)->toolTip(), labels.at(1)->toolTip()};
+    const QSet<QString> links{shownTip(labels.at(0)), shownTip(labels.at(1))};
     QCOMPARE(links, (QSet<QString>{"https://127.0.0.1:9/a", "https://127.0.0.1:9/b"}));
 }
 
@@ -341,7 +396,7 @@ void TestBanner::permanentBannerStaysWhileOthersRotate()
     // Rotating banners whose pictures came first may fill the strip before the permanent one
     // joins it; their turns end within two seconds and the permanent one stays.
     QTRY_VERIFY_WITH_TIMEOUT(shownLabels(banner).size() == 2
-                                 && shownLabels(banner).first()->toolTip() == "https://127.0.0.1:9/p",
+                                 && shownTip(shownLabels(banner).first()) == "https://127.0.0.1:9/p",
                              8000);
     QSet<QString> rotated;
     QElapsedTimer clock;
@@ -350,10 +405,10 @@ void TestBanner::permanentBannerStaysWhileOthersRotate()
     while (clock.elapsed() < 15000 && rotated.size() < 2) {
         const QList<QLabel *> labels = shownLabels(banner);
         QCOMPARE(labels.size(), 2);
-        QCOMPARE(labels.first()->toolTip(), QString("https://127.0.0.1:9/p"));
+        QCOMPARE(shownTip(labels.first()), QString("https://127.0.0.1:9/p"));
         QCOMPARE(labels.first()->pos(), QPoint(0, 0));
         QCOMPARE(labels.last()->pos(), QPoint(125, 0));
-        rotated << labels.last()->toolTip();
+        rotated << shownTip(labels.last());
         QTest::qWait(100);
     }
     QCOMPARE(rotated, (QSet<QString>{"https://127.0.0.1:9/r1", "https://127.0.0.1:9/r2"}));
@@ -378,6 +433,55 @@ void TestBanner::clickOpensTheLink()
     QCOMPARE(links.links, QList<QUrl>{QUrl("https://127.0.0.1:9/news?id=7")});
 }
 
+// A link that looks like markup is shown as the text it is, never laid out: a picture in it
+// would be read from wherever it points at every hover.
+void TestBanner::hostileLinkIsShownAsPlainText()
+{
+    const QString link = "https://127.0.0.1:9/news?<b>x</b><img src=\"/dev/zero\">&lt;i&gt;";
+    server.serve("/img/a.png", wideImage);
+    serveList({{"/img/a.png", link, "0"}});
+    Banner *banner = newBanner();
+    const QList<QLabel *> labels = settledLabels(banner, 1);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(shownTip(labels.first()), link);
+    QVERIFY(!labels.first()->toolTip().contains("<img"));
+
+    OpenedLinks links;
+    QTest::mouseClick(labels.first(), Qt::LeftButton);
+    QCOMPARE(links.links, QList<QUrl>{QUrl(link, QUrl::TolerantMode)});
+}
+
+// Banners waiting for their turn are not decoded nor animated: twenty pictures cost what the
+// shown ones do.
+void TestBanner::onlyShownBannersAreAnimated()
+{
+    QList<Listed> listed;
+    for (const char *name : {"/img/a.gif", "/img/b.gif", "/img/c.gif"}) {
+        server.serve(name, gifOf(QSize(120, 60), {QRect(0, 0, 120, 60), QRect(0, 0, 60, 30)}));
+        listed.append({name, QString("https://127.0.0.1:9") + name, "1"});
+    }
+    serveList(listed, "<visibleBannersCount>1</visibleBannersCount>");
+    Banner *banner = newBanner();
+    QCOMPARE(settledLabels(banner, 1).size(), 1);
+    QTRY_COMPARE(banner->findChildren<QLabel *>().size(), 3);
+    QTest::qWait(100);
+    for (const QLabel *label : banner->findChildren<QLabel *>())
+        QCOMPARE(label->movie()->currentPixmap().isNull(), !label->isVisibleTo(banner));
+    // Turns of a second: a banner whose turn ended stops.
+    QSet<QString> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000) {
+        for (const QLabel *label : banner->findChildren<QLabel *>()) {
+            QCOMPARE(label->movie()->state() == QMovie::Running, label->isVisibleTo(banner));
+            if (label->isVisibleTo(banner))
+                seen << shownTip(label);
+        }
+        QTest::qWait(50);
+    }
+    QVERIFY2(seen.size() >= 2, qPrintable(QStringList(seen.values()).join(' ')));
+}
+
 void TestBanner::builtInBannerWithoutNetwork()
 {
     useServer("http://127.0.0.1:9");
@@ -386,7 +490,7 @@ void TestBanner::builtInBannerWithoutNetwork()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(banner->height(), 100);
     QCOMPARE(labels.first()->geometry(), QRect(0, 0, 600, 100));
-    QCOMPARE(labels.first()->toolTip(), ServerAddresses::makerSiteUrl().toString());
+    QCOMPARE(shownTip(labels.first()), ServerAddresses::makerSiteUrl().toString());
     QVERIFY(labels.first()->movie()->isValid());
     QCOMPARE(labels.first()->movie()->frameCount(), 3);
 }
@@ -397,7 +501,7 @@ void TestBanner::builtInBannerWhenEveryImageFails()
     Banner *banner = newBanner();
     const QList<QLabel *> labels = settledLabels(banner);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first()->toolTip(), ServerAddresses::makerSiteUrl().toString());
+    QCOMPARE(shownTip(labels.first()), ServerAddresses::makerSiteUrl().toString());
 }
 
 void TestBanner::cachedListAndImagesServeAnOfflineStart()
@@ -416,7 +520,7 @@ void TestBanner::cachedListAndImagesServeAnOfflineStart()
     QCOMPARE(offline->height(), 50);
     QSet<QString> links;
     for (QLabel *label : labels)
-        links << label->toolTip();
+        links << shownTip(label);
     QCOMPARE(links, (QSet<QString>{"https://127.0.0.1:9/a", "https://127.0.0.1:9/b"}));
     QCOMPARE(QDir(Banner::imageFolder()).entryList(QDir::Files, QDir::Name), (QStringList{"a.png", "b.png"}));
 
@@ -428,7 +532,7 @@ void TestBanner::cachedListAndImagesServeAnOfflineStart()
     serveList({{"/img/c.png", "https://127.0.0.1:9/c", "0"}});
     const QList<QLabel *> fresh = settledLabels(newBanner(), 1);
     QCOMPARE(fresh.size(), 1);
-    QCOMPARE(fresh.first()->toolTip(), QString("https://127.0.0.1:9/c"));
+    QCOMPARE(shownTip(fresh.first()), QString("https://127.0.0.1:9/c"));
 }
 
 void TestBanner::hostileImageNamesStayInTheCache()
@@ -463,7 +567,8 @@ void TestBanner::hostileImagesLeaveTheGoodCopy_data()
 {
     QTest::addColumn<QString>("kind");
     for (const char *kind : {"not a picture", "a web page", "cut short", "empty", "missing", "oversized", "endless",
-                             "claims 30000 x 30000", "claims 20000 x 20000", "wider than allowed", "silent", "redirect to a local file"})
+                             "claims 30000 x 30000", "claims 20000 x 20000", "wider than allowed",
+                             "huge screen behind a small frame", "silent", "redirect to a local file"})
         QTest::newRow(kind) << QString(kind);
 }
 
@@ -497,6 +602,8 @@ void TestBanner::hostileImagesLeaveTheGoodCopy()
             server.serve(path, gifClaiming(20000, 20000));
         else if (kind == "wider than allowed")
             server.serve(path, gifClaiming(5000, 10));
+        else if (kind == "huge screen behind a small frame")
+            server.serve(path, gifOf(QSize(16000, 16000), {QRect(0, 0, 200, 200)}));
         else if (kind == "silent")
             server.serve(path, QByteArray(), LocalHttpServer::Silent);
         else if (kind == "redirect to a local file")
@@ -506,7 +613,7 @@ void TestBanner::hostileImagesLeaveTheGoodCopy()
     serveList(listed);
     QList<QLabel *> labels = settledLabels(newBanner());
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first()->toolTip(), QString("https://127.0.0.1:9/other"));
+    QCOMPARE(shownTip(labels.first()), QString("https://127.0.0.1:9/other"));
     QVERIFY(!QFile::exists(Banner::imageFolder() + "/news.gif"));
 
     // With a good copy from an earlier run, the copy is kept and shown.
@@ -528,6 +635,29 @@ void TestBanner::hostileImagesLeaveTheGoodCopy()
              (QStringList{"news.gif", "other.png"}));
     if (kind == "endless")
         QTRY_VERIFY(server.clientAbortedEndless());
+}
+
+// A picture an earlier version let into the cache is refused from there, and removed: the next
+// start neither shows nor tries it, though the server still sends it.
+void TestBanner::refusedCachedPictureIsDroppedAndNotTriedAgain()
+{
+    const QByteArray hostile = gifOf(QSize(16000, 16000), {QRect(0, 0, 200, 200)});
+    const QString cached = Banner::imageFolder() + "/news.gif";
+    QVERIFY(TestFiles::writeFile(cached, hostile));
+    const QList<Listed> listed{{"/img/news.gif", "https://127.0.0.1:9/news", "0"},
+                               {"/img/other.png", "https://127.0.0.1:9/other", "0"}};
+    server.serve("/img/news.gif", hostile);
+    server.serve("/img/other.png", pngOf(QSize(50, 50), Qt::gray));
+    serveList(listed);
+
+    for (int start = 0; start < 2; ++start) {
+        const QList<QLabel *> labels = settledLabels(newBanner());
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(shownTip(labels.first()), QString("https://127.0.0.1:9/other"));
+        QVERIFY(!QFile::exists(cached));
+        QCOMPARE(QDir(Banner::imageFolder()).entryList(QDir::Files | QDir::Hidden), QStringList("other.png"));
+    }
+    QCOMPARE(server.requests().count("/img/news.gif"), 2);
 }
 
 void TestBanner::hostileListsLeaveTheGoodCopy_data()
@@ -562,18 +692,18 @@ void TestBanner::hostileListsLeaveTheGoodCopy()
     serveHostile();
     QList<QLabel *> labels = settledLabels(newBanner(), 1);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first()->toolTip(), ServerAddresses::makerSiteUrl().toString());
+    QCOMPARE(shownTip(labels.first()), ServerAddresses::makerSiteUrl().toString());
     QVERIFY(!QFile::exists(FileDownloader::cacheFolder() + "/banner.xml"));
 
     serveList(listed);
-    QCOMPARE(settledLabels(newBanner(), 1).first()->toolTip(), QString("https://127.0.0.1:9/a"));
+    QCOMPARE(shownTip(settledLabels(newBanner(), 1).first()), QString("https://127.0.0.1:9/a"));
     const QByteArray goodList = TestFiles::readFile(FileDownloader::cacheFolder() + "/banner.xml");
     QCOMPARE(goodList, listOf(listed));
 
     serveHostile();
     labels = settledLabels(newBanner(), 1);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first()->toolTip(), QString("https://127.0.0.1:9/a"));
+    QCOMPARE(shownTip(labels.first()), QString("https://127.0.0.1:9/a"));
     QCOMPARE(TestFiles::readFile(FileDownloader::cacheFolder() + "/banner.xml"), goodList);
 }
 

@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -330,6 +332,20 @@ void MainWindowTest::engineErrorsReachTheUser()
     recorder->answerer().expectBox("Ошибка", "возможность импорта ещё не реализована", QDialogButtonBox::Ok);
     window->importData();
     QVERIFY(recorder->answerer().allAnswered());
+
+    // A report naming a file or carrying a server's text shows it as it is, never as markup.
+    const QString markup = QStringLiteral("/home/<b>копии</b>/<img src=\"/dev/zero\">.bak");
+    QString shown;
+    QTimer::singleShot(0, window.get(), [&shown]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        shown = label->textFormat() == Qt::PlainText ? label->text() : QString();
+        box->accept();
+    });
+    emit window->printEngine()->error(markup, QStringLiteral("Ошибка"));
+    QCOMPARE(shown, markup);
 }
 
 void MainWindowTest::printsOneAndSeveralRecordsFromTheList()

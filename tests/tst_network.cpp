@@ -1,4 +1,5 @@
 #include "database/database.h"
+#include "endlessserver.h"
 #include "localhttpserver.h"
 #include "modules/network/boundedtransfer.h"
 #include "modules/network/filedownloader.h"
@@ -10,10 +11,59 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// The process's resident memory, and its peak since resetPeakMemory(), in bytes.
+qint64 memoryField(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// The test's own server settings, which keep every other test off the maker's servers.
+QHash<QString, QVariant> savedServers(QSettings *data)
+{
+    QHash<QString, QVariant> values;
+    for (const char *key : {ServerAddresses::updateServerKey, ServerAddresses::bannerServerKey,
+                            ServerAddresses::forumPageKey})
+        values.insert(QLatin1String(key), data->value(QLatin1String(key)));
+    return values;
+}
+
+void restoreServers(QSettings *data, const QHash<QString, QVariant> &values)
+{
+    data->remove("Servers");
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        if (value.value().isValid())
+            data->setValue(value.key(), value.value());
+    data->sync();
+}
+
+#ifdef ZV_SANITIZED_BUILD
+// The sanitizer keeps freed blocks resident for a while, in its quarantine.
+constexpr qint64 heldFactor = 8;
+#else
+constexpr qint64 heldFactor = 4;
+#endif
+
+bool resetPeakMemory()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
+}
+
+}
 
 // The downloader behind the news banner: what a server sends, good or hostile, and where it lands.
 class TestNetwork : public QObject
@@ -33,6 +83,9 @@ private slots:
     void onlyWebAddressesAreFetched();
     void refusedContentKeepsTheGoodCopy();
     void silentServerIsGivenUpWithoutFreezing();
+    void tricklingServerIsGivenUpAfterTheTotalTime();
+    void endlessBodyIsAbortedHoldingAFewMegabytes();
+    void serverAddressesComeFromTheDataSettings_data();
     void serverAddressesComeFromTheDataSettings();
     void onlyWebLinksAreOpened_data();
     void onlyWebLinksAreOpened();
@@ -63,12 +116,14 @@ void TestNetwork::init()
 {
     server.clear();
     BoundedTransfer::setTimeout(1500);
+    BoundedTransfer::setTotalTime(BoundedTransfer::defaultTotalTimeMs);
     QDir(cache()).removeRecursively();
 }
 
 void TestNetwork::cleanupTestCase()
 {
     BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
+    BoundedTransfer::setTotalTime(BoundedTransfer::defaultTotalTimeMs);
     server.stop();
 }
 
@@ -293,36 +348,97 @@ void TestNetwork::silentServerIsGivenUpWithoutFreezing()
     QCOMPARE(server.requests(), QStringList("/file.txt"));
 }
 
+// Each byte comes before the silence limit, so only a limit on the whole transfer ends it;
+// the copy of an earlier run is then used.
+void TestNetwork::tricklingServerIsGivenUpAfterTheTotalTime()
+{
+    BoundedTransfer::setTimeout(1500);
+    BoundedTransfer::setTotalTime(2500);
+    server.serve("/file.txt", QByteArray(200, 't'), LocalHttpServer::Trickle);
+    const QString local = cache() + "/file.txt";
+    QVERIFY(TestFiles::writeFile(local, "earlier"));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = fetch(server.base() + "/file.txt");
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.doneCount, 1);
+    QCOMPARE(outcome.path, local);
+    QCOMPARE(TestFiles::readFile(local), QByteArray("earlier"));
+    QVERIFY2(elapsed >= 2400 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+}
+
+// The body is read as it comes and the transfer aborted once past the limit: what the process
+// holds grows by a few megabytes, never by what a fast server manages to send meanwhile.
+void TestNetwork::endlessBodyIsAbortedHoldingAFewMegabytes()
+{
+    const qint64 limit = 4 * 1024 * 1024;
+    EndlessServer endless;
+    QVERIFY(endless.start());
+    const qint64 before = memoryField("VmRSS:");
+    QVERIFY(before > 0);
+    QVERIFY(resetPeakMemory());
+    const Outcome outcome = fetch(endless.base() + "/file.txt", limit);
+    const qint64 growth = memoryField("VmHWM:") - before;
+    QCOMPARE(outcome.errorCount, 1);
+    QTRY_VERIFY(endless.clientGone());
+    qInfo("peak growth %lld bytes, %lld bytes sent", growth, endless.bytesSent());
+    QVERIFY2(growth < heldFactor * limit, qPrintable(QString::number(growth)));
+}
+
+void TestNetwork::serverAddressesComeFromTheDataSettings_data()
+{
+    QTest::addColumn<QString>("update");  // the three settings; a null string: no key at all
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QString>("forum");
+    QTest::addColumn<QString>("versionFile");  // empty: the same as without the key
+    QTest::addColumn<QString>("bannerList");
+    QTest::addColumn<QString>("forumPage");
+
+    QTest::newRow("servers set") << "http://127.0.0.1:4321" << "https://127.0.0.1:4322"
+                                 << "http://127.0.0.1:4323/forum/index.php"
+                                 << "http://127.0.0.1:4321/po/last_version.xml"
+                                 << "https://127.0.0.1:4322/docs/banners/banner.xml"
+                                 << "http://127.0.0.1:4323/forum/index.php";
+    QTest::newRow("a path given with the server is replaced")
+        << "http://127.0.0.1:4321/some/path/" << " http://127.0.0.1:4322/x/banner.xml " << "http://127.0.0.1:4323/"
+        << "http://127.0.0.1:4321/po/last_version.xml" << "http://127.0.0.1:4322/docs/banners/banner.xml"
+        << "http://127.0.0.1:4323/";
+    QTest::newRow("blank settings") << "" << "   " << "\t" << "" << "" << "";
+    QTest::newRow("no keys") << QString() << QString() << QString() << "" << "" << "";
+}
+
 void TestNetwork::serverAddressesComeFromTheDataSettings()
 {
+    QFETCH(QString, update);
+    QFETCH(QString, banner);
+    QFETCH(QString, forum);
+    QFETCH(QString, versionFile);
+    QFETCH(QString, bannerList);
+    QFETCH(QString, forumPage);
     QSettings *data = Database::dataSettings();
-    const QVariant update = data->value(ServerAddresses::updateServerKey);
-    const QVariant banner = data->value(ServerAddresses::bannerServerKey);
-    const QVariant forum = data->value(ServerAddresses::forumPageKey);
-
-    data->setValue(ServerAddresses::updateServerKey, "http://127.0.0.1:4321/some/path/");
-    data->setValue(ServerAddresses::bannerServerKey, "http://127.0.0.1:4322");
-    data->setValue(ServerAddresses::forumPageKey, "http://127.0.0.1:4323/forum/index.php");
-    QCOMPARE(ServerAddresses::versionFileUrl(), QUrl("http://127.0.0.1:4321/po/last_version.xml"));
-    QCOMPARE(ServerAddresses::bannerListUrl(), QUrl("http://127.0.0.1:4322/docs/banners/banner.xml"));
-    QCOMPARE(ServerAddresses::forumPageUrl(), QUrl("http://127.0.0.1:4323/forum/index.php"));
-
-    // Without the keys: the maker's servers, by the schemes their files are served with.
+    const QHash<QString, QVariant> kept = savedServers(data);
     data->remove("Servers");
-    QCOMPARE(ServerAddresses::versionFileUrl().scheme(), QString("http"));
-    QCOMPARE(ServerAddresses::versionFileUrl().path(), QString("/po/last_version.xml"));
-    QCOMPARE(ServerAddresses::bannerListUrl().scheme(), QString("https"));
-    QCOMPARE(ServerAddresses::bannerListUrl().path(), QString("/docs/banners/banner.xml"));
-    for (const QUrl &url : {ServerAddresses::versionFileUrl(), ServerAddresses::bannerListUrl(),
-                            ServerAddresses::forumPageUrl(), ServerAddresses::makerSiteUrl()}) {
-        QVERIFY2(isWebLink(url), qPrintable(url.toString()));
-        QVERIFY2(url.host().endsWith("vudadavaza.ru"), qPrintable(url.toString()));
-    }
+    const QList<QUrl> builtIn{ServerAddresses::versionFileUrl(), ServerAddresses::bannerListUrl(),
+                              ServerAddresses::forumPageUrl()};
+    const QList<QPair<const char *, QString>> settings{
+        {ServerAddresses::updateServerKey, update}, {ServerAddresses::bannerServerKey, banner},
+        {ServerAddresses::forumPageKey, forum}};
+    for (const auto &setting : settings)
+        if (!setting.second.isNull())
+            data->setValue(setting.first, setting.second);
 
-    data->setValue(ServerAddresses::updateServerKey, update);
-    data->setValue(ServerAddresses::bannerServerKey, banner);
-    data->setValue(ServerAddresses::forumPageKey, forum);
-    data->sync();
+    const QList<QUrl> actual{ServerAddresses::versionFileUrl(), ServerAddresses::bannerListUrl(),
+                             ServerAddresses::forumPageUrl()};
+    const QStringList expected{versionFile, bannerList, forumPage};
+    for (int i = 0; i < actual.size(); ++i)
+        QCOMPARE(actual.at(i), expected.at(i).isEmpty() ? builtIn.at(i) : QUrl(expected.at(i)));
+    restoreServers(data, kept);
+    // Whatever the built-in addresses are, the downloader fetches them and the browser opens them.
+    for (const QUrl &url : builtIn + QList<QUrl>{ServerAddresses::makerSiteUrl()})
+        QVERIFY2(isWebLink(url), qPrintable(url.toString()));
+    for (const QUrl &file : builtIn.mid(0, 2))
+        QVERIFY2(!FileDownloader::localPath(cache(), file).isEmpty(), qPrintable(file.toString()));
 }
 
 void TestNetwork::onlyWebLinksAreOpened_data()

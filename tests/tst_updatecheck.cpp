@@ -98,6 +98,7 @@ void TestUpdateCheck::init()
 {
     server.clear();
     BoundedTransfer::setTimeout(1500);
+    BoundedTransfer::setTotalTime(2500);
     answerer.reset(new ModalAnswerer);
 }
 
@@ -110,6 +111,7 @@ void TestUpdateCheck::cleanup()
 void TestUpdateCheck::cleanupTestCase()
 {
     BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
+    BoundedTransfer::setTotalTime(BoundedTransfer::defaultTotalTimeMs);
     Database::release();
 }
 
@@ -190,6 +192,8 @@ void TestUpdateCheck::versionFiles_data()
 
     QTest::newRow("foreign root") << QByteArray("<versions>" + newer + "</versions>") << foreign << "";
     QTest::newRow("not XML") << QByteArray("Zvedoc 0.9.0") << unreadable << "";
+    QTest::newRow("empty") << QByteArray() << unreadable << "";
+    QTest::newRow("blank") << QByteArray(" \n") << unreadable << "";
     QTest::newRow("unclosed") << QByteArray(head + newer) << unreadable << "";
     QTest::newRow("broken after a good start") << QByteArray(head + newer + tail + "<extra>") << unreadable << "";
     QTest::newRow("no lastVersion") << QByteArray(head + "<Zvedoc/>" + tail) << badVersion << "";
@@ -257,6 +261,7 @@ void TestUpdateCheck::transferFailures_data()
     QTest::newRow("oversized") << "oversized" << noServer;
     QTest::newRow("endless") << "endless" << noServer;
     QTest::newRow("silent") << "silent" << noServer;
+    QTest::newRow("trickling") << "trickling" << noServer;
     QTest::newRow("redirect to a local file") << "redirect to a local file" << noServer;
     QTest::newRow("redirected") << "redirected" << upToDate;
     QTest::newRow("just under the limit") << "just under the limit" << upToDate;
@@ -280,6 +285,8 @@ void TestUpdateCheck::transferFailures()
         server.serve(path, QByteArray(), LocalHttpServer::Endless);
     else if (kind == "silent")
         server.serve(path, QByteArray(), LocalHttpServer::Silent);
+    else if (kind == "trickling")
+        server.serve(path, good, LocalHttpServer::Trickle);
     else if (kind == "redirect to a local file")
         server.redirect(path, "file:///etc/hostname");
     else if (kind == "redirected")
@@ -351,6 +358,8 @@ void TestUpdateCheck::interactiveCheckReportsEveryOutcome_data()
     QTest::newRow("foreign") << QByteArray("<html><body>Not found</body></html>") << foreign << "";
     QTest::newRow("bad version") << versionFile("256.0.0") << badVersion << "";
     QTest::newRow("no file") << QByteArray() << noServer << "";
+    // The server answers, with nothing: a file that cannot be read.
+    QTest::newRow("empty file") << QByteArray("empty") << unreadable << "";
 }
 
 void TestUpdateCheck::interactiveCheckReportsEveryOutcome()
@@ -362,7 +371,9 @@ void TestUpdateCheck::interactiveCheckReportsEveryOutcome()
     std::unique_ptr<MainWindow> window = openWindow();
     // The silent check of the start-up must have had its answer before the file changes under it.
     QTRY_VERIFY(server.requests().contains("/po/last_version.xml"));
-    if (!file.isEmpty())
+    if (file == "empty")
+        server.serve("/po/last_version.xml", QByteArray());
+    else if (!file.isEmpty())
         server.serve("/po/last_version.xml", file);
     else
         server.clear();
@@ -418,6 +429,7 @@ void TestUpdateCheck::silentServerIsGivenUpAfterFifteenSeconds()
     server.serve("/po/last_version.xml", versionFile("0.8.0"));
     std::unique_ptr<MainWindow> window = openWindow();
     BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
+    BoundedTransfer::setTotalTime(BoundedTransfer::defaultTotalTimeMs);
     server.serve("/po/last_version.xml", QByteArray(), LocalHttpServer::Silent);
     answerer->expectBox("Проверка обновлений", noServer);
     QElapsedTimer clock;

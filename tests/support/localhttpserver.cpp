@@ -2,6 +2,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 const qint64 endlessCap = 256 * 1024 * 1024;
@@ -134,7 +137,7 @@ void LocalHttpServer::answer(QTcpSocket *socket, const QString &path)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     head += "Connection: close\r\n";
-    if (reply.mode == Whole)
+    if (reply.mode == Whole || reply.mode == Trickle)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     else if (reply.mode == Truncated)
         head += "Content-Length: " + QByteArray::number(reply.body.size() * 2 + 10) + "\r\n";
@@ -145,6 +148,10 @@ void LocalHttpServer::answer(QTcpSocket *socket, const QString &path)
         endlessSockets.insert(socket, 0);
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendMore(socket); });
         sendMore(socket);
+        return;
+    }
+    if (reply.mode == Trickle) {
+        trickle(socket, reply.body);
         return;
     }
     socket->write(reply.body);
@@ -168,4 +175,19 @@ void LocalHttpServer::sendMore(QTcpSocket *socket)
     socket->write(QByteArray(endlessChunk, 'x'));
     sent += endlessChunk;
     endlessSent = sent;
+}
+
+void LocalHttpServer::trickle(QTcpSocket *socket, const QByteArray &body)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(trickleIntervalMs);
 }

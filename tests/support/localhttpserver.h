@@ -13,8 +13,8 @@
 class QTcpSocket;
 
 // A small HTTP server on 127.0.0.1, started and stopped by the test, that answers each path
-// as the test says: a whole file, a redirect, a file cut short, a body without end, or
-// silence. Every other path gets 404. Each reply closes its connection.
+// as the test says: a whole file, a redirect, a file cut short, a body without end, a body
+// sent a byte at a time, or silence. Every other path gets 404. Each reply closes its connection.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -24,8 +24,10 @@ public:
         Truncated,  // declares more bytes than it sends, then closes
         NoLength,   // the body without Content-Length, ended by closing
         Endless,    // sends without Content-Length until the client goes away (or 256 MB)
-        Silent      // accepts the request and never answers
+        Silent,     // accepts the request and never answers
+        Trickle     // declares the whole body, then sends one byte every trickleIntervalMs
     };
+    static constexpr int trickleIntervalMs = 200;
     struct Reply
     {
         int status = 200;
@@ -58,6 +60,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QString &path);
     void sendMore(QTcpSocket *socket);
+    void trickle(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer server;
     QHash<QString, Reply> replies;

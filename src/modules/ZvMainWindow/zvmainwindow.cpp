@@ -39,6 +39,8 @@ Engine *ZvMainWindow::printEngine() const
 void ZvMainWindow::showReport(const QString &text, const QString &title)
 {
     auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    // Reports carry file paths and server texts, which must never be laid out as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     box->deleteLater();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
+#include <QTextDocument>
 #include <QTime>
 #include <QTimer>
 
@@ -159,6 +160,8 @@ void Banner::prepare(BannerItem *item)
         format = bannerImageFormat(&file, &imageSize);
     if (format.isEmpty()) {
         zvDebug() << "GIF is not valid! " << item->fileName;
+        if (!item->imgUrl.isEmpty() && fileExists(item->fileName))
+            dropFromCache(item->fileName);
         item->state = BannerItem::Failed;
         arrange();
         return;
@@ -172,10 +175,11 @@ void Banner::prepare(BannerItem *item)
     item->movie->setScaledSize(shown);
     item->label = new QLabel(this);
     item->label->resize(shown);
+    // The server's link is shown as it is written: a tool tip that looks like markup would
+    // otherwise be laid out as rich text, pictures and all.
     if (!item->linkUrl.isEmpty())
-        item->label->setToolTip(item->linkUrl);
+        item->label->setToolTip(Qt::convertFromPlainText(item->linkUrl, Qt::WhiteSpaceNoWrap));
     item->label->setMovie(item->movie);
-    item->movie->start();
     item->label->hide();
     item->label->installEventFilter(this);
     if (item->showTime > 0)
@@ -212,6 +216,9 @@ void Banner::arrange()
     for (BannerItem *item : qAsConst(shownBanners)) {
         item->label->move(x, 0);
         item->label->show();
+        // Only the banners in sight are decoded and animated.
+        if (item->movie->state() == QMovie::NotRunning)
+            item->movie->start();
         x += item->width + 5;
     }
 }
@@ -219,10 +226,27 @@ void Banner::arrange()
 void Banner::endTurn(BannerItem *item)
 {
     item->timer.stop();
+    item->movie->stop();
     item->label->hide();
     shownBanners.removeOne(item);
     waitingBanners.append(item);
     arrange();
+}
+
+Banner::BannerItem *Banner::shownItemOf(const QObject *label) const
+{
+    for (BannerItem *item : shownBanners)
+        if (item->label == label)
+            return item;
+    return nullptr;
+}
+
+// A downloaded picture refused once is not tried again at the next start: should the server
+// send it anew, it is refused before it reaches the cache.
+void Banner::dropFromCache(const QString &fileName)
+{
+    if (!QFile::remove(fileName))
+        zvDebug() << "cannot remove the refused picture " << fileName;
 }
 
 bool Banner::eventFilter(QObject *watched, QEvent *event)
@@ -237,7 +261,8 @@ bool Banner::eventFilter(QObject *watched, QEvent *event)
         setCursor(Qt::ArrowCursor);
         break;
     case QEvent::MouseButtonRelease:
-        openWebLink(QUrl(static_cast<QLabel *>(watched)->toolTip(), QUrl::TolerantMode), this);
+        if (const BannerItem *item = shownItemOf(watched))
+            openWebLink(QUrl(item->linkUrl, QUrl::TolerantMode), this);
         break;
     default:
         break;

@@ -42,6 +42,8 @@ private:
     void prepare(BannerItem *item);
     void arrange();
     void endTurn(BannerItem *item);
+    BannerItem *shownItemOf(const QObject *label) const;
+    static void dropFromCache(const QString &fileName);
 
     QList<BannerItem *> pendingBanners;
     QList<BannerItem *> waitingBanners;

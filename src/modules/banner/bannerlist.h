@@ -37,8 +37,9 @@ BannerList parseBannerList(const QByteArray &data);
 // An image higher than maxHeight is scaled down to it, keeping its proportions.
 QSize bannerDisplaySize(const QSize &image, int maxHeight);
 
-// The picture format of a GIF, PNG or JPEG file whose header gives an allowed size, else empty.
-// Nothing is decoded: a 30000 x 30000 picture is refused from its first bytes.
+// The picture format of a GIF, PNG or JPEG file whose header gives an allowed size, else empty;
+// for a GIF the logical screen and every frame must fit as well. Nothing is decoded: a
+// 30000 x 30000 picture, or a small first frame on a 16000 x 16000 screen, is refused from its bytes.
 QByteArray bannerImageFormat(QIODevice *device, QSize *size = nullptr);
 bool isBannerImage(const QByteArray &data);
 

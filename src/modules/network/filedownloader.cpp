@@ -114,6 +114,11 @@ bool FileDownloader::store(const QString &path, QNetworkReply *reply, QString *f
     QByteArray body;
     if (!BoundedTransfer::take(reply, &body, failure))
         return false;
+    // An empty answer is no file: the copy of an earlier run serves better.
+    if (body.isEmpty()) {
+        *failure = QStringLiteral("empty reply");
+        return false;
+    }
     if (validator && !validator(body)) {
         *failure = QStringLiteral("content refused");
         return false;
