@@ -54,6 +54,13 @@ bool DocumentRowsModel::select()
     return ok;
 }
 
+QModelIndex DocumentRowsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const bool inside = !parent.isValid() && row >= 0 && column >= 0 && row < stored->rowCount()
+                        && column < columns.size();
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 int DocumentRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : stored->rowCount();
