@@ -129,22 +129,31 @@ void BM_ListModelLoadFloor(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
-// One header sort, warm: the column was sorted once before; then it alternates between ascending
-// and descending, so each pass sorts anew.
+// One header sort, warm: the column was sorted once before. Third argument 0: it alternates
+// between ascending and descending, so each pass sorts anew but only turns the rows round; 1: the
+// list is sorted by another column (the number) before each pass, so the rows come in an order of
+// no use to the sort, as when the user goes from one column to another.
 void BM_ListHeaderSort(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
     const int column = int(state.range(1));
+    const bool fromAnotherColumn = state.range(2) != 0;
     QHeaderView *header = table->horizontalHeader();
     header->setSortIndicator(column, Qt::DescendingOrder);
     QApplication::processEvents();
     bool ascending = true;
     for (auto _ : state) {
+        if (fromAnotherColumn) {
+            state.PauseTiming();
+            header->setSortIndicator(3, Qt::AscendingOrder);
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
         header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QApplication::processEvents();
-        ascending = !ascending;
+        ascending = fromAnotherColumn || !ascending;
     }
     header->setSortIndicator(0, Qt::DescendingOrder);
     QApplication::processEvents();
@@ -182,8 +191,9 @@ void BM_ListHeaderSortAfterLoad(benchmark::State &state)
 }
 
 // The floor of a header sort: the same values of the column, read from the same stored rows, put
-// in order by std::stable_sort in plain C++ through their collation keys. Warm (second argument
-// 0): the keys were made before; cold (1): each run makes them from the stored texts first.
+// in order by std::stable_sort in plain C++ through their collation keys (the ids of column 0 by
+// value). Warm (third argument 0): the keys were made before; cold (1): each run makes them from
+// the stored values first.
 void BM_ListSortFloor(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
@@ -202,14 +212,26 @@ void BM_ListSortFloor(benchmark::State &state)
             keys.push_back(collator.sortKey(rows->value(row, column).toString()));
         return keys;
     };
-    std::vector<QCollatorSortKey> keys = makeKeys();
+    const auto makeIds = [&] {
+        std::vector<qlonglong> ids(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            ids[size_t(row)] = rows->value(row, 0).toLongLong();
+        return ids;
+    };
+    std::vector<QCollatorSortKey> keys = column == 0 ? std::vector<QCollatorSortKey>() : makeKeys();
+    std::vector<qlonglong> ids = makeIds();
     std::vector<int> order(static_cast<size_t>(count));
     for (auto _ : state) {
-        if (cold)
+        if (cold && column == 0)
+            ids = makeIds();
+        else if (cold)
             keys = makeKeys();
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        if (column == 0)
+            std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
         benchmark::DoNotOptimize(order.data());
     }
 }
@@ -405,7 +427,13 @@ void BM_BareListStartup(benchmark::State &state)
 BENCHMARK(BM_ListModelLoad)->Args({50000, 0})->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFiltered)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSort)
+    ->Args({50000, 1, 0})
+    ->Args({50000, 2, 0})
+    ->Args({50000, 0, 0})
+    ->Args({200000, 1, 0})
+    ->Args({200000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListHeaderSortAfterLoad)
     ->Args({50000, 1, 0})
     ->Args({200000, 1, 0})
@@ -415,6 +443,8 @@ BENCHMARK(BM_ListHeaderSortAfterLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_ListSortFloor)
+    ->Args({200000, 0, 0})
+    ->Args({200000, 0, 1})
     ->Args({200000, 1, 0})
     ->Args({200000, 1, 1})
     ->Args({200000, 3, 0})
@@ -422,7 +452,7 @@ BENCHMARK(BM_ListSortFloor)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_ListHeaderBackToRecordOrder)->Args({50000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1, 0})->Args({50000, 2, 0})->Args({200000, 1, 0})->Args({200000, 1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterFirstKeystrokeAfterLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
