@@ -39,6 +39,8 @@ private:
     QString table;
     QStringList columns;
     std::shared_ptr<StoredRows> stored;
+    // The rows of `stored` as read; a sort asks for them by the million.
+    int rows = 0;
     QHash<int, QVariant> headers;
 };
 

@@ -124,9 +124,13 @@ bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) 
 {
     if (left.column() != right.column())
         return QSortFilterProxyModel::lessThan(left, right);
-    if (!rowsRanked(left.column()))
+    // Any change of the rows forgets the ranks: rows beyond them are new. Comparisons run by the
+    // million, so the model is not asked how many rows it has.
+    const int a = left.row();
+    const int b = right.row();
+    if (left.column() != rankedColumn || qMax(a, b) >= ranks.size())
         rankRows(left.column());
-    return ranks.constData()[left.row()] < ranks.constData()[right.row()];
+    return ranks.constData()[a] < ranks.constData()[b];
 }
 
 static bool containsText(const QAbstractItemModel *model, int row, int column, const QString &text)
