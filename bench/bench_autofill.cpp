@@ -1,8 +1,9 @@
 // The registry auto-fill of 50,000 selected records as the list's action runs it (one unit, with
-// its progress dialog), against the same statements stepped through SQLite's C API in one
-// transaction (the floor: statements prepared once, values handed from the SELECT to the UPDATE
-// as SQLite gives them). Both commit, on a copy of the generated database. Cold: a fresh copy
-// opened before each run, so SQLite's page cache is empty (the system's file cache stays warm).
+// its progress dialog, then the list read again), against the same statements stepped through
+// SQLite's C API in one transaction and the list's rows stepped through once more (the floor:
+// statements prepared once, values handed from the SELECT to the UPDATE as SQLite gives them).
+// Both commit, on a copy of the generated database. Cold: a fresh copy opened before each run,
+// so SQLite's page cache is empty (the system's file cache stays warm).
 #include "benchdatabase.h"
 
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -91,6 +92,22 @@ bool stepEveryRecord(sqlite3 *db, const QList<int> &ids)
     return true;
 }
 
+// The rows and columns the list shows, each value read as text.
+bool stepTheList(sqlite3 *db)
+{
+    Statement list(db, "SELECT * FROM ViewSpoDocuments ORDER BY 1 DESC");
+    const int columns = sqlite3_column_count(list.statement);
+    size_t bytes = 0;
+    int step;
+    while ((step = sqlite3_step(list.statement)) == SQLITE_ROW)
+        for (int column = 0; column < columns; ++column) {
+            benchmark::DoNotOptimize(sqlite3_column_text(list.statement, column));
+            bytes += size_t(sqlite3_column_bytes(list.statement, column));
+        }
+    benchmark::DoNotOptimize(bytes);
+    return step == SQLITE_DONE;
+}
+
 bool fillThroughCApi(const QList<int> &ids)
 {
     sqlite3 *db = handle();
@@ -98,7 +115,15 @@ bool fillThroughCApi(const QList<int> &ids)
         return false;
     bool ok = stepEveryRecord(db, ids);
     ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    return ok;
+    return ok && stepTheList(db);
+}
+
+// What the click does after the user said yes.
+bool fillAsTheList(DocumentsTable &table, const QList<int> &ids)
+{
+    const bool ok = table.autoFillFrdoRecords(ids) == DocumentsTableAbstract::AutoFillOutcome::Done;
+    table.updateData();
+    return ok && table.model()->rowCount() == records;
 }
 
 template <typename Fill>
@@ -133,9 +158,7 @@ void BM_AutoFillAgainstCApi(benchmark::State &state)
             if (!ok)
                 break;
             if (turn == 0)
-                fillSeconds += timed(
-                    [&] { return table->autoFillFrdoRecords(ids) == DocumentsTableAbstract::AutoFillOutcome::Done; },
-                    &ok);
+                fillSeconds += timed([&] { return fillAsTheList(*table, ids); }, &ok);
             else
                 floorSeconds += timed([&] { return fillThroughCApi(ids); }, &ok);
         }

@@ -9,6 +9,7 @@
 #include "modules/DocumentsTableAbstract/documentstable.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,8 +23,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -62,16 +66,24 @@ DocumentsTable *listFor(benchmark::State &state)
     return table.get();
 }
 
+// A reload ("Обновить", or after an edit). Second argument: the column the list is sorted by,
+// 0 for record order; a sorted list orders the new rows at once.
 void BM_ListModelLoad(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
+    const int column = int(state.range(1));
+    QHeaderView *header = table->horizontalHeader();
+    header->setSortIndicator(column, column == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QApplication::processEvents();
     for (auto _ : state) {
         table->updateData();
         QApplication::processEvents();
     }
     state.counters["rows"] = table->model()->rowCount();
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    QApplication::processEvents();
 }
 
 // A reload with a name in the filter (after an edit or "Обновить"): the names must be folded and
@@ -117,46 +129,111 @@ void BM_ListModelLoadFloor(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
-// One header sort, warm: the column was sorted once before; then it alternates between ascending
-// and descending, so each pass sorts anew.
+// One header sort, warm: the column was sorted once before. Third argument 0: it alternates
+// between ascending and descending, so each pass sorts anew but only turns the rows round; 1: the
+// list is sorted by another column (the number) before each pass, so the rows come in an order of
+// no use to the sort, as when the user goes from one column to another.
 void BM_ListHeaderSort(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
     const int column = int(state.range(1));
+    const bool fromAnotherColumn = state.range(2) != 0;
     QHeaderView *header = table->horizontalHeader();
     header->setSortIndicator(column, Qt::DescendingOrder);
     QApplication::processEvents();
     bool ascending = true;
     for (auto _ : state) {
+        if (fromAnotherColumn) {
+            state.PauseTiming();
+            header->setSortIndicator(3, Qt::AscendingOrder);
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
         header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QApplication::processEvents();
-        ascending = !ascending;
+        ascending = fromAnotherColumn || !ascending;
     }
     header->setSortIndicator(0, Qt::DescendingOrder);
     QApplication::processEvents();
 }
 
-// The first click on a column right after the list was loaded: nothing about the column is known yet.
+// The first click on a column after the list was loaded: nothing about the column is known yet,
+// unless the list has ranked it behind the user's back. Third argument: the milliseconds the
+// event loop runs between the load and the click, 0 for a click at once (the worst case), 300 for
+// the quickest a user moves to a header after the list shows.
 void BM_ListHeaderSortAfterLoad(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
     const int column = int(state.range(1));
+    const int waitMs = int(state.range(2));
     QHeaderView *header = table->horizontalHeader();
     for (auto _ : state) {
         state.PauseTiming();
         header->setSortIndicator(0, Qt::DescendingOrder);
         table->updateData();
         QApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < waitMs) {
+            QApplication::processEvents();
+            QThread::msleep(1);
+        }
         state.ResumeTiming();
         header->setSortIndicator(column, Qt::AscendingOrder);
         QApplication::processEvents();
     }
     header->setSortIndicator(0, Qt::DescendingOrder);
     QApplication::processEvents();
+}
+
+// The floor of a header sort: the same values of the column, read from the same stored rows, put
+// in order by std::stable_sort in plain C++ through their collation keys (the ids of column 0 by
+// value). Warm (third argument 0): the keys were made before; cold (1): each run makes them from
+// the stored values first.
+void BM_ListSortFloor(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const int column = int(state.range(1));
+    const bool cold = state.range(2) != 0;
+    const auto *model = static_cast<DocumentRowsModel *>(static_cast<QSortFilterProxyModel *>(table->model())->sourceModel());
+    const std::shared_ptr<const StoredRows> rows = model->storedRows();
+    const int count = rows->rowCount();
+    const QCollator collator{QLocale(QLocale::Russian)};
+    const auto makeKeys = [&] {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(count));
+        for (int row = 0; row < count; ++row)
+            keys.push_back(collator.sortKey(rows->value(row, column).toString()));
+        return keys;
+    };
+    const auto makeIds = [&] {
+        std::vector<qlonglong> ids(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            ids[size_t(row)] = rows->value(row, 0).toLongLong();
+        return ids;
+    };
+    std::vector<QCollatorSortKey> keys = column == 0 ? std::vector<QCollatorSortKey>() : makeKeys();
+    std::vector<qlonglong> ids = makeIds();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (auto _ : state) {
+        if (cold && column == 0)
+            ids = makeIds();
+        else if (cold)
+            keys = makeKeys();
+        std::iota(order.begin(), order.end(), 0);
+        if (column == 0)
+            std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        benchmark::DoNotOptimize(order.data());
+    }
 }
 
 // The third click on a sorted column: back to the record order, oldest first.
@@ -347,13 +424,35 @@ void BM_BareListStartup(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_ListModelLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListModelLoad)->Args({50000, 0})->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModelLoadFiltered)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSort)->Args({50000, 1})->Args({50000, 2})->Args({50000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortAfterLoad)->Args({50000, 1})->Args({200000, 1})->Args({200000, 3})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListHeaderSort)
+    ->Args({50000, 1, 0})
+    ->Args({50000, 2, 0})
+    ->Args({50000, 0, 0})
+    ->Args({200000, 1, 0})
+    ->Args({200000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortAfterLoad)
+    ->Args({50000, 1, 0})
+    ->Args({200000, 1, 0})
+    ->Args({200000, 1, 300})
+    ->Args({200000, 3, 0})
+    ->Args({200000, 5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ListSortFloor)
+    ->Args({200000, 0, 0})
+    ->Args({200000, 0, 1})
+    ->Args({200000, 1, 0})
+    ->Args({200000, 1, 1})
+    ->Args({200000, 3, 0})
+    ->Args({200000, 3, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ListHeaderBackToRecordOrder)->Args({50000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1})->Args({50000, 2})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1, 0})->Args({50000, 2, 0})->Args({200000, 1, 0})->Args({200000, 1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterFirstKeystrokeAfterLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -37,6 +37,7 @@
 namespace {
 
 constexpr int largeDatabase = 50000;
+constexpr int singlePrints = 5;
 
 // Presses the default button of every message box (the prompts between sheets, the overflow
 // question) as soon as it shows, so no benchmark waits for a poll.
@@ -176,6 +177,16 @@ QList<int> batchIds(int count)
     return ids;
 }
 
+// The records printed one after another by the single-print benchmarks: each run prints another
+// record, as a user does, so nothing laid out for the last one can answer for the next.
+QList<int> singlePrintIds(int records)
+{
+    QList<int> ids;
+    for (int i = 0; i < singlePrints; ++i)
+        ids << qMin(records, BenchDatabase::middleRecord(records) + i);
+    return ids;
+}
+
 void BM_PrintOneSupplement(benchmark::State &state)
 {
     const int records = int(state.range(0));
@@ -184,8 +195,10 @@ void BM_PrintOneSupplement(benchmark::State &state)
         return;
     }
     BoxPresser presser;
-    const int id = BenchDatabase::middleRecord(records);
+    const QList<int> ids = singlePrintIds(records);
+    int run = 0;
     for (auto _ : state) {
+        const int id = ids.at(run++ % ids.size());
         QTemporaryDir folder;
         Engine engine;
         printToFiles(engine, folder);
@@ -197,15 +210,25 @@ void BM_PrintOneSupplement(benchmark::State &state)
     }
 }
 
+// Second argument 1: another record was printed before, as when the user printed earlier in the
+// session; the fonts, the PDF writer and the template's pictures are then set up already, as they
+// are for the floor, whose recording painted the same sheets. 0: the batch is the first print.
 void BM_PrintBatch(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool afterAPrint = state.range(1) != 0;
     if (!openWithTemplates(largeDatabase)) {
         state.SkipWithError("no database");
         return;
     }
     BoxPresser presser;
     const QList<int> ids = batchIds(count);
+    if (afterAPrint) {
+        QTemporaryDir folder;
+        Engine engine;
+        printToFiles(engine, folder);
+        engine.onDocumentPrint(ReportList::SupplementTwoSheets, ids.first() + 1, false, false);
+    }
     for (auto _ : state) {
         QTemporaryDir folder;
         Engine engine;
@@ -233,8 +256,12 @@ void BM_PrintOneSupplementFloor(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    const RecordedSheets recorded = recordSheets(BenchDatabase::middleRecord(records));
+    std::vector<RecordedSheets> prints;
+    for (int id : singlePrintIds(records))
+        prints.push_back(recordSheets(id));
+    int run = 0;
     for (auto _ : state) {
+        const RecordedSheets &recorded = prints.at(size_t(run++) % prints.size());
         QTemporaryDir folder;
         for (int sheet = 0; sheet < int(recorded.sheets.size()); ++sheet) {
             if (!replaySheet(recorded, sheet, folder.path()))
@@ -259,6 +286,10 @@ void BM_PrintBatchFloor(benchmark::State &state)
     const int sheets = batch.empty() ? 0 : int(batch.front().sheets.size());
     for (auto _ : state) {
         QTemporaryDir folder;
+        state.PauseTiming();
+        const qint64 before = memoryKb("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
         // As the batch prints: every record's first sheet, then every record's second one.
         for (int sheet = 0; sheet < sheets; ++sheet) {
             for (const RecordedSheets &recorded : batch) {
@@ -266,6 +297,10 @@ void BM_PrintBatchFloor(benchmark::State &state)
                     state.SkipWithError("replay failed");
             }
         }
+        state.PauseTiming();
+        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
+        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
+        state.ResumeTiming();
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
             state.SkipWithError("nothing printed");
@@ -273,10 +308,13 @@ void BM_PrintBatchFloor(benchmark::State &state)
 }
 
 // The batch as the first work of a new process of this program: what earlier benchmarks left
-// allocated cannot hide the batch's own growth.
+// allocated cannot hide the batch's own growth. Second argument: 0 the batch as the first print,
+// 1 the batch after one other record's print, 2 its floor.
 void BM_PrintBatchFreshProcess(benchmark::State &state)
 {
-    const QString filter = QStringLiteral("--benchmark_filter=^BM_PrintBatch/%1/").arg(state.range(0));
+    const int kind = int(state.range(1));
+    const QString filter = kind == 2 ? QStringLiteral("--benchmark_filter=^BM_PrintBatchFloor/%1/").arg(state.range(0))
+                                     : QStringLiteral("--benchmark_filter=^BM_PrintBatch/%1/%2/").arg(state.range(0)).arg(kind);
     // The database is opened exclusively: the child can have it only once this process lets go.
     BenchDatabase::close();
     for (auto _ : state) {
@@ -303,6 +341,6 @@ void BM_PrintBatchFreshProcess(benchmark::State &state)
 
 BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintOneSupplementFloor)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PrintBatch)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatch)->Args({1, 0})->Args({100, 0})->Args({200, 0})->Args({1, 1})->Args({200, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintBatchFloor)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PrintBatchFreshProcess)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFreshProcess)->Args({200, 0})->Args({200, 1})->Args({200, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,7 @@
 // Opening the supplement dialog on one record of a large file: it reads the record's eight detail
 // tables and its totals. The lists of values already stored, read from every record, wait for the
-// first use of their box: that first use is measured on its own.
+// first use of their box: that first use is measured on its own. Each run opens another record;
+// cold runs open it right after the program opened the file (SQLite's page cache empty).
 #include "benchdatabase.h"
 #include "dialogs/additionaleditdialog.h"
 
@@ -8,28 +9,37 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// Second argument 1: cold.
 void BM_SupplementDialogOpen(benchmark::State &state)
 {
     const int records = int(state.range(0));
+    const bool cold = state.range(1) != 0;
     if (!BenchDatabase::open(records)) {
         state.SkipWithError("no database");
         return;
     }
-    const int id = BenchDatabase::middleRecord(records);
+    int id = BenchDatabase::middleRecord(records);
     for (auto _ : state) {
+        state.PauseTiming();
+        id = id % records + 1;
+        if (cold) {
+            BenchDatabase::close();
+            if (!BenchDatabase::open(records)) {
+                state.SkipWithError("no database");
+                return;
+            }
+        }
+        state.ResumeTiming();
         auto *dialog = new AdditionalEditDialog(nullptr);
         dialog->loadSql(id);
         delete dialog;
     }
 }
-BENCHMARK(BM_SupplementDialogOpen)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplementDialogOpen)->Args({1000, 0})->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 
 // The first use of each of the four boxes whose lists come from every record.
 void BM_SupplementBoxesFirstUse(benchmark::State &state)
@@ -56,26 +66,5 @@ void BM_SupplementBoxesFirstUse(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SupplementBoxesFirstUse)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
-
-// The module recompute of the opening alone, inside a transaction that is thrown away.
-void BM_RecomputeEveryModule(benchmark::State &state)
-{
-    const int records = int(state.range(0));
-    if (!BenchDatabase::open(records)) {
-        state.SkipWithError("no database");
-        return;
-    }
-    for (auto _ : state) {
-        QSqlDatabase::database().transaction();
-        QSqlQuery query(QStringLiteral(
-            "UPDATE ModuleDetails SET  moduleCount = IFNULL(REPLACE(moduleExamCount, ',', '.'), 0) + "
-            "IFNULL((SELECT SUM(IFNULL(replace(dmCount,',','.'),0)) FROM DMDetails WHERE ModuleDetails.moduleId = "
-            "DMDetails.moduleId GROUP BY DMDetails.moduleId),0), moduleCountAudit = IFNULL((SELECT "
-            "SUM(IFNULL(replace(dmCountAudit,',','.'),0)) FROM DMDetails WHERE ModuleDetails.moduleId = "
-            "DMDetails.moduleId GROUP BY DMDetails.moduleId),0);"));
-        QSqlDatabase::database().rollback();
-    }
-}
-BENCHMARK(BM_RecomputeEveryModule)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }

@@ -8,6 +8,7 @@
 #include "typing.h"
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class DocumentListTest : public QObject
@@ -37,6 +39,7 @@ private slots:
     void filterReadsEveryKindOfStoredText();
     void filterClearsSelection();
     void filterSurvivesReloadAndSort();
+    void sortRightAfterLoadOrReload();
     void readKeepsRowsStillHeld();
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
@@ -400,6 +403,54 @@ void DocumentListTest::filterSurvivesReloadAndSort()
     QCOMPARE(table->visibleIds(), (QList<int>{1, 8, 5}));
     clickHeader(*table, 1);
     QCOMPARE(table->visibleIds(), (QList<int>{5, 8, 1}));
+}
+
+namespace {
+
+// The ids in `shown` put in order by the texts of `column`, in the Russian collation, equal texts
+// keeping the order shown.
+QList<int> sortedByCollation(const QAbstractItemModel &model, int column, QList<int> shown)
+{
+    QHash<int, QString> texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.insert(model.index(row, 0).data().toInt(), model.index(row, column).data().toString());
+    const QCollator collator{QLocale(QLocale::Russian)};
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](int a, int b) { return collator.compare(texts.value(a), texts.value(b)) < 0; });
+    return shown;
+}
+
+}
+
+// Clicked at once after a load or a reload, while the list still ranks its columns behind the
+// user's back, a header sorts as a list ranked at leisure does; so does a list sorted by a
+// column when a record was added or renamed.
+void DocumentListTest::sortRightAfterLoadOrReload()
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20099) "
+        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio2, number) SELECT i, 0, CASE i % 4 WHEN 0 "
+        "THEN 'Ёлкин' WHEN 1 THEN 'елкина' WHEN 2 THEN 'Ежов' ELSE 'Елисеев' END, 'Имя' || (i * 7919 % 1000), "
+        "printf('%06d', i * 7919 % 100000) FROM n");
+    auto table = makeTable();
+    const QList<int> recordOrder = table->visibleIds();
+    QCOMPARE(recordOrder.size(), 20005);
+    clickHeader(*table, 1);
+    QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
+
+    // Renamed, a record moves though the rows stay as many.
+    run("UPDATE SpoDocuments SET fio1 = 'Абрамов' WHERE spoId = 5000");
+    table->updateData();
+    QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
+    QCOMPARE(table->visibleIds().first(), 5000);
+    run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, number) VALUES (30000, 0, 'Ёжиков', '000001')");
+    table->updateData();
+    QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, QList<int>{30000} + recordOrder));
+
+    table->updateData();
+    const QList<int> byName = table->visibleIds();
+    clickHeader(*table, 3);
+    QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 3, byName));
+    QCOMPARE(table->visibleIds().first(), 30000);
 }
 
 // The filter's worker may still read the rows of the last load while the next one reads anew:

@@ -28,7 +28,9 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -60,6 +62,7 @@ private slots:
     void largestTemplateLoadsAndSavesInBoundedMemory();
     void templateThatIsNoFileIsRefused();
     void longValuesDoNotPileUpInTheLayoutStore();
+    void aLongBatchKeepsFewLaidOutTexts();
 
 private:
     // Paints sheet 0 of the page in data mode onto a white landscape A4 image at 100 dpi.
@@ -545,6 +548,32 @@ void HostileInputTest::longValuesDoNotPileUpInTheLayoutStore()
     store.document(longValue + "4", build);
     QVERIFY(first.expired());
     QVERIFY(shortOne.expired());
+}
+
+// A batch of thousands of records brings new texts on every sheet: the store keeps only the
+// texts used lately, while a grade that every record has is laid out once for the whole batch.
+void HostileInputTest::aLongBatchKeepsFewLaidOutTexts()
+{
+    CellDocuments store;
+    int built = 0;
+    std::vector<std::weak_ptr<QTextDocument>> documents;
+    const auto build = [&built] {
+        ++built;
+        return new QTextDocument;
+    };
+    const std::shared_ptr<QTextDocument> grade = store.document(QStringLiteral("отлично"), build);
+    for (int record = 0; record < 2000; ++record) {
+        for (int cell = 0; cell < 20; ++cell)
+            documents.push_back(store.document(QStringLiteral("Студент %1, ячейка %2").arg(record).arg(cell), build));
+        QCOMPARE(store.document(QStringLiteral("отлично"), build), grade);
+    }
+    QCOMPARE(built, 1 + 2000 * 20);
+    const auto kept = std::count_if(documents.cbegin(), documents.cend(),
+                                    [](const std::weak_ptr<QTextDocument> &document) { return !document.expired(); });
+    QVERIFY2(kept <= 300, qPrintable(QString::number(kept)));
+    // The last record's texts are still there for a reprint.
+    for (int cell = 0; cell < 20; ++cell)
+        QVERIFY(!documents.at(documents.size() - 1 - size_t(cell)).expired());
 }
 
 ZV_TEST_MAIN(HostileInputTest)

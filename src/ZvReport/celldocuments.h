@@ -22,13 +22,18 @@ public:
     std::shared_ptr<QTextDocument> document(const QString &key, const Build &build);
 
 private:
-    // A few pages' worth of distinct cells, and of their text; past either the store starts again
-    // rather than grow. It lives on between prints, so long stored values must not pile up in it.
-    static constexpr int maxDocuments = 3000;
+    // The store lives on between prints, so it must not grow with them. Documents used lately
+    // stay: those of the current generation and, until it ends, of the one before; a document
+    // asked for again moves up. Past a generation's count a new one starts and the oldest goes
+    // (a laid-out cell holds about 10 KB, so two generations of a few sheets' cells stay within a
+    // few MB). Past the characters of both (long stored values) the store starts again.
+    static constexpr int maxDocumentsPerGeneration = 150;
     static constexpr qint64 maxCharacters = 2000000;
 
-    QHash<QString, std::shared_ptr<QTextDocument>> documents;
-    qint64 characters = 0;
+    QHash<QString, std::shared_ptr<QTextDocument>> current;
+    QHash<QString, std::shared_ptr<QTextDocument>> previous;
+    qint64 currentCharacters = 0;
+    qint64 previousCharacters = 0;
 };
 
 #endif // CELLDOCUMENTS_H

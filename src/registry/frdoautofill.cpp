@@ -1,11 +1,15 @@
 #include "registry/frdoautofill.h"
 
 #include "core/dateparsing.h"
-#include "database/database.h"
+#include "core/logging.h"
+#include "database/database_connection.h"
 
+#include <QDate>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,6 +41,12 @@ const Mapping mappings[] = {
 };
 const int mappingCount = int(sizeof(mappings) / sizeof(mappings[0]));
 
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
 // Column i of the SELECT is the source of assignment i of the UPDATE. The registry row as it
 // stands joins in, so that a sex chosen by hand survives a patronymic that does not tell.
 QString selectText()
@@ -49,21 +59,19 @@ QString selectText()
                             "WHERE d.spoId = :spoId;");
 }
 
-// The value for assignment i of the UPDATE, from the document just read.
-QVariant valueFor(const QSqlQuery &document, int i)
+// A value as the Qt driver reads it, for the date reader.
+QVariant columnValue(sqlite3_stmt *statement, int column)
 {
-    const QVariant source = document.value(i);
-    switch (mappings[i].kind) {
-    case Kind::Date:
-        return variantToDate(source);
-    case Kind::Sex: {
-        const int sex = FrdoAutoFill::sexOf(source.toString());
-        return sex != 0 ? sex : document.value(mappingCount).toInt();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    default:
+        return QVariant(columnText(statement, column));
     }
-    case Kind::Copy:
-        break;
-    }
-    return source;
 }
 
 QString updateText()
@@ -77,17 +85,28 @@ QString updateText()
 
 }
 
-FrdoAutoFill::FrdoAutoFill()
-    : insertRow(QSqlDatabase::database())
-    , selectDocument(QSqlDatabase::database())
-    , update(QSqlDatabase::database())
+FrdoAutoFill::FrdoAutoFill() : db(sqliteHandle(QSqlDatabase::database()))
 {
-    selectDocument.setForwardOnly(true);
-    prepared = insertRow.prepare(QStringLiteral("INSERT INTO SpoFrdo (spoId) SELECT :spoId WHERE NOT EXISTS "
-                                                "(SELECT 1 FROM SpoFrdo WHERE spoId = :spoId2);"))
-               && selectDocument.prepare(selectText()) && update.prepare(updateText());
+    prepared = db
+               && prepare(&insertRow, QStringLiteral("INSERT INTO SpoFrdo (spoId) SELECT :spoId WHERE NOT EXISTS "
+                                                    "(SELECT 1 FROM SpoFrdo WHERE spoId = :spoId2);"))
+               && prepare(&selectDocument, selectText()) && prepare(&update, updateText());
     if (!prepared)
         error = QStringLiteral("Таблица данных ФРДО недоступна.");
+}
+
+FrdoAutoFill::~FrdoAutoFill()
+{
+    for (sqlite3_stmt *statement : {insertRow, selectDocument, update})
+        sqlite3_finalize(statement);
+}
+
+bool FrdoAutoFill::prepare(sqlite3_stmt **statement, const QString &sql)
+{
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, statement, nullptr) == SQLITE_OK)
+        return true;
+    zvDebug() << sqlite3_errmsg(db) << " " << sql;
+    return false;
 }
 
 QString FrdoAutoFill::errorText() const
@@ -95,31 +114,73 @@ QString FrdoAutoFill::errorText() const
     return error;
 }
 
-// Placeholders are bound by position: a selection of 50,000 records spares the name look-ups.
+// Through SQLite's C API: a selection of 50,000 records is not slowed by the driver's copies of
+// every value; the values copied as read keep their stored type.
 bool FrdoAutoFill::fill(int id)
 {
     if (!prepared)
         return false;
-    insertRow.bindValue(0, id);
-    insertRow.bindValue(1, id);
-    selectDocument.bindValue(0, id);
-    if (!run(insertRow) || !run(selectDocument))
+    sqlite3_bind_int(insertRow, 1, id);
+    sqlite3_bind_int(insertRow, 2, id);
+    if (!step(insertRow, SQLITE_DONE))
         return false;
+    sqlite3_bind_int(selectDocument, 1, id);
+    const int found = sqlite3_step(selectDocument);
     // A document gone meanwhile leaves the empty registry row and nothing else.
-    if (!selectDocument.next())
+    if (found == SQLITE_DONE) {
+        sqlite3_reset(selectDocument);
         return true;
-    for (int i = 0; i < mappingCount; ++i)
-        update.bindValue(i, valueFor(selectDocument, i));
-    selectDocument.finish();
-    update.bindValue(mappingCount, id);
-    return run(update);
+    }
+    if (found != SQLITE_ROW)
+        return fail(selectDocument);
+    const bool bound = bindUpdate(id);
+    sqlite3_reset(selectDocument);
+    return bound && step(update, SQLITE_DONE);
 }
 
-bool FrdoAutoFill::run(QSqlQuery &query)
+bool FrdoAutoFill::bindUpdate(int id)
 {
-    if (Database::exec(query))
-        return true;
-    error = query.lastError().text();
+    bool ok = true;
+    for (int i = 0; i < mappingCount && ok; ++i) {
+        switch (mappings[i].kind) {
+        case Kind::Copy:
+            ok = sqlite3_bind_value(update, i + 1, sqlite3_column_value(selectDocument, i)) == SQLITE_OK;
+            break;
+        case Kind::Date: {
+            // An invalid date is stored as NULL, a valid one as yyyy-MM-dd.
+            const QDate date = variantToDate(columnValue(selectDocument, i));
+            ok = date.isValid() ? sqlite3_bind_text(update, i + 1, date.toString(Qt::ISODate).toUtf8().constData(), -1,
+                                                    SQLITE_TRANSIENT) == SQLITE_OK
+                                : sqlite3_bind_null(update, i + 1) == SQLITE_OK;
+            break;
+        }
+        case Kind::Sex: {
+            const int sex = sexOf(columnText(selectDocument, i));
+            ok = sqlite3_bind_int(update, i + 1, sex != 0 ? sex : sqlite3_column_int(selectDocument, mappingCount))
+                 == SQLITE_OK;
+            break;
+        }
+        }
+    }
+    ok = ok && sqlite3_bind_int(update, mappingCount + 1, id) == SQLITE_OK;
+    if (!ok)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    return ok;
+}
+
+bool FrdoAutoFill::step(sqlite3_stmt *statement, int expected)
+{
+    if (sqlite3_step(statement) != expected)
+        return fail(statement);
+    sqlite3_reset(statement);
+    return true;
+}
+
+bool FrdoAutoFill::fail(sqlite3_stmt *statement)
+{
+    error = QString::fromUtf8(sqlite3_errmsg(db));
+    zvDebug() << error << " " << sqlite3_sql(statement);
+    sqlite3_reset(statement);
     return false;
 }
 

@@ -50,13 +50,20 @@ bool DocumentRowsModel::select()
     }
     sqlite3_finalize(statement);
     stored = reading;
+    rows = stored->rowCount();
     endResetModel();
     return ok;
 }
 
+QModelIndex DocumentRowsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const bool inside = !parent.isValid() && row >= 0 && column >= 0 && row < rows && column < columns.size();
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 int DocumentRowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : stored->rowCount();
+    return parent.isValid() ? 0 : rows;
 }
 
 int DocumentRowsModel::columnCount(const QModelIndex &parent) const

@@ -25,6 +25,9 @@ public:
     // The rows as the last select() read them; they stay as they are for whoever holds them.
     std::shared_ptr<const StoredRows> storedRows() const;
 
+    // Without asking for the row and column counts through virtual calls: a sort asks for an
+    // index millions of times.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -36,6 +39,8 @@ private:
     QString table;
     QStringList columns;
     std::shared_ptr<StoredRows> stored;
+    // The rows of `stored` as read; a sort asks for them by the million.
+    int rows = 0;
     QHash<int, QVariant> headers;
 };
 

@@ -21,6 +21,8 @@ namespace {
 
 const int nameColumn = 1;
 const int issueDateColumn = 2;
+const int numberColumn = 3;
+const int regNumberColumn = 4;
 const int professionColumn = 5;
 const int editDateColumn = 6;
 
@@ -39,6 +41,10 @@ void DocumentsTable::initModel()
     connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showEveryRow);
     connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
     proxyModel = sorter;
+    // The old texts are let go before a read, so the model can reuse their room; the new ones are
+    // handed to the sorter before it sorts them again.
+    connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, &DocumentsTable::forgetMatchData);
+    connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::startFoldingTexts);
     proxyModel->setSourceModel(sourceModel);
     // Any change of the rows or their order makes the order read anew.
     connect(proxyModel, &QAbstractItemModel::modelReset, this, [this] { sourceRowsInOrder.clear(); });
@@ -50,9 +56,6 @@ void DocumentsTable::initModel()
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
     for (int column = 0; column < headers.size(); ++column)
         proxyModel->setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
-    // The old texts are let go before a read, so the model can reuse their room.
-    connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, &DocumentsTable::forgetMatchData);
-    connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::startFoldingTexts);
     connect(sourceModel, &QAbstractItemModel::dataChanged, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::rowsRemoved, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::layoutChanged, this, &DocumentsTable::forgetMatchData);
@@ -70,16 +73,28 @@ void DocumentsTable::initModel()
 
 void DocumentsTable::forgetMatchData()
 {
+    if (auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data()))
+        sorter->setPreparedRanks(nullptr);
     texts.clear();
     issued.clear();
     matched.clear();
 }
 
-// Folding the names takes longer than a keystroke may: it starts on workers as soon as the rows
-// are read, so the first letter typed after a load finds them folded or nearly so.
+// Folding the names takes longer than a keystroke may, and ordering them longer than a click:
+// both start on workers as soon as the rows are read, so the first letter typed or the first
+// click on a header after a load finds the work done or nearly so.
 void DocumentsTable::startFoldingTexts()
 {
     texts.start(sourceModel->storedRows(), {nameColumn, professionColumn});
+    auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data());
+    if (!sorter)
+        return;
+    // The column the list is sorted by first: the sorter orders the new rows by it at once.
+    QVector<int> columns{nameColumn, professionColumn, editDateColumn, issueDateColumn, numberColumn,
+                         regNumberColumn};
+    if (columns.removeOne(sorter->sortColumn()))
+        columns.prepend(sorter->sortColumn());
+    sorter->setPreparedRanks(std::make_shared<PreparedRanks>(sourceModel->storedRows(), columns));
 }
 
 const QVector<int> &DocumentsTable::sourceRowsInViewOrder()

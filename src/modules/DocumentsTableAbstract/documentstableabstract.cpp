@@ -427,42 +427,11 @@ std::function<bool(int)> DocumentsTableAbstract::autoFillFrdoRunVirtual()
     return [this](int id) { return autoFillFrdoVirtual(id); };
 }
 
-// Without a descriptor nothing is filled, which counts as a failure.
+// Nothing is filled, which counts as a failure.
 bool DocumentsTableAbstract::autoFillFrdoVirtual(int id)
 {
-    const auto found = autoFillMap.constFind(QStringLiteral("Frdo"));
-    if (found == autoFillMap.constEnd()) {
-        zvDebug() << "autoFillFrdoVirtual() EMPTY! " << id;
-        return false;
-    }
-    const AutoFillDescriptor &fill = *found;
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare(fill.prepareSql);
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!Database::exec(query))
-        return false;
-    query.clear();
-    query.prepare(fill.selectSql);
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!Database::exec(query))
-        return false;
-    if (!query.next())
-        return true;
-
-    QMap<QString, QVariant> values;
-    for (const AutoFillColumn &rule : fill.columns)
-        values.insert(rule.column, rule.sourceField.isEmpty() ? rule.value(query)
-                                                              : query.value(rule.sourceField).toString());
-    QStringList assignments;
-    for (const QString &column : values.keys())
-        assignments << QStringLiteral("%1=:%1").arg(column);
-    QSqlQuery update(QSqlDatabase::database());
-    update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:id;")
-                       .arg(fill.table, assignments.join(QLatin1Char(',')), Database::mainPrimaryKeyName()));
-    update.bindValue(QStringLiteral(":id"), id);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.bindValue(QLatin1Char(':') + it.key(), it.value());
-    return Database::exec(update);
+    zvDebug() << "autoFillFrdoVirtual() EMPTY! " << id;
+    return false;
 }
 
 void DocumentsTableAbstract::restoreColumnWidths(QSettings *settings, const QString &prefix)

@@ -6,7 +6,6 @@
 #include "print/reportlist.h"
 
 #include <QList>
-#include <QMap>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -18,7 +17,6 @@
 
 class QAction;
 class QSettings;
-class QSqlQuery;
 
 // The list of document records: a read-only sortable table with its context menu.
 // Knows nothing of the concrete tables; a subclass binds it to them.
@@ -26,21 +24,6 @@ class DocumentsTableAbstract : public QTableView
 {
     Q_OBJECT
 public:
-    struct AutoFillColumn
-    {
-        QString column;
-        QString sourceField;
-        std::function<QVariant(QSqlQuery &)> value;
-    };
-
-    struct AutoFillDescriptor
-    {
-        QString table;
-        QString prepareSql;
-        QString selectSql;
-        QList<AutoFillColumn> columns;
-    };
-
     explicit DocumentsTableAbstract(QWidget *parent = nullptr);
     ~DocumentsTableAbstract() override;
 
@@ -53,7 +36,7 @@ public:
     virtual bool checkBlanks(ReportList::ReportType type, QList<int> ids);
     virtual bool checkBlank(ReportList::ReportType type, int id) = 0;
     virtual void onTemplateForFillSelectedVirtual(int templateSqlId);
-    // False when a statement failed.
+    // False when a statement failed; the base list knows no registry and fills nothing.
     virtual bool autoFillFrdoVirtual(int id);
     // The fill of one record during a run over a selection, which may prepare its work once.
     virtual std::function<bool(int)> autoFillFrdoRunVirtual();
@@ -126,7 +109,6 @@ protected:
     QPointer<DocumentRowsModel> sourceModel;
     QPointer<QSortFilterProxyModel> proxyModel;
     QList<int> idsForFill;
-    QMap<QString, AutoFillDescriptor> autoFillMap;
     // The criteria last applied; a reload applies them again.
     FilterListType currentFilter;
 

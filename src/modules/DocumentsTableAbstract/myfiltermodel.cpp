@@ -3,9 +3,7 @@
 #include "core/dateparsing.h"
 #include "modules/DocumentsTableAbstract/searchtext.h"
 
-#include <algorithm>
-
-MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent), collator(QLocale(QLocale::Russian))
+MyFilterModel::MyFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
 }
 
@@ -13,28 +11,42 @@ void MyFilterModel::setSourceModel(QAbstractItemModel *model)
 {
     if (sourceModel())
         disconnect(sourceModel(), nullptr, this, nullptr);
-    forgetSortKeys();
+    forgetPreparedRanks();
     if (model) {
-        // Rows fetched at the end keep the keys already read; any other change forgets them.
-        connect(model, &QAbstractItemModel::modelReset, this, &MyFilterModel::forgetSortKeys);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &MyFilterModel::forgetSortKeys);
-        connect(model, &QAbstractItemModel::dataChanged, this, &MyFilterModel::forgetSortKeys);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &MyFilterModel::forgetSortKeys);
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
-            if (first < sortKeys.size())
-                forgetSortKeys();
-            idOrdered = -1;
-        });
+        connect(model, &QAbstractItemModel::modelReset, this, &MyFilterModel::onSourceReset);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &MyFilterModel::forgetPreparedRanks);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &MyFilterModel::forgetPreparedRanks);
+        connect(model, &QAbstractItemModel::dataChanged, this, &MyFilterModel::forgetPreparedRanks);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &MyFilterModel::forgetPreparedRanks);
     }
     QSortFilterProxyModel::setSourceModel(model);
 }
 
-void MyFilterModel::forgetSortKeys()
+void MyFilterModel::setPreparedRanks(std::shared_ptr<PreparedRanks> ranks)
 {
-    sortKeys.clear();
-    sortKeysColumn = -1;
-    rankedRows = 0;
+    prepared = std::move(ranks);
+    preparedForTheseRows = prepared != nullptr;
+}
+
+void MyFilterModel::onSourceReset()
+{
+    forgetRanks();
+    if (!preparedForTheseRows)
+        prepared.reset();
+    preparedForTheseRows = false;
+}
+
+void MyFilterModel::forgetPreparedRanks()
+{
+    forgetRanks();
+    prepared.reset();
+    preparedForTheseRows = false;
+}
+
+void MyFilterModel::forgetRanks()
+{
     ranks.clear();
+    rankedColumn = -1;
     idOrdered = -1;
 }
 
@@ -48,8 +60,6 @@ void MyFilterModel::sort(int column, Qt::SortOrder order)
         emit sortFinished();
         return;
     }
-    if (column != sortKeysColumn)
-        forgetSortKeys();
     // Flipping the order or sorting again by the same column keeps the ranks already found.
     if (!rowsRanked(column))
         rankRows(column);
@@ -81,96 +91,46 @@ bool MyFilterModel::sourceInIdOrder() const
     return idOrdered == 1;
 }
 
-const MyFilterModel::SortKey &MyFilterModel::sortKey(int sourceRow, int column) const
-{
-    if (column != sortKeysColumn) {
-        sortKeys.clear();
-        sortKeysColumn = column;
-        rankedRows = 0;
-        ranks.clear();
-    }
-    if (sourceRow >= sortKeys.size())
-        sortKeys.resize(sourceModel()->rowCount());
-    SortKey &key = sortKeys[sourceRow];
-    if (!key.known) {
-        const QVariant value = sourceModel()->index(sourceRow, column).data(sortRole());
-        key.known = true;
-        key.isNull = !value.isValid();
-        const int type = value.userType();
-        key.isNumber = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
-                       || type == QMetaType::UInt || type == QMetaType::ULongLong;
-        if (key.isNumber)
-            key.number = value.toDouble();
-        else
-            key.text = value.toString();
-    }
-    return key;
-}
-
 bool MyFilterModel::rowsRanked(int column) const
 {
-    return column == sortKeysColumn && sourceModel() && rankedRows == sourceModel()->rowCount()
-           && sortKeys.size() == rankedRows;
+    return column == rankedColumn && sourceModel() && ranks.size() == sourceModel()->rowCount();
 }
 
-// Every row's place among the values of the column, equal values sharing one: the proxy's own
-// sort then compares two numbers instead of two texts through the model. Texts are ordered
-// through their collation keys, made once per row.
+// Record order is the reverse of the order the rows are read in: no value needs comparing. A
+// column ranked ahead (the names, right after a load) is taken as it is.
 void MyFilterModel::rankRows(int column) const
 {
     const int rows = sourceModel() && column >= 0 ? sourceModel()->rowCount() : 0;
-    QVector<int> order(rows);
-    std::vector<QCollatorSortKey> textKeys;
-    textKeys.reserve(size_t(rows));
-    QVector<int> textKeyOf(rows, -1);
-    for (int row = 0; row < rows; ++row) {
-        order[row] = row;
-        const SortKey &key = sortKey(row, column);
-        if (!key.isNull && !key.isNumber) {
-            textKeyOf[row] = int(textKeys.size());
-            textKeys.push_back(collator.sortKey(key.text));
-        }
+    rankedColumn = column;
+    if (column == 0 && sourceInIdOrder()) {
+        ranks.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            ranks[row] = rows - 1 - row;
+        return;
     }
-    const auto less = [&](int a, int b) {
-        const int textA = textKeyOf.at(a);
-        const int textB = textKeyOf.at(b);
-        if (textA >= 0 && textB >= 0)
-            return textKeys.at(size_t(textA)).compare(textKeys.at(size_t(textB))) < 0;
-        return keyLess(sortKeys.at(a), sortKeys.at(b));
-    };
-    std::sort(order.begin(), order.end(), less);
-    ranks.resize(rows);
-    for (int i = 0; i < rows; ++i) {
-        const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
-        ranks[order.at(i)] = tied ? ranks.at(order.at(i - 1)) : i;
+    if (prepared && prepared->covers(column) && prepared->rowCount() == rows) {
+        ranks = prepared->ranksOf(column);
+        if (ranks.size() == rows)
+            return;
     }
-    rankedRows = rows;
+    QVector<SortValue> values;
+    values.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        values << SortValue::of(sourceModel()->index(row, column).data(sortRole()));
+    ranks = ranking.ranks(values);
 }
 
 bool MyFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     if (left.column() != right.column())
         return QSortFilterProxyModel::lessThan(left, right);
+    // Any change of the rows forgets the ranks: rows beyond them are new. Comparisons run by the
+    // million, so the model is not asked how many rows it has.
     const int a = left.row();
     const int b = right.row();
-    if (left.column() == sortKeysColumn && a < rankedRows && b < rankedRows)
-        return ranks.constData()[a] < ranks.constData()[b];
-    // The keys grow to the later row first, so the reference to the other stays valid.
-    sortKey(qMax(a, b), left.column());
-    return keyLess(sortKey(a, left.column()), sortKey(b, left.column()));
-}
-
-bool MyFilterModel::keyLess(const SortKey &a, const SortKey &b) const
-{
-    if (a.isNull)
-        return false;
-    if (b.isNull)
-        return true;
-    if (a.isNumber && b.isNumber)
-        return a.number < b.number;
-    const QString textA = a.isNumber ? QString::number(a.number) : a.text;
-    const QString textB = b.isNumber ? QString::number(b.number) : b.text;
-    return collator.compare(textA, textB) < 0;
+    if (left.column() != rankedColumn || qMax(a, b) >= ranks.size())
+        rankRows(left.column());
+    return ranks.constData()[a] < ranks.constData()[b];
 }
 
 static bool containsText(const QAbstractItemModel *model, int row, int column, const QString &text)

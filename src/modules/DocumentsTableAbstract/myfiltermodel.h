@@ -1,11 +1,15 @@
 #ifndef MYFILTERMODEL_H
 #define MYFILTERMODEL_H
 
-#include <QCollator>
+#include "modules/DocumentsTableAbstract/columnranking.h"
+#include "modules/DocumentsTableAbstract/preparedranks.h"
+
 #include <QDate>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 // The sorting proxy of the document list. Its own criteria stay empty, so every row
 // passes; the list hides rows in the view instead. Texts sort in the Russian collation
@@ -20,6 +24,9 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // Unsorted and unfiltered: proxy row n is source row n.
     bool showsSourceOrder() const;
+    // Ranks made ahead for the source rows as they stand. Handed over after each reset of the
+    // source, before this proxy hears of it; forgotten with any other change of the rows.
+    void setPreparedRanks(std::shared_ptr<PreparedRanks> ranks);
 
 signals:
     // Around every sort, so a view can take its hidden rows out of the way while rows move.
@@ -31,39 +38,30 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
-    struct SortKey
-    {
-        bool known = false;
-        bool isNull = true;
-        bool isNumber = false;
-        double number = 0;
-        QString text;
-    };
-
-    const SortKey &sortKey(int sourceRow, int column) const;
     // True when the source rows stand in descending order of their ids (column 0), as they are read.
     bool sourceInIdOrder() const;
     void rankRows(int column) const;
     bool rowsRanked(int column) const;
-    bool keyLess(const SortKey &a, const SortKey &b) const;
-    void forgetSortKeys();
+    void forgetRanks();
+    void forgetPreparedRanks();
+    void onSourceReset();
 
     QString nameText;
     QString professionText;
     QDate fromDate;
     QDate toDate;
 
-    // Sorting 50,000 rows asks for each row's value many times; each is read from the model once.
-    mutable QVector<SortKey> sortKeys;
-    mutable int sortKeysColumn = -1;
-    // How many rows, from the first, hold their rank in sortKeysColumn.
-    mutable int rankedRows = 0;
-    // Each ranked row's place in the column's order, equal values sharing one. Apart from the keys,
-    // so that a sort's comparisons read four bytes a row and stay in the cache.
+    // Each source row's place in the order of one column, equal values sharing one: the proxy's
+    // sort compares two numbers instead of two values through the model. Made when the column is
+    // first compared, also by the proxy's own sort after a change of the rows.
     mutable QVector<int> ranks;
+    mutable int rankedColumn = -1;
+    mutable std::shared_ptr<PreparedRanks> prepared;
+    // Handed over since the last reset of the source.
+    bool preparedForTheseRows = false;
     // Whether the source rows were found in id order: -1 not looked at since the last change.
     mutable int idOrdered = -1;
-    QCollator collator;
+    ColumnRanking ranking;
 };
 
 #endif // MYFILTERMODEL_H

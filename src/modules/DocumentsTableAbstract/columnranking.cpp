@@ -1,0 +1,132 @@
+#include "modules/DocumentsTableAbstract/columnranking.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+SortValue SortValue::of(const QVariant &value)
+{
+    SortValue sortValue;
+    sortValue.isNull = !value.isValid();
+    const int type = value.userType();
+    sortValue.isNumber = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+                         || type == QMetaType::UInt || type == QMetaType::ULongLong;
+    if (sortValue.isNumber)
+        sortValue.number = value.toDouble();
+    else
+        sortValue.text = value.toString();
+    return sortValue;
+}
+
+ColumnRanking::ColumnRanking() : collator(QLocale(QLocale::Russian))
+{
+}
+
+bool ColumnRanking::less(const SortValue &a, const SortValue &b) const
+{
+    if (a.isNull)
+        return false;
+    if (b.isNull)
+        return true;
+    if (a.isNumber && b.isNumber)
+        return a.number < b.number;
+    const QString textA = a.isNumber ? QString::number(a.number) : a.text;
+    const QString textB = b.isNumber ? QString::number(b.number) : b.text;
+    return collator.compare(textA, textB) < 0;
+}
+
+namespace {
+
+// Digits, blanks, hyphens and full stops order by their code units exactly as the collation
+// orders them: numbers and ISO dates need no collation keys.
+bool collatesAsCodeUnits(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '.'))
+            return false;
+    }
+    return true;
+}
+
+}
+
+// The place of each row's text among the column's distinct texts (-1 for a row without one).
+// Names and professions repeat: each distinct text gets one collation key.
+QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const
+{
+    const int rows = values.size();
+    QVector<int> distinctOf(rows, -1);
+    QVector<const QString *> distinct;
+    QHash<QString, int> seen;
+    for (int row = 0; row < rows; ++row) {
+        const SortValue &value = values.at(row);
+        if (value.isNull || value.isNumber)
+            continue;
+        const auto found = seen.constFind(value.text);
+        if (found != seen.constEnd()) {
+            distinctOf[row] = *found;
+            continue;
+        }
+        distinctOf[row] = distinct.size();
+        seen.insert(value.text, distinct.size());
+        distinct << &value.text;
+    }
+    seen.clear();
+
+    const int count = distinct.size();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        if (cancelled && i % 1024 == 0 && *cancelled)
+            return QVector<int>();
+        keys.push_back(collator.sortKey(*distinct.at(i)));
+    }
+    const auto less = [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
+    QVector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), less);
+    QVector<int> placeOfDistinct(count);
+    for (int i = 0; i < count; ++i) {
+        const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
+        placeOfDistinct[order.at(i)] = tied ? placeOfDistinct.at(order.at(i - 1)) : i;
+    }
+    for (int row = 0; row < rows; ++row)
+        if (distinctOf.at(row) >= 0)
+            distinctOf[row] = placeOfDistinct.at(distinctOf.at(row));
+    return distinctOf;
+}
+
+// Numbers and ISO dates compare as they are; other texts through their places among the texts.
+QVector<int> ColumnRanking::ranks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const
+{
+    const int rows = values.size();
+    const bool plain = std::all_of(values.cbegin(), values.cend(), [](const SortValue &value) {
+        return value.isNull || value.isNumber || collatesAsCodeUnits(value.text);
+    });
+    const QVector<int> textPlace = plain ? QVector<int>() : textRanks(values, cancelled);
+    if (!plain && textPlace.size() != rows)
+        return QVector<int>();
+    // Places among the texts order the rows as well as places among the rows do.
+    if (!plain && !textPlace.contains(-1))
+        return textPlace;
+    const auto less = [&](int a, int b) {
+        const SortValue &valueA = values.at(a);
+        const SortValue &valueB = values.at(b);
+        if (valueA.isNull || valueA.isNumber || valueB.isNull || valueB.isNumber)
+            return this->less(valueA, valueB);
+        return plain ? valueA.text < valueB.text : textPlace.at(a) < textPlace.at(b);
+    };
+    QVector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), less);
+    QVector<int> ranks(rows);
+    for (int i = 0; i < rows; ++i) {
+        const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
+        ranks[order.at(i)] = tied ? ranks.at(order.at(i - 1)) : i;
+    }
+    return ranks;
+}

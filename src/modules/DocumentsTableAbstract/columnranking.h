@@ -1,0 +1,40 @@
+#ifndef COLUMNRANKING_H
+#define COLUMNRANKING_H
+
+#include <QCollator>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <atomic>
+
+// One value of a column as the list sorts it: empty values last, numbers by value, texts in the
+// Russian collation (Ё with Е, letters before Latin).
+struct SortValue
+{
+    bool isNull = true;
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+
+    static SortValue of(const QVariant &value);
+};
+
+// Orders the values of a column. Not to be shared between threads: each holds its own collator.
+class ColumnRanking
+{
+public:
+    ColumnRanking();
+
+    bool less(const SortValue &a, const SortValue &b) const;
+    // Every value's place in the column's order, equal values sharing the place of the first of
+    // them. Empty when `cancelled` became true meanwhile.
+    QVector<int> ranks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled = nullptr) const;
+
+private:
+    QVector<int> textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const;
+
+    QCollator collator;
+};
+
+#endif // COLUMNRANKING_H

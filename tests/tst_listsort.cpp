@@ -1,0 +1,178 @@
+// The list's sort ranks: whatever road a column takes (collation keys shared by equal texts,
+// numbers and dates compared as they are, ranks made ahead by a worker or on the spot), every
+// pair of rows must stand in the order the Russian collation gives them one by one.
+#include "modules/DocumentsTableAbstract/columnranking.h"
+#include "modules/DocumentsTableAbstract/preparedranks.h"
+#include "modules/DocumentsTableAbstract/storedrows.h"
+#include "testenvironment.h"
+
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+// Null last, numbers by value, texts in the collation, a number among texts as its text.
+bool referenceLess(const QVariant &a, const QVariant &b)
+{
+    static const QCollator collator{QLocale(QLocale::Russian)};
+    if (!a.isValid())
+        return false;
+    if (!b.isValid())
+        return true;
+    const bool numberA = a.userType() == QMetaType::LongLong || a.userType() == QMetaType::Double;
+    const bool numberB = b.userType() == QMetaType::LongLong || b.userType() == QMetaType::Double;
+    if (numberA && numberB)
+        return a.toDouble() < b.toDouble();
+    const QString textA = numberA ? QString::number(a.toDouble()) : a.toString();
+    const QString textB = numberB ? QString::number(b.toDouble()) : b.toString();
+    return collator.compare(textA, textB) < 0;
+}
+
+QString firstMisorder(const QVector<QVariant> &values, const QVector<int> &ranks)
+{
+    if (ranks.size() != values.size())
+        return QStringLiteral("%1 ranks for %2 values").arg(ranks.size()).arg(values.size());
+    for (int a = 0; a < values.size(); ++a)
+        for (int b = 0; b < values.size(); ++b)
+            if ((ranks.at(a) < ranks.at(b)) != referenceLess(values.at(a), values.at(b)))
+                return QStringLiteral("\"%1\" (rank %2) and \"%3\" (rank %4)")
+                    .arg(values.at(a).toString())
+                    .arg(ranks.at(a))
+                    .arg(values.at(b).toString())
+                    .arg(ranks.at(b));
+    return QString();
+}
+
+QVector<int> rankedByColumnRanking(const QVector<QVariant> &values)
+{
+    QVector<SortValue> sortValues;
+    for (const QVariant &value : values)
+        sortValues << SortValue::of(value);
+    return ColumnRanking().ranks(sortValues);
+}
+
+QString randomText(QRandomGenerator &random, const QString &alphabet, int longest)
+{
+    QString text;
+    const int length = random.bounded(longest + 1);
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(alphabet.size()));
+    return text;
+}
+
+// Rows of one column read through SQLite as the list reads them.
+std::shared_ptr<StoredRows> storedColumn(const QVector<QVariant> &values)
+{
+    auto rows = std::make_shared<StoredRows>();
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE TABLE t (v)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?)", -1, &insert, nullptr);
+    for (const QVariant &value : values) {
+        if (value.userType() == QMetaType::LongLong)
+            sqlite3_bind_int64(insert, 1, value.toLongLong());
+        else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(insert, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT v FROM t ORDER BY rowid", -1, &select, nullptr);
+    rows->startReading(1, *rows);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows->appendRow(select);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return rows;
+}
+
+}
+
+class ListSortTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ranksFollowTheCollation_data();
+    void ranksFollowTheCollation();
+    void preparedRanksAreTheSameWhenever();
+};
+
+void ListSortTest::ranksFollowTheCollation_data()
+{
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<bool>("withNulls");
+    // Stored numbers among texts that look like numbers have no order at all (274 < "29" < 30 <
+    // 274): only texts that are not numbers meet them.
+    QTest::addColumn<bool>("withNumbers");
+    // Numbers and ISO dates take the road without collation keys.
+    QTest::newRow("digits") << QStringLiteral("0123456789") << false << false;
+    QTest::newRow("dates and numbers with blanks") << QStringLiteral("0129-. ") << false << false;
+    QTest::newRow("digits among nulls") << QStringLiteral("0129-.") << true << false;
+    // A colon or a letter sorts otherwise than its code: the texts take collation keys.
+    QTest::newRow("times") << QStringLiteral("019-.:T") << false << false;
+    QTest::newRow("names") << QStringLiteral("ЕеЁёЖжАаZa -1") << false << false;
+    QTest::newRow("names among numbers and nulls") << QStringLiteral("ЁеЕ.") << true << true;
+}
+
+void ListSortTest::ranksFollowTheCollation()
+{
+    QFETCH(QString, alphabet);
+    QFETCH(bool, withNulls);
+    QFETCH(bool, withNumbers);
+    QRandomGenerator random(7);
+    QVector<QVariant> values;
+    for (int i = 0; i < 400; ++i) {
+        if (withNumbers && i % 7 == 3)
+            values << QVariant(qlonglong(random.bounded(2000)) - 1000);
+        else if (withNulls && i % 11 == 5)
+            values << QVariant();
+        else
+            // Short texts repeat: equal texts must share their rank.
+            values << QVariant(randomText(random, alphabet, 4));
+    }
+    const QString misorder = firstMisorder(values, rankedByColumnRanking(values));
+    QVERIFY2(misorder.isEmpty(), qPrintable(misorder));
+}
+
+// Ranks asked for at once (before the worker begins the column, or while it ranks it), after the
+// worker is done, or never (the object dropped at once) come out the same.
+void ListSortTest::preparedRanksAreTheSameWhenever()
+{
+    QRandomGenerator random(11);
+    QVector<QVariant> values;
+    for (int i = 0; i < 30000; ++i)
+        values << (i % 50 == 0 ? QVariant(qlonglong(i)) : QVariant(randomText(random, QStringLiteral("ЁеЕжЖ аZ"), 9)));
+    const std::shared_ptr<StoredRows> rows = storedColumn(values);
+    QVector<QVariant> stored;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        stored << rows->value(row, 0);
+    const QVector<int> expected = rankedByColumnRanking(stored);
+    QCOMPARE(expected.size(), values.size());
+
+    for (int round = 0; round < 6; ++round) {
+        PreparedRanks prepared(rows, {0});
+        QCOMPARE(prepared.rowCount(), values.size());
+        QVERIFY(prepared.covers(0));
+        QVERIFY(!prepared.covers(1));
+        if (round % 2)
+            QThread::msleep(5 * round);
+        QVERIFY(prepared.ranksOf(0) == expected);
+        QVERIFY(prepared.ranksOf(0) == expected);
+    }
+    for (int round = 0; round < 10; ++round)
+        PreparedRanks dropped(rows, {0});
+    QCOMPARE(rows.use_count(), 1L);
+}
+
+ZV_TEST_MAIN(ListSortTest)
+#include "tst_listsort.moc"
