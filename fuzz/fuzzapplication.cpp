@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cstdlib>
+#include <cstdio>
 
 void FuzzApplication::start()
 {
@@ -27,7 +27,16 @@ void FuzzApplication::start()
     static QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
+    qInstallMessageHandler(dropWarnings);
     warmUpFonts();
+}
+
+// The program warns about every file it refuses and every value it cuts short: for the fuzz inputs
+// that is nearly every input, and writing it all out would cost more than the input itself.
+void FuzzApplication::dropWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s:%d: %s\n", context.file ? context.file : "?", context.line, qUtf8Printable(text));
 }
 
 // The font database and its caches fill on the first text painted; they live as long as the

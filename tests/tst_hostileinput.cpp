@@ -61,6 +61,7 @@ private slots:
     void templateAboveTheBoundIsRefused();
     void largestTemplateLoadsAndSavesInBoundedMemory();
     void templateThatIsNoFileIsRefused();
+    void templateLoadsInMemoryOfItsOwnSize();
     void longValuesDoNotPileUpInTheLayoutStore();
     void aLongBatchKeepsFewLaidOutTexts();
 
@@ -108,15 +109,21 @@ QSize paperPixels(const ReportPage &page)
     return page.printer()->paperRect(QPrinter::DevicePixel).size().toSize();
 }
 
-qint64 residentKilobytes()
+// A line of /proc/self/status such as "VmRSS:", in kilobytes.
+qint64 statusKilobytes(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+qint64 residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
 }
 
 }
@@ -529,6 +536,31 @@ void HostileInputTest::templateThatIsNoFileIsRefused()
         10000);
     QVERIFY2(child.finished, "the load hung");
     QCOMPARE(QString::fromUtf8(child.output), QStringLiteral("refused\nЭто не файл, а папка, канал или устройство."));
+}
+
+// Every load of a 70 KB template once took a buffer as large as the largest template allowed, and the
+// last one read kept it for the rest of the run.
+void HostileInputTest::templateLoadsInMemoryOfItsOwnSize()
+{
+#ifdef ZV_SANITIZED_BUILD
+    QSKIP("the sanitizers' allocator maps memory in steps of its own");
+#endif
+    const QString path = QStringLiteral(ZV_SOURCE_DIR "/default_reports/id120.zvrpt");
+    const ChildProcess::Result child = ChildProcess::run(
+        [path] {
+            const qint64 before = statusKilobytes("VmSize:");
+            ReportPage page;
+            QString reason;
+            if (!page.load(path, &reason) || page.fields().isEmpty())
+                return reason.toUtf8();
+            return QByteArray::number(statusKilobytes("VmSize:") - before);
+        },
+        30000);
+    QVERIFY2(child.finished, "the load hung");
+    bool isNumber = false;
+    const qint64 grownKilobytes = child.output.toLongLong(&isNumber);
+    QVERIFY2(isNumber, child.output.constData());
+    QVERIFY2(grownKilobytes < ReportPage::maxTemplateBytes / 1024 / 2, qPrintable(QString::number(grownKilobytes)));
 }
 
 // The laid-out texts stay from one print to the next: a few stored values of hundreds of

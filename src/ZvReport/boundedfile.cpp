@@ -36,6 +36,26 @@ bool BoundedFile::open(QFile &file, const QString &path, qint64 maxBytes, const 
     return true;
 }
 
+bool BoundedFile::readAll(QFile &file, qint64 maxBytes, const QString &whatItIs, QByteArray *content, QString *reason)
+{
+    content->clear();
+    const qint64 piece = qBound(qint64(1), file.size(), maxBytes) + 1;
+    for (;;) {
+        const QByteArray read = file.read(qMin(piece, maxBytes + 1 - content->size()));
+        if (file.error() != QFileDevice::NoError) {
+            *reason = QStringLiteral("Не удалось прочитать файл: %1").arg(file.errorString());
+            return false;
+        }
+        if (read.isEmpty())
+            return true;
+        content->append(read);
+        if (content->size() > maxBytes) {
+            *reason = tooLargeText(content->size(), maxBytes, whatItIs);
+            return false;
+        }
+    }
+}
+
 QString BoundedFile::tooLargeText(qint64 bytes, qint64 maxBytes, const QString &whatItIs)
 {
     return QStringLiteral("Файл занимает %1 МБ, а %2 не бывает больше %3 МБ.")

@@ -145,12 +145,9 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
     QFile file;
     if (!BoundedFile::open(file, path, maxTemplateBytes, templateKind(), reason))
         return false;
-    // The file may have grown since it was measured.
-    const QByteArray content = file.read(maxTemplateBytes + 1);
-    if (content.size() > maxTemplateBytes) {
-        *reason = BoundedFile::tooLargeText(content.size(), maxTemplateBytes, templateKind());
+    QByteArray content;
+    if (!BoundedFile::readAll(file, maxTemplateBytes, templateKind(), &content, reason))
         return false;
-    }
     ParsedTemplate &parsed = lastParsedTemplate();
     if (parsed.path == path && parsed.content == content) {
         takeTemplate(parsed.json, parsed.first, parsed.second);
