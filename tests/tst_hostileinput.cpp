@@ -76,6 +76,7 @@ namespace {
 // Bounded work prints in milliseconds; the faults these tests keep out took from 36 s to forever,
 // and the limit leaves room for a machine busy with other work.
 constexpr int printLimitMs = 10000;
+enum Place { ValueInTextField, ValueInTableCell, TemplateText, TemplateColumn };
 
 QString nestedTables(int levels, const QString &text)
 {
@@ -155,30 +156,36 @@ QString HostileInputTest::writeTemplate(const QJsonObject &json)
 void HostileInputTest::printedTextLoadsNoFile_data()
 {
     QTest::addColumn<QString>("markup");
-    QTest::addColumn<bool>("inTable");
+    QTest::addColumn<int>("place");
     const QString picture = dir.filePath(QStringLiteral("red.png"));
     QImage red(200, 200, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(picture));
-    QTest::newRow("img, text field") << QStringLiteral("<img src=\"%1\">").arg(picture) << false;
-    QTest::newRow("img file url, table cell") << QStringLiteral("<img src=\"file://%1\">").arg(picture) << true;
-    QTest::newRow("table background") << QStringLiteral("<table background=\"%1\" width=\"300\" height=\"300\"><tr>"
-                                                        "<td>x</td></tr></table>").arg(picture)
-                                      << false;
+    const QString img = QStringLiteral("<img src=\"%1\">").arg(picture);
+    const QString background = QStringLiteral("<table background=\"%1\" width=\"300\" height=\"300\"><tr>"
+                                              "<td>x</td></tr></table>").arg(picture);
+    QTest::newRow("img, text field") << img << int(ValueInTextField);
+    QTest::newRow("img file url, table cell") << QStringLiteral("<img src=\"file://%1\">").arg(picture)
+                                              << int(ValueInTableCell);
+    QTest::newRow("table background") << background << int(ValueInTextField);
+    // The template's own markup prints as markup, but still reaches no file.
+    QTest::newRow("img, template text") << img << int(TemplateText);
+    QTest::newRow("table background, template column") << background << int(TemplateColumn);
 }
 
 // A surname <img src="/dev/zero"> once took 2 GB and ended the program.
 void HostileInputTest::printedTextLoadsNoFile()
 {
     QFETCH(QString, markup);
-    QFETCH(bool, inTable);
+    QFETCH(int, place);
     ReportPage page;
-    if (inTable) {
+    if (place == ValueInTableCell || place == TemplateColumn) {
         page.addModel(QStringLiteral("rows"), makeModel({"name"}, {{markup}}), true);
-        TableField *table = addTable(page, QStringLiteral("rows"), {"$D{rows.name}"}, {150.0});
+        TableField *table = addTable(page, QStringLiteral("rows"),
+                                     {place == TemplateColumn ? markup : QStringLiteral("$D{rows.name}")}, {150.0});
         table->rowHeight = 80.0;
     } else {
-        addText(page, 10.0, 10.0, 200.0, 150.0, QStringLiteral("$V{Last_Name}"));
+        addText(page, 10.0, 10.0, 200.0, 150.0, place == TemplateText ? markup : QStringLiteral("$V{Last_Name}"));
         page.setVariable(QStringLiteral("Last_Name"), markup);
     }
     QCOMPARE(colouredPixels(paintSheet(page)), 0);
@@ -186,27 +193,24 @@ void HostileInputTest::printedTextLoadsNoFile()
 
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
 {
-    QTest::addColumn<bool>("inTemplate");
     QTest::addColumn<QString>("markup");
-    QTest::newRow("surname, 22 levels") << false << nestedTables(22, QStringLiteral("Иванов"));
-    QTest::newRow("template text, 22 levels") << true << nestedTables(22, QStringLiteral("Иванов"));
+    QTest::newRow("surname, 22 levels") << nestedTables(22, QStringLiteral("Иванов"));
     // Found by fuzzing: the value names itself, so each of its many substitutions adds cells outside
     // any table, for each of which the parser opened a table of its own (tens of seconds).
     QTest::newRow("surname naming itself, cells without a table")
-        << false << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
+        << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
     QFile found(QStringLiteral(ZV_SOURCE_DIR "/fuzz/corpus/richtext/timeout-self-reference-unclosed-tags"));
     QVERIFY(found.open(QIODevice::ReadOnly));
     QTest::newRow("value naming itself before unclosed tags")
-        << false << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
+        << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
 }
 
 // 22 levels took 36 s to print; a plain surname takes milliseconds.
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
 {
-    QFETCH(bool, inTemplate);
     QFETCH(QString, markup);
     ReportPage page;
-    addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? markup : QStringLiteral("$V{Last_Name}"));
+    addText(page, 10.0, 10.0, 250.0, 150.0, QStringLiteral("$V{Last_Name}"));
     page.setVariable(QStringLiteral("Last_Name"), markup);
     QElapsedTimer timer;
     timer.start();

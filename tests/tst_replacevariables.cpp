@@ -16,6 +16,8 @@ private slots:
     void valueNamingItselfIsText_data();
     void valueNamingItselfIsText();
     void filledValuesAreBounded();
+    void richTextKeepsTheTemplateAndEscapesValues();
+    void richTextValuesAreCutBeforeEscaping();
     void setVariableStoresTrimmedLowerCase();
 };
 
@@ -103,6 +105,28 @@ void ReplaceVariablesTest::filledValuesAreBounded()
     QCOMPARE(filled.count(QChar(0x0436)), ReportPage::maxFilledValueCharacters);
     QCOMPARE(filled.size(), ReportPage::maxFilledValueCharacters + 200);
     QVERIFY(filled.startsWith(QStringLiteral("[") + value + QStringLiteral("][")));
+}
+
+void ReplaceVariablesTest::richTextKeepsTheTemplateAndEscapesValues()
+{
+    ReportPage page;
+    page.setVariable(QStringLiteral("name"), QStringLiteral("</b>Иванов & <br>Пётр"));
+    QCOMPARE(page.replaceVariables(QStringLiteral("<b>$V{name}</b>"), FilledValues::AsRichText),
+             QStringLiteral("<b>&lt;/b&gt;Иванов &amp; <br>Пётр</b>"));
+    QCOMPARE(page.replaceVariables(QStringLiteral("<b>$V{name}</b>"), FilledValues::AsText),
+             QStringLiteral("<b></b>Иванов & <br>Пётр</b>"));
+}
+
+// The bound counts the letters typed; an escaped value cut short would end inside its entity.
+void ReplaceVariablesTest::richTextValuesAreCutBeforeEscaping()
+{
+    ReportPage page;
+    page.setVariable(QStringLiteral("long"), QString(32767, QLatin1Char('<')));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Filled text cut at")));
+    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(5), FilledValues::AsRichText);
+    QCOMPARE(filled.count(QStringLiteral("&lt;")), ReportPage::maxFilledValueCharacters);
+    QCOMPARE(filled.count(QLatin1Char('&')), ReportPage::maxFilledValueCharacters);
+    QCOMPARE(filled.size(), 4 * ReportPage::maxFilledValueCharacters + 10);
 }
 
 void ReplaceVariablesTest::setVariableStoresTrimmedLowerCase()

@@ -1,17 +1,23 @@
 // A stored value is the text a user typed: whatever markup it holds, a diploma with it prints as
-// quickly and in as little memory as one with a plain surname, and shows the value as typed.
+// quickly and in as little memory as one with a plain surname, and shows the value as typed. The
+// template's own text keeps its markup, and no value can close or open it.
+#include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "childprocess.h"
 #include "print/documentfeed.h"
 #include "printfixture.h"
 #include "printoutput.h"
+#include "reportfields.h"
 #include "reportsheets.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
+#include <QStandardItemModel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +32,9 @@ private slots:
     void initTestCase();
     void hostileSurnamePrintsLikeAPlainOne_data();
     void hostileSurnamePrintsLikeAPlainOne();
+    void templateMarkupPrintsAroundValuesAsTyped_data();
+    void templateMarkupPrintsAroundValuesAsTyped();
+    void qrCodeCarriesValuesAsTyped();
 
 private:
     struct Cost
@@ -65,6 +74,20 @@ QString simplifiedPdfText(const QString &pdf)
 {
     return pdfText(pdf).simplified();
 }
+
+// Whether the PDF embeds a bold font, which only markup asks for here.
+bool hasBoldFont(const QString &pdf)
+{
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    if (!fonts.waitForFinished(30000) || fonts.exitCode() != 0)
+        return false;
+    return QString::fromUtf8(fonts.readAllStandardOutput()).contains(QLatin1String("Bold"));
+}
+
+enum Place { TextFieldText, TableColumn };
+
+const QString upperCaseSpan = QStringLiteral("<span style=\"text-transform: uppercase\">%1</span>");
 }
 
 void StoredValuePrintTest::initTestCase()
@@ -160,6 +183,66 @@ void StoredValuePrintTest::hostileSurnamePrintsLikeAPlainOne()
              qPrintable(QString::number(cost.grownKilobytes)));
     const QString text = simplifiedPdfText(cost.pdf);
     QVERIFY2(text.contains(shown), qPrintable(text.left(2000)));
+}
+
+void StoredValuePrintTest::templateMarkupPrintsAroundValuesAsTyped_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("templateText");
+    QTest::addColumn<QString>("value");
+    // What the printed sheet shows, white space simplified.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("bold template text, tags in the value")
+        << int(TextFieldText) << QStringLiteral("<b>Диплом</b> $V{value}") << QStringLiteral("<b>x</b>")
+        << QStringLiteral("Диплом <b>x</b>") << true;
+    // A value that could close the span would leave its letters in lower case.
+    QTest::newRow("value closing the template's span, text field")
+        << int(TextFieldText) << upperCaseSpan.arg(QStringLiteral("$V{value}")) + QStringLiteral(" конец")
+        << QStringLiteral("</span>иванов &amp; <i>") << QStringLiteral("</SPAN>ИВАНОВ &AMP; <I> конец") << false;
+    QTest::newRow("the record feed's line break stays one")
+        << int(TextFieldText) << upperCaseSpan.arg(QStringLiteral("$V{value}")) << QStringLiteral("ab<br>cd")
+        << QStringLiteral("AB CD") << false;
+    QTest::newRow("value closing the template's span, table cell")
+        << int(TableColumn) << upperCaseSpan.arg(QStringLiteral("$D{rows.value} $V{value}"))
+        << QStringLiteral("</span>иванов") << QStringLiteral("</SPAN>ИВАНОВ </SPAN>ИВАНОВ") << false;
+    QTest::newRow("bold template column")
+        << int(TableColumn) << QStringLiteral("<b>Оценка:</b> $D{rows.value}") << QStringLiteral("<b>5</b>")
+        << QStringLiteral("Оценка: <b>5</b>") << true;
+}
+
+void StoredValuePrintTest::templateMarkupPrintsAroundValuesAsTyped()
+{
+    QFETCH(int, place);
+    QFETCH(QString, templateText);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(bool, bold);
+    ReportPage page;
+    page.setVariable(QStringLiteral("value"), value);
+    if (place == TableColumn) {
+        page.addModel(QStringLiteral("rows"), ReportFields::makeModel({"value"}, {{value}}), true);
+        ReportFields::addTable(page, QStringLiteral("rows"), {templateText}, {180.0});
+    } else {
+        ReportFields::addText(page, 20.0, 20.0, 180.0, 40.0, templateText);
+    }
+    const QString pdf = printFirstSheet(page, dir.path());
+    const QString text = simplifiedPdfText(pdf);
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    QCOMPARE(hasBoldFont(pdf), bold);
+}
+
+void StoredValuePrintTest::qrCodeCarriesValuesAsTyped()
+{
+    ReportPage page;
+    const QString value = QStringLiteral("<b>Иванов</b> & \"Пётр\" &amp; <br>$V{other}");
+    page.setVariable(QStringLiteral("value"), value);
+    ReportFields::addField<QrField>(page, 20.0, 20.0, 60.0, 60.0, QStringLiteral("<i>$V{value}</i> &lt;"));
+    const QString pdf = printFirstSheet(page, dir.path());
+    const QString png = QFileInfo(pdf).absolutePath() + QStringLiteral("/qr");
+    QVERIFY(pdfToPng(pdf, png, 300));
+    QCOMPARE(qrCodes(png + QStringLiteral(".png")), QStringList{QStringLiteral("<i>") + value + QStringLiteral("</i> &lt;")});
 }
 
 ZV_TEST_MAIN(StoredValuePrintTest)

@@ -1,8 +1,8 @@
 #include "abstractfield.h"
 
 #include "celldocuments.h"
+#include "printtextdocument.h"
 #include "reportpage.h"
-#include "textashtml.h"
 #include "units.h"
 
 #include <QDataStream>
@@ -175,10 +175,10 @@ double AbstractField::resolvedDotsPerMm(double dotsPerMm) const
     return dotsPerMm;
 }
 
-QString AbstractField::shownText() const
+QString AbstractField::shownText(FilledValues form) const
 {
     if (page && page->dataMode())
-        return page->replaceVariables(id);
+        return page->replaceVariables(id, form);
     return id;
 }
 
@@ -191,19 +191,19 @@ QFont AbstractField::deviceFont(double dotsPerMm) const
     return result;
 }
 
-QString AbstractField::paragraphHtml(const QString &attributes, const QString &text) const
+QString AbstractField::paragraphHtml(const QString &attributes, const QString &html) const
 {
-    QString html = QStringLiteral("<p") + attributes + QLatin1Char('>') + textAsHtml(text) + QStringLiteral("</p>");
+    QString paragraph = QStringLiteral("<p") + attributes + QLatin1Char('>') + html + QStringLiteral("</p>");
     if (wordWrap)
-        html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return html;
+        paragraph.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return paragraph;
 }
 
 std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &html, const QFont &font, int flags,
                                                              double textWidth) const
 {
     const auto build = [this, &html, &font, flags, textWidth]() {
-        auto *document = new QTextDocument;
+        auto *document = new PrintTextDocument;
         document->setDefaultFont(font);
         QTextOption option = document->defaultTextOption();
         option.setAlignment(Qt::Alignment(flags & ~Qt::TextWordWrap));

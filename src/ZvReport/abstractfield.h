@@ -1,6 +1,8 @@
 #ifndef ABSTRACTFIELD_H
 #define ABSTRACTFIELD_H
 
+#include "referencesubstitution.h"
+
 #include <QFont>
 #include <QObject>
 #include <QStringList>
@@ -76,16 +78,16 @@ signals:
 protected:
     // Geometry read from a file kept on the canvas, so no conversion to device units can overflow.
     void keepOnCanvas();
-    // Field rectangle in device units, and the text of id shown (variables only in data mode).
+    // Field rectangle in device units, and the text of id shown (variables only in data mode, their
+    // values in the given form; the template's own text stays as it is).
     QRectF deviceRect(double dotsPerMm, double yOffset) const;
     double resolvedDotsPerMm(double dotsPerMm) const;
-    QString shownText() const;
+    QString shownText(FilledValues form) const;
     // Pixel size of the field font at this resolution, as the text and table fields use it.
     QFont deviceFont(double dotsPerMm) const;
 
-    // The text as rich text in one paragraph (see textAsHtml); with word wrap a line feed in the
-    // text breaks the line.
-    QString paragraphHtml(const QString &attributes, const QString &text) const;
+    // The rich text html in one paragraph; with word wrap a line feed in it breaks the line.
+    QString paragraphHtml(const QString &attributes, const QString &html) const;
     // The html laid out in the font at that width, with the alignment flags (the word-wrap bit
     // aside), the field's wrap mode and no margin. Shared with every field of the page's store (the
     // pages of a batch share one) that lays out the same: a requisite, a grade or a label that

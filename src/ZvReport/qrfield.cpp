@@ -47,7 +47,8 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const QRectF rect = deviceRect(s, yOffset);
     if (rect.bottom() <= 0.0)
         return;
-    const QByteArray text = shownText().toUtf8();
+    // The code carries the plain text: its values as typed.
+    const QByteArray text = shownText(FilledValues::AsText).toUtf8();
     try {
         const qrcodegen::QrCode code = encodeQrText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
         style.draw(code, painter, rect);

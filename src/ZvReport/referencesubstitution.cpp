@@ -1,5 +1,7 @@
 #include "referencesubstitution.h"
 
+#include "textashtml.h"
+
 #include "core/logging.h"
 
 namespace {
@@ -18,8 +20,8 @@ int nextReference(const QString &text, int from, const QVector<ReferenceKind> &k
 }
 }
 
-bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kinds, int maxValueCharacters,
-                          QString &result)
+bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kinds, FilledValues form,
+                          int maxValueCharacters, QString &result)
 {
     result.clear();
     int valueRoom = maxValueCharacters;
@@ -39,7 +41,11 @@ bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kin
         if (value.size() > valueRoom && !cut)
             zvWarning() << "Filled text cut at " << maxValueCharacters << " characters of values in " << text.left(80);
         result += text.midRef(from, start - from);
-        result += value.leftRef(valueRoom);
+        // Cut before escaping: a cut escaped value could end inside its own markup.
+        if (form == FilledValues::AsRichText)
+            result += textAsHtml(value.left(valueRoom));
+        else
+            result += value.leftRef(valueRoom);
         cut = cut || value.size() > valueRoom;
         valueRoom -= qMin(valueRoom, value.size());
         from = close + 1;

@@ -314,14 +314,14 @@ const QMap<QString, QVariant> &ReportPage::variables() const
     return variableMap;
 }
 
-QString ReportPage::replaceVariables(const QString &text)
+QString ReportPage::replaceVariables(const QString &text, FilledValues form)
 {
-    return fillReferences(text, {variableReference()});
+    return fillReferences(text, {variableReference()}, form);
 }
 
-QString ReportPage::replaceVariables(const QString &text, const ReferenceKind &otherKind)
+QString ReportPage::replaceVariables(const QString &text, const ReferenceKind &otherKind, FilledValues form)
 {
-    return fillReferences(text, {otherKind, variableReference()});
+    return fillReferences(text, {otherKind, variableReference()}, form);
 }
 
 ReferenceKind ReportPage::variableReference()
@@ -335,10 +335,10 @@ ReferenceKind ReportPage::variableReference()
     return ReferenceKind{QStringLiteral("$V{"), valueOf};
 }
 
-QString ReportPage::fillReferences(const QString &text, const QVector<ReferenceKind> &kinds)
+QString ReportPage::fillReferences(const QString &text, const QVector<ReferenceKind> &kinds, FilledValues form)
 {
     QString work;
-    if (!substituteReferences(text, kinds, maxFilledValueCharacters, work))
+    if (!substituteReferences(text, kinds, form, maxFilledValueCharacters, work))
         return work;
     work.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return work;

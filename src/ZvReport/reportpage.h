@@ -61,9 +61,9 @@ public:
     void setVariable(const QString &name, const QVariant &value);
     QVariant variable(const QString &name) const;
     const QMap<QString, QVariant> &variables() const;
-    QString replaceVariables(const QString &text);
+    QString replaceVariables(const QString &text, FilledValues form = FilledValues::AsText);
     // The same in one pass with the references of another kind: the values of neither are searched again.
-    QString replaceVariables(const QString &text, const ReferenceKind &otherKind);
+    QString replaceVariables(const QString &text, const ReferenceKind &otherKind, FilledValues form);
     // Names (trimmed, lower-cased) of the variables the fields refer to.
     QSet<QString> referencedVariables() const;
     virtual bool addModel(const QString &name, QAbstractItemModel *model, bool setParent = false);
@@ -123,7 +123,7 @@ signals:
 
 private:
     ReferenceKind variableReference();
-    QString fillReferences(const QString &text, const QVector<ReferenceKind> &kinds);
+    QString fillReferences(const QString &text, const QVector<ReferenceKind> &kinds, FilledValues form);
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     void applyPrinterSettings();
     bool readTemplate(const QString &path, QString *reason);

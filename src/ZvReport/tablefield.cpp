@@ -111,15 +111,21 @@ void TableField::buildCells()
     const int count = expectedRowCount();
     cellGrid.clear();
     cellGrid.reserve(count);
+    cellHtmlGrid.clear();
+    cellHtmlGrid.reserve(count);
     for (int r = 0; r < count; ++r) {
         QStringList row;
-        for (int c = 0; c < columnCount; ++c)
-            row.append(cellText(columnIds.value(c), r));
+        QStringList htmlRow;
+        for (int c = 0; c < columnCount; ++c) {
+            row.append(cellText(columnIds.value(c), r, FilledValues::AsText));
+            htmlRow.append(cellText(columnIds.value(c), r, FilledValues::AsRichText));
+        }
         cellGrid.append(row);
+        cellHtmlGrid.append(htmlRow);
     }
 }
 
-QString TableField::cellText(const QString &columnTemplate, int row) const
+QString TableField::cellText(const QString &columnTemplate, int row, FilledValues form) const
 {
     // Bound only in the data mode of a page.
     if (!bound || !page)
@@ -130,19 +136,19 @@ QString TableField::cellText(const QString &columnTemplate, int row) const
         return QString();
     };
     const ReferenceKind modelReference{QStringLiteral("$D{%1.").arg(mModelName), valueOf};
-    return page->replaceVariables(columnTemplate, modelReference);
+    return page->replaceVariables(columnTemplate, modelReference, form);
 }
 
-std::shared_ptr<QTextDocument> TableField::cellDocument(const QString &text, double widthPixels, int flags) const
+std::shared_ptr<QTextDocument> TableField::cellDocument(const QString &html, double widthPixels, int flags) const
 {
     // Sized in device pixels, so cells measure alike at every printer resolution.
     const double s = dotsPerMmOrPage(cachedDotsPerMm);
     const QFont font = s > noLimit ? deviceFont(s) : fieldFont();
-    QString html;
-    if (!text.isEmpty())
-        html = paragraphHtml(text.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(),
-                             text);
-    return laidOutDocument(html, font, flags, widthPixels);
+    QString paragraph;
+    if (!html.isEmpty())
+        paragraph = paragraphHtml(html.at(0).isSpace() ? QStringLiteral(" style=\"white-space: pre-wrap;\"") : QString(),
+                                  html);
+    return laidOutDocument(paragraph, font, flags, widthPixels);
 }
 
 void TableField::prepare()
@@ -251,9 +257,9 @@ void TableField::layoutRows()
         hyphenateLongGrades(r, metrics);
         bool allEmpty = true;
         for (int c = 0; c < columnCount; ++c) {
-            const QString text = cellGrid.at(r).value(c);
-            allEmpty = allEmpty && text.isEmpty();
-            const auto document = cellDocument(text, widths.value(c) * s, alignment(columnsAlign.value(c)));
+            const QString html = cellHtmlGrid.at(r).value(c);
+            allEmpty = allEmpty && html.isEmpty();
+            const auto document = cellDocument(html, widths.value(c) * s, alignment(columnsAlign.value(c)));
             heights[r] = qMax(heights.at(r), document->size().height() / s);
         }
         if (allEmpty)
@@ -273,8 +279,10 @@ void TableField::hyphenateLongGrades(int row, const QFontMetricsF &metrics)
             continue;
         const QRectF box(0, 0, int((widths.value(c) - 1.0) * s), 1800);
         const QRectF needed = metrics.boundingRect(box, alignment(), text);
-        if (needed.width() > widths.value(c) * s)
+        if (needed.width() > widths.value(c) * s) {
             cellsOfRow[c].replace(longGrade, longGradeHyphenated);
+            cellHtmlGrid[row][c].replace(longGrade, longGradeHyphenated);
+        }
     }
 }
 
@@ -369,8 +377,8 @@ QPointF TableField::paintCell(QPainter *painter, int row, int column, const QPoi
     painter->save();
     if (drawBorders || !isPrinterDevice(painter))
         painter->drawRect(rect);
-    const QString text = bound ? cellGrid.value(row).value(column) : columnIds.value(column);
-    const auto document = cellDocument(text, rect.width(), alignment(columnsAlign.value(column)));
+    const QString html = bound ? cellHtmlGrid.value(row).value(column) : columnIds.value(column);
+    const auto document = cellDocument(html, rect.width(), alignment(columnsAlign.value(column)));
     const double dy = verticalOffset(rect.height(), document->size().height());
     QRectF textArea = rect;
     if (dy > 0.0)

@@ -43,15 +43,18 @@ public:
     bool updateLayout(double dotsPerMm);
 
     void buildCells();
-    QString cellText(const QString &columnTemplate, int row) const;
-    // Laid out at that width; shared with the other cells of the page's store that look the same.
-    std::shared_ptr<QTextDocument> cellDocument(const QString &text, double widthPixels, int flags) const;
+    // The column's template with the references filled from the row, values in the given form.
+    QString cellText(const QString &columnTemplate, int row, FilledValues form) const;
+    // The cell's rich text laid out at that width; shared with the other cells of the page's store
+    // that look the same.
+    std::shared_ptr<QTextDocument> cellDocument(const QString &html, double widthPixels, int flags) const;
     void layoutRows();
 
     // Layout results of the last prepare()
     bool overflowed() const;
     bool isBound() const;
     int rowCount() const;
+    // The filled texts, values as typed (as measured for the column widths).
     const QVector<QStringList> &cells() const;
     const QList<double> &effectiveWidths() const;
     const QList<double> &rowHeights() const;
@@ -99,6 +102,8 @@ private:
     QPointer<QAbstractItemModel> boundModel;
     QMap<QString, int> columnMap;
     QVector<QStringList> cellGrid;
+    // The same cells as printed: the values escaped into the template's rich text.
+    QVector<QStringList> cellHtmlGrid;
     QList<double> widths;
     QList<double> heights;
     quint16 rows = 0;

@@ -3,9 +3,11 @@
 
 #include <QString>
 
-// A field's filled text as rich text that shows it as typed. Template and record texts are text:
-// the only markup they may carry is a line break ("<br>", as the record feed marks one), so no
-// text can open tables, load pictures or cost the layout more than its letters.
+// A value filled into a template's rich text, as rich text that shows it as typed. The template's
+// own text is its author's markup; a value (what a user typed, what the record feed puts in) is
+// text: the only markup it may carry is a line break ("<br>", as the record feed marks one), so no
+// value can close or open the template's markup, open tables, load pictures or cost the layout
+// more than its letters.
 QString textAsHtml(const QString &text);
 
 #endif // TEXTASHTML_H

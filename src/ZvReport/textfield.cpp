@@ -25,7 +25,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     QRectF rect = deviceRect(s, yOffset);
     if (rect.bottom() <= 0.0)
         return;
-    const QString text = shownText();
+    const QString filled = shownText(FilledValues::AsRichText);
 
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -33,7 +33,7 @@ void TextField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     const int linePixels = qMax(0, int(s * lineHeight));
     const int indentPixels = qMax(0, int(s * indent));
 
-    const auto document = laidOutDocument(html(text, linePixels, indentPixels), font, alignFlags, rect.width());
+    const auto document = laidOutDocument(html(filled, linePixels, indentPixels), font, alignFlags, rect.width());
 
     // A fixed line height puts the first baseline lower; pull the text up to the field's top.
     if (linePixels > 0)
@@ -92,13 +92,13 @@ double TextField::textHeight(const QTextDocument &document, bool fixedLines)
     return blocks.height();
 }
 
-QString TextField::html(const QString &text, int linePixels, int indentPixels) const
+QString TextField::html(const QString &filled, int linePixels, int indentPixels) const
 {
     if (linePixels > 0)
         return paragraphHtml(QStringLiteral(" style=\"line-height:%1px; text-indent: %2px;\"")
                                  .arg(QString::number(linePixels), QString::number(indentPixels)),
-                             text);
-    return paragraphHtml(QStringLiteral(" style=\"text-indent: %1px;\"").arg(QString::number(indentPixels)), text);
+                             filled);
+    return paragraphHtml(QStringLiteral(" style=\"text-indent: %1px;\"").arg(QString::number(indentPixels)), filled);
 }
 
 bool TextField::keepsId() const

@@ -24,7 +24,7 @@ public:
     double lineHeight = 0.0;  // mm; 0 keeps the font's own
 
 private:
-    QString html(const QString &text, int linePixels, int indentPixels) const;
+    QString html(const QString &filled, int linePixels, int indentPixels) const;
     static double textHeight(const QTextDocument &document, bool fixedLines);
 };
 
