@@ -2,6 +2,7 @@
 // the template, nor hang, nor take the memory, nor run into undefined conversions.
 #include "ZvReport/backgroundpicture.h"
 #include "ZvReport/celldocuments.h"
+#include "ZvReport/printtextdocument.h"
 #include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
@@ -47,6 +48,7 @@ private slots:
     void printedTextLoadsNoFile();
     void nestedTablesPrintInTimeOfPlainText_data();
     void nestedTablesPrintInTimeOfPlainText();
+    void tableNestingIsCutToAFewLevels();
     void textKeepsOnlyLineBreaksAsMarkup_data();
     void textKeepsOnlyLineBreaksAsMarkup();
     void nestedTablesKeepTheirText_data();
@@ -193,30 +195,54 @@ void HostileInputTest::printedTextLoadsNoFile()
 
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
 {
+    QTest::addColumn<bool>("inTemplate");
     QTest::addColumn<QString>("markup");
-    QTest::newRow("surname, 22 levels") << nestedTables(22, QStringLiteral("Иванов"));
+    QTest::newRow("surname, 22 levels") << false << nestedTables(22, QStringLiteral("Иванов"));
+    QTest::newRow("template text, 22 levels") << true << nestedTables(22, QStringLiteral("Иванов"));
     // Found by fuzzing: the value names itself, so each of its many substitutions adds cells outside
     // any table, for each of which the parser opened a table of its own (tens of seconds).
     QTest::newRow("surname naming itself, cells without a table")
-        << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
+        << false << QStringLiteral("Иванов\v><td><tab$V{Last_Name}le><tr><td>x<ble>");
     QFile found(QStringLiteral(ZV_SOURCE_DIR "/fuzz/corpus/richtext/timeout-self-reference-unclosed-tags"));
     QVERIFY(found.open(QIODevice::ReadOnly));
     QTest::newRow("value naming itself before unclosed tags")
-        << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
+        << false << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
 }
 
 // 22 levels took 36 s to print; a plain surname takes milliseconds.
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
 {
+    QFETCH(bool, inTemplate);
     QFETCH(QString, markup);
     ReportPage page;
-    addText(page, 10.0, 10.0, 250.0, 150.0, QStringLiteral("$V{Last_Name}"));
+    addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? markup : QStringLiteral("$V{Last_Name}"));
     page.setVariable(QStringLiteral("Last_Name"), markup);
     QElapsedTimer timer;
     timer.start();
     const QImage image = paintSheet(page);
     QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
+}
+
+void HostileInputTest::tableNestingIsCutToAFewLevels()
+{
+    const QString bounded = PrintTextDocument::boundedMarkup(
+        QStringLiteral("a") + nestedTables(5, QStringLiteral("b")) + QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>"));
+    QCOMPARE(bounded.count(QStringLiteral("<table"), Qt::CaseInsensitive), 4);
+    QCOMPARE(bounded.count(QStringLiteral("</table"), Qt::CaseInsensitive), 4);
+    // The rows and cells of the tables beyond the bound go with them.
+    QVERIFY2(bounded.startsWith(QStringLiteral("a<table><tr><td><table><tr><td><table><tr><td>      b      </td></tr></table>")),
+             qPrintable(bounded));
+    QVERIFY(bounded.endsWith(QStringLiteral("<TABLE border=1><tr><td>c</td></tr></TABLE>")));
+    const QString plain = QStringLiteral("<p>Иванов<br>Пётр</p>");
+    QCOMPARE(PrintTextDocument::boundedMarkup(plain), plain);
+    QCOMPARE(PrintTextDocument::boundedMarkup(QStringLiteral("a<td>b</td><tr>c</tr><table><tr><td>d</td></tr></table>")),
+             QStringLiteral("a b  c <table><tr><td>d</td></tr></table>"));
+    // Tables one after another are kept up to a count, then only their text.
+    const QString oneTable = QStringLiteral("<table><tr><td>x</td></tr></table>");
+    const QString many = PrintTextDocument::boundedMarkup(oneTable.repeated(PrintTextDocument::maxTables + 5));
+    QCOMPARE(many.count(QStringLiteral("<table>")), PrintTextDocument::maxTables);
+    QCOMPARE(many.count(QStringLiteral("x")), PrintTextDocument::maxTables + 5);
 }
 
 void HostileInputTest::textKeepsOnlyLineBreaksAsMarkup_data()

@@ -211,7 +211,7 @@ std::shared_ptr<QTextDocument> AbstractField::laidOutDocument(const QString &htm
         document->setDefaultTextOption(option);
         document->setDocumentMargin(0);
         if (!html.isEmpty())
-            document->setHtml(html);
+            document->setHtml(PrintTextDocument::boundedMarkup(html));
         document->setTextWidth(textWidth);
         return document;
     };
