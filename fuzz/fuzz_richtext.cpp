@@ -1,5 +1,7 @@
-// A stored value reaches the sheet as rich text through a template's variable reference.
-// The faults lie in substituting and laying the value out, not in rasterising glyphs: the field
+// A template's text field, rich text of the template's own, filled with a stored value, which
+// reaches the sheet as typed text. An input's first line is the field's text and the rest the
+// value; an input of one line is the value of a field holding only its reference.
+// The faults lie in substituting and laying the text out, not in rasterising glyphs: the field
 // is painted at a low resolution onto an image of its own size, which is all the layout needs.
 #include "fuzzapplication.h"
 
@@ -27,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *field = new TextField;
     field->width = 60.0;
     field->height = 20.0;
-    field->id = QStringLiteral("$V{value}");
+    const QString input = FuzzApplication::text(data, size);
+    const int lineEnd = input.indexOf(QLatin1Char('\n'));
+    field->id = lineEnd < 0 ? QStringLiteral("$V{value}") : input.left(lineEnd);
     page.addField(field);
-    page.setVariable(QStringLiteral("value"), FuzzApplication::text(data, size));
+    page.setVariable(QStringLiteral("value"), lineEnd < 0 ? input : input.mid(lineEnd + 1));
     page.setDataMode(true);
 
     QImage sheet(int(field->width * dotsPerMm), int(field->height * dotsPerMm), QImage::Format_RGB32);
