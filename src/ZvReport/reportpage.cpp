@@ -145,8 +145,12 @@ bool ReportPage::readTemplate(const QString &path, QString *reason)
     QFile file;
     if (!BoundedFile::open(file, path, maxTemplateBytes, templateKind(), reason))
         return false;
-    // The file may have grown since it was measured.
-    const QByteArray content = file.read(maxTemplateBytes + 1);
+    // A buffer sized for the largest template would stay reserved with the parsed template, which
+    // keeps the bytes it was read from. The file may have grown since it was measured.
+    const qint64 measured = qMin(file.size(), maxTemplateBytes);
+    QByteArray content = file.read(measured + 1);
+    if (content.size() > measured)
+        content += file.read(maxTemplateBytes + 1 - content.size());
     if (content.size() > maxTemplateBytes) {
         *reason = BoundedFile::tooLargeText(content.size(), maxTemplateBytes, templateKind());
         return false;
