@@ -52,11 +52,6 @@ bool collatesAsCodeUnits(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return collatesAsCode(c.unicode()); });
 }
 
-bool collatesAsBytes(std::string_view text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](char c) { return collatesAsCode(uchar(c)); });
-}
-
 // A text's first eight bytes as one number that orders as they do; none of them is a zero byte,
 // so a shorter text comes first.
 quint64 leadingBytes(std::string_view text)
@@ -113,6 +108,11 @@ QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, const st
         if (distinctOf.at(row) >= 0)
             distinctOf[row] = placeOfDistinct.at(distinctOf.at(row));
     return distinctOf;
+}
+
+bool ColumnRanking::collatesAsBytes(std::string_view text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return collatesAsCode(uchar(c)); });
 }
 
 // Most comparisons end at the leading bytes: no value is made or allocated per row.

@@ -35,6 +35,7 @@ public:
     // The same ranks for texts given as UTF-8 that all order by their bytes as the collation
     // orders them (numbers and ISO dates stored as text); empty when one does not.
     static QVector<int> byteOrderedRanks(const std::vector<std::string_view> &texts);
+    static bool collatesAsBytes(std::string_view text);
 
 private:
     QVector<int> textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const;

@@ -68,9 +68,11 @@ QVector<int> PreparedRanks::byteOrderedRanks(int column) const
     std::vector<std::string_view> texts;
     texts.reserve(size_t(count));
     for (int row = 0; row < count; ++row) {
-        if (cancelled || rows->holdsNumber(row, column))
+        const std::string_view text = rows->storedText(row, column);
+        // Names give up at the first row.
+        if (cancelled || rows->holdsNumber(row, column) || !ColumnRanking::collatesAsBytes(text))
             return QVector<int>();
-        texts.push_back(rows->storedText(row, column));
+        texts.push_back(text);
     }
     return ColumnRanking::byteOrderedRanks(texts);
 }
