@@ -3,7 +3,10 @@
 // floor: the very same sheets, recorded beforehand from the program's own painting, drawn again
 // into the same PDF files. The floor draws every glyph, line and QR module of the print and writes
 // the same files; it leaves out only what the program adds: reading the template, the feed's
-// queries and the layout.
+// queries and the layout. A batch's memory is compared cold (the first print of a process whose
+// window is up, as the user's is) and warm (after another record's print), the floor likewise:
+// cold, the floor paints each sheet from the record just before it replays it and keeps nothing,
+// so it too pays the printer plugin, the fonts and the PDF writer inside the measurement.
 #include "benchdatabase.h"
 #include "sheetrecording.h"
 
@@ -22,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
@@ -106,12 +110,34 @@ qint64 memoryKb(const char *key)
     return -1;
 }
 
+// Of the memory left resident after a batch, the pages of shared libraries and font files the
+// batch paged in: they are read from disk once for every process that maps them, and given back
+// under pressure without being written anywhere.
+void countSharedGrowth(benchmark::State &state, qint64 filesBefore)
+{
+    state.counters["fileGrowthMB"] = (memoryKb("RssFile:") + memoryKb("RssShmem:") - filesBefore) / 1024.0;
+}
+
 // Lets VmHWM measure from now on.
 void resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// A window with text, painted, as the program's main window is before anyone prints: the widgets
+// and the screen's font are set up on both sides of a comparison.
+void paintAWindow()
+{
+    static QLabel *label = nullptr;
+    if (label)
+        return;
+    label = new QLabel(QStringLiteral("Документы об образовании: 50 000 записей"));
+    qAddPostRoutine([] { delete label; });
+    label->show();
+    QApplication::processEvents();
+    label->grab();
 }
 
 // Every sheet into its own PDF file of a fresh folder.
@@ -221,6 +247,7 @@ void BM_PrintBatch(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
+    paintAWindow();
     BoxPresser presser;
     const QList<int> ids = batchIds(count);
     if (afterAPrint) {
@@ -236,12 +263,14 @@ void BM_PrintBatch(benchmark::State &state)
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 before = memoryKb("VmRSS:");
+        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
         resetPeakMemory();
         state.ResumeTiming();
         engine.onDocumentsPrint(ReportList::SupplementTwoSheets, ids, false, false);
         state.PauseTiming();
         state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
         state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
+        countSharedGrowth(state, filesBefore);
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
             state.SkipWithError("nothing printed");
@@ -273,33 +302,61 @@ void BM_PrintOneSupplementFloor(benchmark::State &state)
     }
 }
 
+// Sheet by sheet as the batch prints: every record's first sheet, then every record's second one.
+// Cold, each record's sheets are painted just before they are replayed and dropped after.
+bool replayBatch(const QList<int> &ids, const std::vector<RecordedSheets> &recordedBatch, const QString &folder)
+{
+    for (int sheet = 0;; ++sheet) {
+        int replayed = 0;
+        for (int i = 0; i < ids.size(); ++i) {
+            const bool recorded = size_t(i) < recordedBatch.size();
+            const RecordedSheets painted = recorded ? RecordedSheets() : recordSheets(ids.at(i));
+            const RecordedSheets &record = recorded ? recordedBatch.at(size_t(i)) : painted;
+            if (sheet >= int(record.sheets.size()))
+                continue;
+            if (!replaySheet(record, sheet, folder))
+                return false;
+            ++replayed;
+        }
+        if (replayed == 0)
+            return true;
+    }
+}
+
+// Second argument 1: warm, the sheets recorded beforehand and another record's sheets replayed
+// into a PDF first, as the program printed another record before its warm batch. 0: cold.
 void BM_PrintBatchFloor(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool warm = state.range(1) != 0;
     if (!openWithTemplates(largeDatabase)) {
         state.SkipWithError("no database");
         return;
     }
+    paintAWindow();
+    const QList<int> ids = batchIds(count);
     std::vector<RecordedSheets> batch;
-    for (int sqlDocId : batchIds(count))
-        batch.push_back(recordSheets(sqlDocId));
-    const int sheets = batch.empty() ? 0 : int(batch.front().sheets.size());
+    if (warm) {
+        for (int sqlDocId : ids)
+            batch.push_back(recordSheets(sqlDocId));
+        QTemporaryDir folder;
+        const RecordedSheets other = recordSheets(ids.first() + 1);
+        for (int sheet = 0; sheet < int(other.sheets.size()); ++sheet)
+            replaySheet(other, sheet, folder.path());
+    }
     for (auto _ : state) {
         QTemporaryDir folder;
         state.PauseTiming();
         const qint64 before = memoryKb("VmRSS:");
+        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
         resetPeakMemory();
         state.ResumeTiming();
-        // As the batch prints: every record's first sheet, then every record's second one.
-        for (int sheet = 0; sheet < sheets; ++sheet) {
-            for (const RecordedSheets &recorded : batch) {
-                if (!replaySheet(recorded, sheet, folder.path()))
-                    state.SkipWithError("replay failed");
-            }
-        }
+        if (!replayBatch(ids, batch, folder.path()))
+            state.SkipWithError("replay failed");
         state.PauseTiming();
         state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
         state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
+        countSharedGrowth(state, filesBefore);
         state.ResumeTiming();
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
@@ -309,12 +366,13 @@ void BM_PrintBatchFloor(benchmark::State &state)
 
 // The batch as the first work of a new process of this program: what earlier benchmarks left
 // allocated cannot hide the batch's own growth. Second argument: 0 the batch as the first print,
-// 1 the batch after one other record's print, 2 its floor.
+// 1 the batch after one other record's print; 2 and 3 their floors.
 void BM_PrintBatchFreshProcess(benchmark::State &state)
 {
     const int kind = int(state.range(1));
-    const QString filter = kind == 2 ? QStringLiteral("--benchmark_filter=^BM_PrintBatchFloor/%1/").arg(state.range(0))
-                                     : QStringLiteral("--benchmark_filter=^BM_PrintBatch/%1/%2/").arg(state.range(0)).arg(kind);
+    const QString benchmark = kind >= 2 ? QStringLiteral("BM_PrintBatchFloor") : QStringLiteral("BM_PrintBatch");
+    const QString filter
+        = QStringLiteral("--benchmark_filter=^%1/%2/%3/").arg(benchmark).arg(state.range(0)).arg(kind % 2);
     // The database is opened exclusively: the child can have it only once this process lets go.
     BenchDatabase::close();
     for (auto _ : state) {
@@ -332,7 +390,7 @@ void BM_PrintBatchFreshProcess(benchmark::State &state)
         }
         const QJsonObject run = runs.first().toObject();
         state.SetIterationTime(run.value("real_time").toDouble() / 1000);
-        for (const char *counter : {"peakMB", "peakGrowthMB", "sheets"})
+        for (const char *counter : {"peakMB", "peakGrowthMB", "fileGrowthMB", "sheets"})
             state.counters[counter] = run.value(QLatin1String(counter)).toDouble();
     }
 }
@@ -342,5 +400,12 @@ void BM_PrintBatchFreshProcess(benchmark::State &state)
 BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintOneSupplementFloor)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrintBatch)->Args({1, 0})->Args({100, 0})->Args({200, 0})->Args({1, 1})->Args({200, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PrintBatchFloor)->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PrintBatchFreshProcess)->Args({200, 0})->Args({200, 1})->Args({200, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFloor)->Args({1, 1})->Args({100, 1})->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintBatchFreshProcess)
+    ->Args({200, 0})
+    ->Args({200, 2})
+    ->Args({200, 1})
+    ->Args({200, 3})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@ private slots:
     void filterReadsEveryKindOfStoredText();
     void filterClearsSelection();
     void filterSurvivesReloadAndSort();
+    void sortWithFilterKeepsSelectionAndRowHeader();
     void sortRightAfterLoadOrReload();
     void readKeepsRowsStillHeld();
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
@@ -403,6 +405,27 @@ void DocumentListTest::filterSurvivesReloadAndSort()
     QCOMPARE(table->visibleIds(), (QList<int>{1, 8, 5}));
     clickHeader(*table, 1);
     QCOMPARE(table->visibleIds(), (QList<int>{5, 8, 1}));
+}
+
+// All rows are shown for a sort in one step, the row header being given the model anew: it must
+// come back with the list's selection and every row, and leave nothing of the step behind.
+void DocumentListTest::sortWithFilterKeepsSelectionAndRowHeader()
+{
+    auto table = makeTable();
+    QHeaderView *rowHeader = table->verticalHeader();
+    const int selectionModels = rowHeader->findChildren<QItemSelectionModel *>().size();
+    applyFilter(*table, criteria("иванов", ""));
+    selectIds(*table, {5});
+    clickHeader(*table, 1);
+    QCOMPARE(table->visibleIds(), (QList<int>{1, 5}));
+    QCOMPARE(table->selectedVisibleIds(), (QList<int>{5}));
+    QCOMPARE(rowHeader->selectionModel(), table->selectionModel());
+    QCOMPARE(rowHeader->count(), table->model()->rowCount());
+    QCOMPARE(rowHeader->hiddenSectionCount(), table->model()->rowCount() - 2);
+    clickHeader(*table, 1);
+    QCOMPARE(table->visibleIds(), (QList<int>{5, 1}));
+    QCOMPARE(table->selectedVisibleIds(), (QList<int>{5}));
+    QCOMPARE(rowHeader->findChildren<QItemSelectionModel *>().size(), selectionModels);
 }
 
 namespace {

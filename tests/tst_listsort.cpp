@@ -77,6 +77,8 @@ std::shared_ptr<StoredRows> storedColumn(const QVector<QVariant> &values)
     for (const QVariant &value : values) {
         if (value.userType() == QMetaType::LongLong)
             sqlite3_bind_int64(insert, 1, value.toLongLong());
+        else if (!value.isValid())
+            sqlite3_bind_null(insert, 1);
         else {
             const QByteArray text = value.toString().toUtf8();
             sqlite3_bind_text(insert, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
@@ -114,14 +116,19 @@ void ListSortTest::ranksFollowTheCollation_data()
     // Stored numbers among texts that look like numbers have no order at all (274 < "29" < 30 <
     // 274): only texts that are not numbers meet them.
     QTest::addColumn<bool>("withNumbers");
+    // Texts longer than eight bytes are told apart beyond their leading bytes.
+    QTest::addColumn<int>("longest");
     // Numbers and ISO dates take the road without collation keys.
-    QTest::newRow("digits") << QStringLiteral("0123456789") << false << false;
-    QTest::newRow("dates and numbers with blanks") << QStringLiteral("0129-. ") << false << false;
-    QTest::newRow("digits among nulls") << QStringLiteral("0129-.") << true << false;
+    QTest::newRow("digits") << QStringLiteral("0123456789") << false << false << 4;
+    QTest::newRow("dates and numbers with blanks") << QStringLiteral("0129-. ") << false << false << 4;
+    QTest::newRow("digits among nulls") << QStringLiteral("0129-.") << true << false << 4;
+    QTest::newRow("long numbers") << QStringLiteral("01") << false << false << 12;
+    QTest::newRow("long dates among nulls") << QStringLiteral("09-. ") << true << false << 11;
     // A colon or a letter sorts otherwise than its code: the texts take collation keys.
-    QTest::newRow("times") << QStringLiteral("019-.:T") << false << false;
-    QTest::newRow("names") << QStringLiteral("ЕеЁёЖжАаZa -1") << false << false;
-    QTest::newRow("names among numbers and nulls") << QStringLiteral("ЁеЕ.") << true << true;
+    QTest::newRow("times") << QStringLiteral("019-.:T") << false << false << 4;
+    QTest::newRow("long times") << QStringLiteral("01:") << false << false << 12;
+    QTest::newRow("names") << QStringLiteral("ЕеЁёЖжАаZa -1") << false << false << 4;
+    QTest::newRow("names among numbers and nulls") << QStringLiteral("ЁеЕ.") << true << true << 4;
 }
 
 void ListSortTest::ranksFollowTheCollation()
@@ -129,6 +136,7 @@ void ListSortTest::ranksFollowTheCollation()
     QFETCH(QString, alphabet);
     QFETCH(bool, withNulls);
     QFETCH(bool, withNumbers);
+    QFETCH(int, longest);
     QRandomGenerator random(7);
     QVector<QVariant> values;
     for (int i = 0; i < 400; ++i) {
@@ -138,10 +146,18 @@ void ListSortTest::ranksFollowTheCollation()
             values << QVariant();
         else
             // Short texts repeat: equal texts must share their rank.
-            values << QVariant(randomText(random, alphabet, 4));
+            values << QVariant(randomText(random, alphabet, longest));
     }
     const QString misorder = firstMisorder(values, rankedByColumnRanking(values));
     QVERIFY2(misorder.isEmpty(), qPrintable(misorder));
+
+    // Ranked ahead from the rows as they are stored, where a null reads as an empty text.
+    const std::shared_ptr<StoredRows> rows = storedColumn(values);
+    QVector<QVariant> stored;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        stored << rows->value(row, 0);
+    const QString storedMisorder = firstMisorder(stored, PreparedRanks(rows, {0}).ranksOf(0));
+    QVERIFY2(storedMisorder.isEmpty(), qPrintable(storedMisorder));
 }
 
 // Ranks asked for at once (before the worker begins the column, or while it ranks it), after the

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <malloc.h>
 
 class ReportFormatTest : public QObject
 {
@@ -48,6 +49,7 @@ private slots:
     void loadingAgainReplacesTheFields();
     void loadingAgainGivesTheSamePage();
     void changedFileIsReadAgain();
+    void parsedTemplateKeepsOnlyItsBytes();
     void backgroundScaledToThePaper();
     void modelsByTrimmedLowerCaseName();
 
@@ -537,6 +539,18 @@ void ReportFormatTest::changedFileIsReadAgain()
     QVERIFY(after.load(path));
     QCOMPARE(qobject_cast<TextField *>(after.fields().value(0))->id, QStringLiteral("Второй"));
     QCOMPARE(qobject_cast<TextField *>(before.fields().value(0))->id, QStringLiteral("Первый"));
+}
+
+// The parsed template stays for the next load, with the bytes it was read from: no room for the
+// largest template allowed stays reserved with them (malloc maps a block that large on its own).
+void ReportFormatTest::parsedTemplateKeepsOnlyItsBytes()
+{
+    const QString path = writeFile(QStringLiteral("small.zvrpt"),
+                                   R"({"textFields": [{"x": 10, "y": 15, "id": "Малый"}]})");
+    ReportPage page;
+    QVERIFY(page.load(path));
+    const qint64 mapped = qint64(mallinfo2().hblkhd);
+    QVERIFY2(mapped < ReportPage::maxTemplateBytes / 2, qPrintable(QStringLiteral("%1 KB mapped").arg(mapped / 1024)));
 }
 
 void ReportFormatTest::backgroundScaledToThePaper()

@@ -42,14 +42,24 @@ namespace {
 
 // Digits, blanks, hyphens and full stops order by their code units exactly as the collation
 // orders them: numbers and ISO dates need no collation keys.
+bool collatesAsCode(uint code)
+{
+    return (code >= '0' && code <= '9') || code == ' ' || code == '-' || code == '.';
+}
+
 bool collatesAsCodeUnits(const QString &text)
 {
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (!((u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '.'))
-            return false;
-    }
-    return true;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return collatesAsCode(c.unicode()); });
+}
+
+// A text's first eight bytes as one number that orders as they do; none of them is a zero byte,
+// so a shorter text comes first.
+quint64 leadingBytes(std::string_view text)
+{
+    quint64 lead = 0;
+    for (size_t i = 0; i < 8; ++i)
+        lead = (lead << 8) | (i < text.size() ? uchar(text[i]) : 0u);
+    return lead;
 }
 
 }
@@ -98,6 +108,40 @@ QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, const st
         if (distinctOf.at(row) >= 0)
             distinctOf[row] = placeOfDistinct.at(distinctOf.at(row));
     return distinctOf;
+}
+
+bool ColumnRanking::collatesAsBytes(std::string_view text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return collatesAsCode(uchar(c)); });
+}
+
+// Most comparisons end at the leading bytes: no value is made or allocated per row.
+QVector<int> ColumnRanking::byteOrderedRanks(const std::vector<std::string_view> &texts)
+{
+    if (!std::all_of(texts.cbegin(), texts.cend(), collatesAsBytes))
+        return QVector<int>();
+    struct Key
+    {
+        quint64 lead;
+        int row;
+    };
+    const int rows = int(texts.size());
+    std::vector<Key> keys(texts.size());
+    for (int row = 0; row < rows; ++row)
+        keys[size_t(row)] = Key{leadingBytes(texts[size_t(row)]), row};
+    const auto less = [&texts](const Key &a, const Key &b) {
+        if (a.lead != b.lead)
+            return a.lead < b.lead;
+        const auto rest = [](std::string_view text) { return text.size() > 8 ? text.substr(8) : std::string_view(); };
+        return rest(texts[size_t(a.row)]) < rest(texts[size_t(b.row)]);
+    };
+    std::sort(keys.begin(), keys.end(), less);
+    QVector<int> ranks(rows);
+    for (int i = 0; i < rows; ++i) {
+        const bool tied = i > 0 && !less(keys[size_t(i - 1)], keys[size_t(i)]);
+        ranks[keys[size_t(i)].row] = tied ? ranks.at(keys[size_t(i - 1)].row) : i;
+    }
+    return ranks;
 }
 
 // Numbers and ISO dates compare as they are; other texts through their places among the texts.

@@ -7,6 +7,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <string_view>
+#include <vector>
 
 // One value of a column as the list sorts it: empty values last, numbers by value, texts in the
 // Russian collation (Ё with Е, letters before Latin).
@@ -30,6 +32,10 @@ public:
     // Every value's place in the column's order, equal values sharing the place of the first of
     // them. Empty when `cancelled` became true meanwhile.
     QVector<int> ranks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled = nullptr) const;
+    // The same ranks for texts given as UTF-8 that all order by their bytes as the collation
+    // orders them (numbers and ISO dates stored as text); empty when one does not.
+    static QVector<int> byteOrderedRanks(const std::vector<std::string_view> &texts);
+    static bool collatesAsBytes(std::string_view text);
 
 private:
     QVector<int> textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const;

@@ -38,7 +38,9 @@ void DocumentsTable::initModel()
     sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
     auto *sorter = new MyFilterModel(this);
-    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showEveryRow);
+    // While the rows are sorted none is hidden: the header would follow each hidden row through
+    // the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
+    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showAllRows);
     connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
     proxyModel = sorter;
     // The old texts are let go before a read, so the model can reuse their room; the new ones are
@@ -132,13 +134,6 @@ void DocumentsTable::onFiltersChanged(FilterListType filterList)
     clearSelectionAndNotify();
 }
 
-// While the rows are sorted none is hidden: the header would follow each hidden row through
-// the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
-void DocumentsTable::showEveryRow()
-{
-    showOnlyRows(QVector<bool>(proxyModel->rowCount(), true));
-}
-
 static QString searchedText(const QVariant &value)
 {
     QString text = foldForSearch(value.toString());
@@ -191,7 +186,7 @@ void DocumentsTable::showMatchedRowsInViewOrder()
     }
     // Without a criterion every row shows, wherever it stands.
     if (!matched.contains(false)) {
-        showEveryRow();
+        showAllRows();
         return;
     }
     const QVector<int> &sourceRows = sourceRowsInViewOrder();

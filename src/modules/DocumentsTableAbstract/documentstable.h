@@ -36,7 +36,6 @@ private:
     void applyCriteria(const FilterListType &filterList);
     // After a sort: each record keeps the state the criteria gave it, without matching again.
     void showMatchedRowsInViewOrder();
-    void showEveryRow();
     const QVector<QDate> &issueDates();
     void forgetMatchData();
     void startFoldingTexts();

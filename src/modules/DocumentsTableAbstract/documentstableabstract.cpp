@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 DocumentsTableAbstract *DocumentsTableAbstract::lastConstructed = nullptr;
 
@@ -171,6 +172,24 @@ void DocumentsTableAbstract::showOnlyRows(const QVector<bool> &visible)
             setRowHidden(row, !visible.at(row));
     rows->blockSignals(blocked);
     rows->setUpdatesEnabled(updates);
+    updateGeometries();
+    viewport()->update();
+}
+
+// Given the model anew, the row header takes every row as shown at once; un-hiding them one by
+// one costs as much as hiding them did. The header keeps the list's selection, and the selection
+// models made for it on the way are dropped.
+void DocumentsTableAbstract::showAllRows()
+{
+    QHeaderView *rows = verticalHeader();
+    if (rows->hiddenSectionCount() == 0)
+        return;
+    QItemSelectionModel *listSelection = rows->selectionModel();
+    rows->setModel(nullptr);
+    std::unique_ptr<QItemSelectionModel> forNoModel(rows->selectionModel());
+    rows->setModel(model());
+    std::unique_ptr<QItemSelectionModel> forModel(rows->selectionModel());
+    rows->setSelectionModel(listSelection);
     updateGeometries();
     viewport()->update();
 }

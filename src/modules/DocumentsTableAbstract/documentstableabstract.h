@@ -97,6 +97,8 @@ protected:
 
     // Shows exactly the rows marked true (by proxy row), touching only rows whose state changes.
     void showOnlyRows(const QVector<bool> &visible);
+    // Shows every row in one step, whatever number were hidden.
+    void showAllRows();
     int idOfRow(int row) const;
     // (3, 5, 9): the ids as an SQL list.
     static QString idListText(const QList<int> &ids);

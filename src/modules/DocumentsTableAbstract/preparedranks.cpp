@@ -60,16 +60,36 @@ bool PreparedRanks::claim(int task)
     return true;
 }
 
+// Numbers and dates stored as text are ranked straight from the stored bytes: a click on such a
+// column right after a load ranks it within the time of a click.
+QVector<int> PreparedRanks::byteOrderedRanks(int column) const
+{
+    const int count = rows->rowCount();
+    std::vector<std::string_view> texts;
+    texts.reserve(size_t(count));
+    for (int row = 0; row < count; ++row) {
+        const std::string_view text = rows->storedText(row, column);
+        // Names give up at the first row.
+        if (cancelled || rows->holdsNumber(row, column) || !ColumnRanking::collatesAsBytes(text))
+            return QVector<int>();
+        texts.push_back(text);
+    }
+    return ColumnRanking::byteOrderedRanks(texts);
+}
+
 void PreparedRanks::rank(int task)
 {
     const int column = columns.at(task);
     const int count = rows->rowCount();
-    QVector<SortValue> values;
-    values.reserve(count);
-    for (int row = 0; row < count && !cancelled; ++row)
-        values << SortValue::of(rows->value(row, column));
-    // Stopped, it leaves an empty result that no one asks for any more.
-    QVector<int> result = ColumnRanking().ranks(values, &cancelled);
+    QVector<int> result = byteOrderedRanks(column);
+    if (result.size() != count) {
+        QVector<SortValue> values;
+        values.reserve(count);
+        for (int row = 0; row < count && !cancelled; ++row)
+            values << SortValue::of(rows->value(row, column));
+        // Stopped, it leaves an empty result that no one asks for any more.
+        result = ColumnRanking().ranks(values, &cancelled);
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         ranks[size_t(task)] = std::move(result);

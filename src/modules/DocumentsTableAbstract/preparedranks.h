@@ -37,6 +37,8 @@ private:
     // Claims the column's task; false when someone else has.
     bool claim(int task);
     void rank(int task);
+    // Empty unless the column holds only texts that order by their bytes.
+    QVector<int> byteOrderedRanks(int column) const;
 
     const std::shared_ptr<const StoredRows> rows;
     const QVector<int> columns;

@@ -56,6 +56,20 @@ int StoredRows::textLength(int row, int column) const
     return cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB ? cell.length : 0;
 }
 
+std::string_view StoredRows::storedText(int row, int column) const
+{
+    const Cell &cell = cellAt(row, column);
+    if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB)
+        return std::string_view(text.constData() + cell.offset, size_t(cell.length));
+    return std::string_view();
+}
+
+bool StoredRows::holdsNumber(int row, int column) const
+{
+    const int type = cellAt(row, column).type;
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
 void StoredRows::startReading(int columnCount, const StoredRows &last)
 {
     const int lastText = last.text.size();

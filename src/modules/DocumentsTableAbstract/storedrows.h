@@ -20,6 +20,9 @@ public:
     std::string_view utf8(int row, int column, QByteArray &scratch) const;
     // The bytes of a stored text, 0 for a number or a null.
     int textLength(int row, int column) const;
+    // The stored text itself, empty for a number or a null.
+    std::string_view storedText(int row, int column) const;
+    bool holdsNumber(int row, int column) const;
 
     // Filling, by the reader only. A read holds about as much as the `last` one (which may be this).
     void startReading(int columns, const StoredRows &last);
