@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString uniqueBackupPath(const QString &folder, const QString &tag)
 {
     const QString stem = folder + QLatin1Char('/') + ProductTypeInfo::appName()
@@ -25,6 +27,15 @@ QString temporarySibling(const QString &target)
     for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
         path = target + QStringLiteral(".part%1").arg(n);
     return path;
+}
+
+bool isTemporarySiblingOf(const QString &candidateName, const QString &targetName)
+{
+    const QString prefix = targetName + QStringLiteral(".part");
+    if (!candidateName.startsWith(prefix) || candidateName.size() == prefix.size())
+        return false;
+    const QStringRef number = candidateName.midRef(prefix.size());
+    return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
 }
 
 bool sameContents(const QString &first, const QString &second)

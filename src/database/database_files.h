@@ -10,6 +10,8 @@
 QString uniqueBackupPath(const QString &folder, const QString &tag = QString());
 // A name beside target that no file has yet.
 QString temporarySibling(const QString &target);
+// Whether the file name is one temporarySibling gives beside a file of that name.
+bool isTemporarySiblingOf(const QString &candidateName, const QString &targetName);
 // Same size and same bytes.
 bool sameContents(const QString &first, const QString &second);
 // Both paths lead to one file, under whatever names (the second may not exist yet: then their

@@ -15,8 +15,6 @@
 #include <QSettings>
 #include <QSqlDatabase>
 
-#include <algorithm>
-
 namespace {
 
 QString databaseFileName()
@@ -30,16 +28,6 @@ const QString unfinishedKey = QStringLiteral("unfinishedDataTransfer");
 QString lockPathIn(const QString &folder)
 {
     return folder + QLatin1Char('/') + ProductTypeInfo::appName() + QStringLiteral(".lock");
-}
-
-// What temporarySibling names a copy in the making.
-bool isPartialCopyOf(const QString &candidate, const QString &name)
-{
-    const QString prefix = name + QStringLiteral(".part");
-    if (!candidate.startsWith(prefix) || candidate.size() == prefix.size())
-        return false;
-    const QStringRef number = candidate.midRef(prefix.size());
-    return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
 }
 
 QSqlDatabase liveConnection()
@@ -81,7 +69,7 @@ void DataFolderTransfer::removePartialCopies(const QString &folder)
         const QFileInfoList siblings =
             file.dir().entryInfoList({file.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden);
         for (const QFileInfo &sibling : siblings) {
-            if (!isPartialCopyOf(sibling.fileName(), file.fileName()))
+            if (!isTemporarySiblingOf(sibling.fileName(), file.fileName()))
                 continue;
             zvDebug() << "Removing the partial copy of a killed data transfer: " << sibling.absoluteFilePath();
             if (!QFile::remove(sibling.absoluteFilePath()))
