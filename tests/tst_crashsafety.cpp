@@ -1,5 +1,4 @@
 #include "ZvReport/reportpage.h"
-#include "core/singleinstance.h"
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
 #include "dialogs/datafoldertransfer.h"
@@ -220,24 +219,13 @@ int runScenario(const QString &scenario)
     return 0;
 }
 
-// What the program clears at start, before it opens the database.
-int clearAsAtStart()
-{
-    SingleInstance instance(Database::dataPath());
-    if (!instance.tryLock())
-        return 2;
-    DataFolderTransfer::removeWhatKilledTransfersLeft(instance.holdsDataFolder());
-    return 0;
-}
-
 int runChildScenario(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VuDadavaza"));
     QCoreApplication::setApplicationName(QStringLiteral("Zvedoc"));
     ReportList::init();
-    const QString scenario = qEnvironmentVariable(scenarioVariable);
-    return scenario == QLatin1String("start") ? clearAsAtStart() : runScenario(scenario);
+    return runScenario(qEnvironmentVariable(scenarioVariable));
 }
 
 }
@@ -246,15 +234,32 @@ int runChildScenario(int argc, char **argv)
 
 namespace {
 
-// The next start of the program on the folder its settings name, as far as the clearing goes.
+// The next start of the program itself on the folder its settings name, ended once its log says
+// the start is over (the spelling dictionary is the last thing it loads).
 bool startAgain(const QString &root, const QString &dataPath)
 {
-    QProcessEnvironment env = TestEnvironment::childEnvironment(root, dataPath);
-    env.insert(QLatin1String(scenarioVariable), QStringLiteral("start"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    const QProcessEnvironment env = TestEnvironment::childEnvironment(root, dataPath);
+    TestEnvironment::keepServersLocal(dataPath);
+    const QString logPath = root + QStringLiteral("/cfg/VuDadavaza/debug.txt");
+    QFile::remove(logPath);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(ZV_PROGRAM_PATH), QStringList());
+    program.waitForStarted();
+    bool started = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!started && program.state() == QProcess::Running && clock.elapsed() < 60000) {
+        program.waitForFinished(50);
+        started = fileBytes(logPath).contains("SpellChecker::init()");
+    }
+    program.kill();
+    program.waitForFinished();
+    if (!started)
+        qWarning().noquote() << "the program did not start:" << program.errorString() << fileBytes(logPath)
+                             << program.readAll();
+    return started;
 }
 
 // Copies in the making ("Zvedoc.db.part1") anywhere below folder.
@@ -461,6 +466,7 @@ void CrashSafetyTest::dataFolderMove()
     QVERIFY(copyFolder(recordsFolder, prepared));
     const QStringList templates = QDir(prepared + QStringLiteral("/reports")).entryList(QDir::Files);
     QVERIFY(!templates.isEmpty());
+    int killsInTheCopy = 0;
     for (const Kill &kill : killAtManyPoints(QStringLiteral("move"), prepared)) {
         // The folder the settings name holds everything, whichever moment the kill came.
         const QString root = kill.dataPath.section(QLatin1Char('/'), 0, -2);
@@ -470,6 +476,8 @@ void CrashSafetyTest::dataFolderMove()
         QCOMPARE(stateOf(named + QStringLiteral("/Zvedoc.db")), recordsState);
         QCOMPARE(QDir(named + QStringLiteral("/reports")).entryList(QDir::Files), templates);
         // A copy killed in the making is gone after the next start, wherever the settings point.
+        if (!(partialCopiesIn(kill.dataPath) + partialCopiesIn(kill.dataPath + QStringLiteral("-moved"))).isEmpty())
+            ++killsInTheCopy;
         QVERIFY(startAgain(root, named));
         const QStringList left =
             partialCopiesIn(kill.dataPath) + partialCopiesIn(kill.dataPath + QStringLiteral("-moved"));
@@ -478,6 +486,8 @@ void CrashSafetyTest::dataFolderMove()
         QVERIFY(!settings.contains(QStringLiteral("Zvedoc/unfinishedDataTransfer")));
         verifyNextStartAsksNothing(named);
     }
+    // The copy takes most of the move, so kills meet copies in the making for the start to clear.
+    QVERIFY(killsInTheCopy > 0);
 }
 
 void CrashSafetyTest::supplementEditorHoldingUnsavedRows()

@@ -295,6 +295,12 @@ void DocumentFeedTest::shortNames_data()
     QTest::newRow("extra blanks, small letters") << "  иванов \t пётр   сергеевич " << "иванов П.С.";
     QTest::newRow("four words") << "Оглы Мамед Али Гусейн" << "Оглы Мамед А.Г.";
     QTest::newRow("empty") << "" << "";
+    QTest::newRow("initials joined") << "Иванов И.И." << "Иванов И.И.";
+    QTest::newRow("initials apart") << "Иванов  И. И." << "Иванов И. И.";
+    QTest::newRow("one initial") << "Иванов И." << "Иванов И.";
+    QTest::newRow("initials first") << "И.И. Иванов" << "И.И. Иванов";
+    QTest::newRow("hyphenated initials") << "Дюпон Ж.-Л." << "Дюпон Ж.-Л.";
+    QTest::newRow("a word ending in a dot") << "Иванов Пётр Сергеевич." << "Иванов П.С.";
 }
 
 void DocumentFeedTest::shortNames()

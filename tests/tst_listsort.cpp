@@ -12,7 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -54,6 +56,21 @@ QVector<int> rankedByColumnRanking(const QVector<QVariant> &values)
     for (const QVariant &value : values)
         sortValues << SortValue::of(value);
     return ColumnRanking().ranks(sortValues);
+}
+
+// Each value's place in the reference order, equal values sharing the place of the first of them.
+QVector<int> referenceRanks(const QVector<QVariant> &values)
+{
+    QVector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&values](int a, int b) { return referenceLess(values.at(a), values.at(b)); });
+    QVector<int> ranks(values.size());
+    for (int place = 0; place < order.size(); ++place) {
+        const bool tied = place > 0 && !referenceLess(values.at(order.at(place - 1)), values.at(order.at(place)));
+        ranks[order.at(place)] = tied ? ranks.at(order.at(place - 1)) : place;
+    }
+    return ranks;
 }
 
 QString randomText(QRandomGenerator &random, const QString &alphabet, int longest)
@@ -161,7 +178,8 @@ void ListSortTest::ranksFollowTheCollation()
 }
 
 // Ranks asked for at once (before the worker begins the column, or while it ranks it), after the
-// worker is done, or never (the object dropped at once) come out the same.
+// worker is done, or never (the object dropped at once) come out the same: the places the Russian
+// collation gives the values one by one.
 void ListSortTest::preparedRanksAreTheSameWhenever()
 {
     QRandomGenerator random(11);
@@ -172,8 +190,12 @@ void ListSortTest::preparedRanksAreTheSameWhenever()
     QVector<QVariant> stored;
     for (int row = 0; row < rows->rowCount(); ++row)
         stored << rows->value(row, 0);
-    const QVector<int> expected = rankedByColumnRanking(stored);
+    const QVector<int> expected = referenceRanks(stored);
     QCOMPARE(expected.size(), values.size());
+    // Equal texts repeat, so the places they share are checked too.
+    QVector<int> places = expected;
+    std::sort(places.begin(), places.end());
+    QVERIFY(std::adjacent_find(places.cbegin(), places.cend()) != places.cend());
 
     for (int round = 0; round < 6; ++round) {
         PreparedRanks prepared(rows, {0});

@@ -8,12 +8,14 @@
 #include "print/detailrowsmodel.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -223,9 +225,23 @@ QString dateInWords(const QDate &date)
     return QStringLiteral("%1 %2 %3").arg(day, QString::fromUtf8(months[date.month() - 1]), QString::number(date.year()));
 }
 
+namespace {
+
+// "И.", "И.И.", "Ж.-Л.": letters each followed by a dot.
+bool isInitials(const QString &word)
+{
+    static const QRegularExpression initials(QStringLiteral("^\\p{L}\\.(?:-?\\p{L}\\.)*$"));
+    return initials.match(word).hasMatch();
+}
+
+}
+
 QString shortName(const QString &fullName)
 {
     QStringList words = fullName.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Whoever typed an initial has written the name as it is to print, in whatever order.
+    if (std::any_of(words.cbegin(), words.cend(), isInitials))
+        return words.join(QLatin1Char(' '));
     if (words.size() > 1)
         words.last() = words.last().left(1).toUpper() + QLatin1Char('.');
     if (words.size() > 2) {

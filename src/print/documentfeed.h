@@ -44,7 +44,7 @@ private:
 
 // "05 июня 2003"; the leading zero goes when the data setting HideZeroInDate is on.
 QString dateInWords(const QDate &date);
-// "Иванов Пётр Сергеевич" -> "Иванов П.С."
+// "Иванов Пётр Сергеевич" -> "Иванов П.С."; a name already holding initials stays as typed.
 QString shortName(const QString &fullName);
 
 #endif // DOCUMENTFEED_H
