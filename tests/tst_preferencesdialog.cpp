@@ -774,6 +774,14 @@ void PreferencesDialogTest::moveOntoAnotherProgramsDatabase()
         QCOMPARE(storedDataPath(), data);
         QCOMPARE(dataFiles(data), before);
         QCOMPARE(filesUnder(target).filter(".zvrpt"), QStringList());
+        // Had it begun after the move's question, the copy would still not take its place.
+        DataFolderTransfer transfer(data, target);
+        QCOMPARE(transfer.claimDestination(), WorkLock::Result::Taken);
+        QString failedFile;
+        QString reason;
+        QVERIFY(!transfer.copyAll([](const QString &) { return true; }, &failedFile, &reason));
+        QVERIFY2(reason.contains("пользуется другая программа"), qPrintable(reason));
+        QCOMPARE(filesUnder(target).filter(".zvrpt"), QStringList());
         return;
     }
     for (const char *suffix : {"-journal", "-wal", "-shm"})
