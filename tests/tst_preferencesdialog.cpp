@@ -671,6 +671,7 @@ void PreferencesDialogTest::failedCopyRemovesNothing()
     if (disk && !disk->isMounted())
         QSKIP(qPrintable("a full disk needs a tmpfs: " + disk->whyNot()));
     QVERIFY(QDir().mkpath(target + "/dict"));
+    QVERIFY(TestFiles::writeFile(target + "/reports/id121.zvrpt", "theirs"));
     if (disk)
         QVERIFY(disk->fill(300 * 1024));
     if (fault == "read-only") {
@@ -685,6 +686,7 @@ void PreferencesDialogTest::failedCopyRemovesNothing()
     QVERIFY(QFileInfo(Database::databaseFilePath()).size() > 600 * 1024);
     open();
     answerTransfer(target, true);
+    answerer->expectBox("Внимание!", target + "/reports/id121.zvrpt", QDialogButtonBox::Yes);
     answerer->expectBox("Внимание!", "Не удалось скопировать файл " + data + "/" + failedFile, QDialogButtonBox::Ok);
     {
         std::unique_ptr<FileSizeLimit> limit(fault == "full disk" ? new FileSizeLimit(400 * 1024) : nullptr);
@@ -700,7 +702,8 @@ void PreferencesDialogTest::failedCopyRemovesNothing()
     QCOMPARE(dataFiles(data), before);
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments"), QString("3000"));
     QCOMPARE(documentsInUse(), documents);
-    QCOMPARE(filesUnder(target), QStringList());
+    QCOMPARE(filesUnder(target), QStringList{"reports/id121.zvrpt"});
+    QCOMPARE(TestFiles::readFile(target + "/reports/id121.zvrpt"), QByteArray("theirs"));
 }
 
 // The target folder itself lies on a disk mounted read-only: that is what the clerk is told.
