@@ -207,6 +207,7 @@ private slots:
     void moveOntoAnotherProgramsDatabase_data();
     void moveOntoAnotherProgramsDatabase();
     void movedFilesStayPrivate();
+    void targetThatIsNoFileIsRefused();
     void moveCarriesTheUsersOwnTemplatesAndBackups();
     void pathWithDotsIsTakenClean_data();
     void pathWithDotsIsTakenClean();
@@ -819,6 +820,26 @@ void PreferencesDialogTest::movedFilesStayPrivate()
     for (const QString &name : filesUnder(target))
         QVERIFY2(modeOf(target + "/" + name) == 0600, qPrintable(name + QString::number(modeOf(target + "/" + name), 8)));
     QVERIFY(filesUnder(target).contains("Zvedoc.db"));
+}
+
+// A FIFO where the database would go: it is named, and stays what it is.
+void PreferencesDialogTest::targetThatIsNoFileIsRefused()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString target = TestEnvironment::instance()->root() + "/with-a-fifo";
+    QVERIFY(QDir().mkpath(target));
+    QCOMPARE(mkfifo(QFile::encodeName(target + "/Zvedoc.db").constData(), 0600), 0);
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "лежит не файл", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(!programToldToQuit());
+    QVERIFY(QFileInfo(target + "/Zvedoc.db").exists() && !QFileInfo(target + "/Zvedoc.db").isFile());
+    QCOMPARE(filesUnder(target), QStringList{"Zvedoc.db"});
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
 }
 
 // Templates the clerk made and the database's backups go with the data; a file the program does not

@@ -1,6 +1,7 @@
 #include "database_foreignlock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -64,6 +65,9 @@ ForeignDatabaseLock::~ForeignDatabaseLock()
 bool ForeignDatabaseLock::take()
 {
 #ifdef Q_OS_UNIX
+    // A FIFO or a device is no database; opening one could block or act on the device.
+    if (!QFileInfo(path).isFile())
+        return true;
     const QByteArray name = QFile::encodeName(path);
     short type = F_WRLCK;
     descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
