@@ -295,11 +295,12 @@ bool DataFolderTransfer::stage(const QString &name, const QString &staged, QStri
     // The file in use is copied by SQLite itself, which reads it back before the copy counts.
     QString error = live ? copyDatabase(liveConnection(), staged) : QString();
     if (!live && !copyWhole(source, staged))
-        error = QStringLiteral("копия не записана полностью");
+        error = QStringLiteral("копия не совпала с файлом");
     if (error.isEmpty() && makeFilePrivate(staged))
         return true;
     QFile::remove(staged);
-    return failWith(SafeFileCopy::writeFailureReason(QFileInfo(staged).absolutePath(), QFileInfo(source).size(), error),
+    const QString otherwise = QStringLiteral("ошибка записи (%1)").arg(error.isEmpty() ? QStringLiteral("права копии") : error);
+    return failWith(SafeFileCopy::writeFailureReason(QFileInfo(staged).absolutePath(), QFileInfo(source).size(), otherwise),
                     reason);
 }
 
