@@ -71,15 +71,17 @@ bool ForeignDatabaseLock::take()
     const QByteArray name = QFile::encodeName(path);
     short type = F_WRLCK;
     descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0 && errno != ENOENT) {
+    if (descriptor < 0) {
         type = F_RDLCK;
         descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     }
+    // Where its locks cannot be asked about (an unreadable file, a disk without locks), a writer
+    // that comes later finds its file renamed, and SQLite then refuses to write it.
     if (descriptor < 0)
-        return errno == ENOENT;
+        return true;
     struct flock lock = lockOf(type, pendingByte, databaseLockBytes);
     if (::fcntl(descriptor, F_SETLK, &lock) != 0)
-        return false;
+        return errno != EACCES && errno != EAGAIN;
     return !indexInUse(path + QStringLiteral("-shm"));
 #else
     return true;

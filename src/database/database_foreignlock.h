@@ -21,7 +21,7 @@ public:
     ForeignDatabaseLock &operator=(const ForeignDatabaseLock &) = delete;
 
     // False when another process holds the file, or has it open with a write-ahead log; true when
-    // there is no such regular file.
+    // there is no such regular file or it cannot be opened.
     bool take();
 
 private:
