@@ -160,7 +160,8 @@ void moveDataFolder(const QString &data)
         return;
     say("START");
     QString failedFile;
-    if (!transfer.copyAll([](const QString &) { return false; }, &failedFile))
+    QString reason;
+    if (!transfer.copyAll([](const QString &) { return false; }, &failedFile, &reason))
         return;
     QSettings *settings = Database::userSettings();
     settings->setValue(QStringLiteral("Zvedoc/dataPath"), moved);

@@ -18,10 +18,12 @@
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
+#include "tmpfsmount.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +40,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -98,6 +103,77 @@ QString storedDataPath()
     return settings.value("Zvedoc/dataPath").toString();
 }
 
+// Every file under folder (hidden ones apart), relative to it.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// What another program leaves beside its database, or does with it while the move runs.
+enum class OtherProgram { KilledInATransaction, KilledAfterWritingItsLog, HoldsATransaction, ReadsItsLog };
+
+// Another program's database: 2,000 rows of 300 bytes, many more pages than the moved one has.
+bool writeOtherDatabase(const QString &path, bool writeAheadLog)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray sql = QByteArray(writeAheadLog ? "PRAGMA journal_mode = WAL;" : "")
+                           + "CREATE TABLE other (x BLOB);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO other SELECT randomblob(300) FROM n;";
+    const bool written = QDir().mkpath(QFileInfo(path).absolutePath())
+                         && sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+                         && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return written;
+}
+
+// A process of another program working on the database at path: killed (at once, as a power cut
+// ends it) after its work, or alive and holding the database until the returned process is killed.
+pid_t runOtherProgram(const QString &path, OtherProgram program)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        const char *work =
+            program == OtherProgram::KilledInATransaction ? "PRAGMA cache_size = 5; BEGIN; UPDATE other SET x = randomblob(300);"
+            : program == OtherProgram::KilledAfterWritingItsLog ? "UPDATE other SET x = randomblob(300);"
+            : program == OtherProgram::HoldsATransaction        ? "BEGIN IMMEDIATE; UPDATE other SET x = x;"
+                                                                : "SELECT COUNT(*) FROM other;";
+        if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+            || sqlite3_exec(db, work, nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        if (program == OtherProgram::KilledInATransaction || program == OtherProgram::KilledAfterWritingItsLog)
+            _exit(0);
+        if (write(ready[1], "R", 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    const bool alive = child > 0 && read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+    if (alive)
+        return child;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
 }
 
 class PreferencesDialogTest : public QObject
@@ -127,6 +203,14 @@ private slots:
     void copyKeepsTheSources();
     void failedCopyRemovesNothing_data();
     void failedCopyRemovesNothing();
+    void readOnlyDiskIsNamed();
+    void moveOntoAnotherProgramsDatabase_data();
+    void moveOntoAnotherProgramsDatabase();
+    void movedFilesStayPrivate();
+    void targetThatIsNoFileIsRefused();
+    void moveCarriesTheUsersOwnTemplatesAndBackups();
+    void pathWithDotsIsTakenClean_data();
+    void pathWithDotsIsTakenClean();
     void transferRefusedWhileATransactionStands();
     void existingFilesAreAskedAbout();
     void restoreNamesTheTemplatesWithoutADefault();
@@ -565,20 +649,32 @@ void PreferencesDialogTest::failedCopyRemovesNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("failedFile");
-    QTest::newRow("read-only dictionary folder") << "read-only" << "dict/ru_RU.aff";
-    QTest::newRow("full disk at the database") << "full disk" << "Zvedoc.db";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only dictionary folder") << "read-only" << "dict/ru_RU.aff"
+                                                 << (geteuid() == 0 ? "диск доступен только для чтения"
+                                                                    : "нет права записи в папку");
+    QTest::newRow("file size limit at the database") << "full disk" << "Zvedoc.db" << "";
+    QTest::newRow("3 MB disk filled") << "tmpfs" << "Zvedoc.db" << "на диске не хватает места";
 }
 
-// The templates are copied before the failure: none of their sources may go.
+// The templates are copied before the failure: none of their sources may go, and none of their
+// copies stays in the target.
 void PreferencesDialogTest::failedCopyRemovesNothing()
 {
     QFETCH(QString, fault);
     QFETCH(QString, failedFile);
+    QFETCH(QString, cause);
     fillDataFolder(3000);
     const QMap<QString, QByteArray> before = dataFiles(data);
     const QString documents = documentsInUse();
     const QString target = TestEnvironment::instance()->root() + "/failed-" + fault;
+    std::unique_ptr<TmpfsMount> disk(fault == "tmpfs" ? new TmpfsMount(target, 3 * 1024) : nullptr);
+    if (disk && !disk->isMounted())
+        QSKIP(qPrintable("a full disk needs a tmpfs: " + disk->whyNot()));
     QVERIFY(QDir().mkpath(target + "/dict"));
+    QVERIFY(TestFiles::writeFile(target + "/reports/id121.zvrpt", "theirs"));
+    if (disk)
+        QVERIFY(disk->fill(300 * 1024));
     if (fault == "read-only") {
         if (geteuid() == 0) {
             if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", target + "/dict"}) != 0)
@@ -591,24 +687,226 @@ void PreferencesDialogTest::failedCopyRemovesNothing()
     QVERIFY(QFileInfo(Database::databaseFilePath()).size() > 600 * 1024);
     open();
     answerTransfer(target, true);
+    answerer->expectBox("Внимание!", target + "/reports/id121.zvrpt", QDialogButtonBox::Yes);
     answerer->expectBox("Внимание!", "Не удалось скопировать файл " + data + "/" + failedFile, QDialogButtonBox::Ok);
     {
         std::unique_ptr<FileSizeLimit> limit(fault == "full disk" ? new FileSizeLimit(400 * 1024) : nullptr);
         click("pushButtonMoveData");
     }
     QVERIFY(answerer->allAnswered());
-    QVERIFY(answerer->seen().last().text.contains("Ни один файл не удалён"));
+    const QString told = answerer->seen().last().text;
+    QVERIFY2(told.contains("Ни один файл не удалён"), qPrintable(told));
+    QVERIFY2(told.contains(cause), qPrintable(told));
     QVERIFY(!programToldToQuit());
 
     QCOMPARE(storedDataPath(), data);
     QCOMPARE(dataFiles(data), before);
     QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM SpoDocuments"), QString("3000"));
     QCOMPARE(documentsInUse(), documents);
-    QVERIFY(!QFile::exists(target + "/Zvedoc.db"));
-    if (fault == "full disk")
-        QCOMPARE(TestFiles::readFile(target + "/reports/id120.zvrpt"), before["reports/id120.zvrpt"]);
-    const QStringList leftovers = QDir(target).entryList({"*.part*"}, QDir::Files);
-    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+    QCOMPARE(filesUnder(target), QStringList{"reports/id121.zvrpt"});
+    QCOMPARE(TestFiles::readFile(target + "/reports/id121.zvrpt"), QByteArray("theirs"));
+}
+
+// The target folder itself lies on a disk mounted read-only: that is what the clerk is told.
+void PreferencesDialogTest::readOnlyDiskIsNamed()
+{
+    fillDataFolder();
+    const QString target = TestEnvironment::instance()->root() + "/read-only-disk";
+    if (geteuid() != 0)
+        QSKIP("mounting a read-only tmpfs needs root");
+    QVERIFY(QDir().mkpath(target));
+    QCOMPARE(QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", target}), 0);
+    mountPoints << target;
+    open();
+    field<QLineEdit>("lineEditDataPath")->setText(target);
+    answerer->expectBox("Внимание!", "доступен только для чтения", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY2(!answerer->seen().last().text.contains("недостаточно прав"), qPrintable(answerer->seen().last().text));
+    QVERIFY(!programToldToQuit());
+    QCOMPARE(storedDataPath(), data);
+}
+
+void PreferencesDialogTest::moveOntoAnotherProgramsDatabase_data()
+{
+    QTest::addColumn<int>("program");
+    QTest::addColumn<bool>("writeAheadLog");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("hot journal of a killed writer") << int(OtherProgram::KilledInATransaction) << false << true;
+    QTest::newRow("log of a killed writer") << int(OtherProgram::KilledAfterWritingItsLog) << true << true;
+    QTest::newRow("writer in a transaction") << int(OtherProgram::HoldsATransaction) << false << false;
+    QTest::newRow("reader with a log") << int(OtherProgram::ReadsItsLog) << true << false;
+}
+
+// The clerk agrees to overwrite another program's database. Its journal or log must not reach the
+// copy: played into it at the next start, they would replace its pages with the other database's.
+void PreferencesDialogTest::moveOntoAnotherProgramsDatabase()
+{
+    QFETCH(int, program);
+    QFETCH(bool, writeAheadLog);
+    QFETCH(bool, moved);
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString documents = documentsInUse();
+    const QString target =
+        TestEnvironment::instance()->root() + "/other-database-" + QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString theirs = target + "/Zvedoc.db";
+    QVERIFY(writeOtherDatabase(theirs, writeAheadLog));
+    const pid_t other = runOtherProgram(theirs, OtherProgram(program));
+    QVERIFY(other >= 0);
+    const auto stopOther = qScopeGuard([other] {
+        if (other > 0) {
+            kill(other, SIGKILL);
+            waitpid(other, nullptr, 0);
+        }
+    });
+    const QString left = writeAheadLog ? theirs + "-wal" : theirs + "-journal";
+    QVERIFY2(QFileInfo(left).size() > 0 || other > 0, qPrintable(left));
+
+    open();
+    answerTransfer(target, true);
+    if (moved) {
+        answerer->expectBox("Внимание!", theirs, QDialogButtonBox::Yes);
+        answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    } else {
+        answerer->expectBox("Внимание!", "пользуется другая программа", QDialogButtonBox::Ok);
+    }
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(programToldToQuit(), moved);
+    if (!moved) {
+        QCOMPARE(storedDataPath(), data);
+        QCOMPARE(dataFiles(data), before);
+        QCOMPARE(filesUnder(target).filter(".zvrpt"), QStringList());
+        // Had it begun after the move's question, the copy would still not take its place.
+        DataFolderTransfer transfer(data, target);
+        QCOMPARE(transfer.claimDestination(), WorkLock::Result::Taken);
+        QString failedFile;
+        QString reason;
+        QVERIFY(!transfer.copyAll([](const QString &) { return true; }, &failedFile, &reason));
+        QVERIFY2(reason.contains("пользуется другая программа"), qPrintable(reason));
+        QCOMPARE(filesUnder(target).filter(".zvrpt"), QStringList());
+        return;
+    }
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QVERIFY2(!QFileInfo::exists(theirs + suffix), suffix);
+    Database::release();
+    QCOMPARE(SqlHelpers::scalarInFile(theirs, "PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(documentsIn(theirs), documents);
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// A folder shared with other accounts, whose files could be read by all: the moved ones stay the clerk's.
+void PreferencesDialogTest::movedFilesStayPrivate()
+{
+    fillDataFolder();
+    const QString target = TestEnvironment::instance()->root() + "/open-to-all";
+    const QStringList replaced{"reports/id120.zvrpt", "settings.ini", "Zvedoc.db"};
+    for (const QString &name : replaced) {
+        QVERIFY(TestFiles::writeFile(target + "/" + name, "theirs"));
+        QCOMPARE(::chmod(QFile::encodeName(target + "/" + name).constData(), 0666), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0777), 0);
+    open();
+    answerTransfer(target, true);
+    for (const QString &name : replaced)
+        answerer->expectBox("Внимание!", target + "/" + name, QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+
+    QCOMPARE(modeOf(target), 0700);
+    for (const QString &name : filesUnder(target))
+        QVERIFY2(modeOf(target + "/" + name) == 0600, qPrintable(name + QString::number(modeOf(target + "/" + name), 8)));
+    QVERIFY(filesUnder(target).contains("Zvedoc.db"));
+}
+
+// A FIFO where the database would go: it is named, and stays what it is.
+void PreferencesDialogTest::targetThatIsNoFileIsRefused()
+{
+    fillDataFolder();
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    const QString target = TestEnvironment::instance()->root() + "/with-a-fifo";
+    QVERIFY(QDir().mkpath(target));
+    QCOMPARE(mkfifo(QFile::encodeName(target + "/Zvedoc.db").constData(), 0600), 0);
+    open();
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "лежит не файл", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(!programToldToQuit());
+    QVERIFY(QFileInfo(target + "/Zvedoc.db").exists() && !QFileInfo(target + "/Zvedoc.db").isFile());
+    QCOMPARE(filesUnder(target), QStringList{"Zvedoc.db"});
+    QCOMPARE(storedDataPath(), data);
+    QCOMPARE(dataFiles(data), before);
+}
+
+// Templates the clerk made and the database's backups go with the data; a file the program does not
+// keep stays, and is named.
+void PreferencesDialogTest::moveCarriesTheUsersOwnTemplatesAndBackups()
+{
+    fillDataFolder();
+    const QByteArray diploma = ownTemplate + " мой";
+    QVERIFY(TestFiles::writeFile(data + "/reports/Мой диплом.zvrpt", diploma));
+    const QString backupName = "Zvedoc_10-15_01-03-2026.bak";
+    QCOMPARE(copyDatabase(QSqlDatabase::database(), data + "/" + backupName), QString());
+    const QByteArray backup = TestFiles::readFile(data + "/" + backupName);
+    QVERIFY(TestFiles::writeFile(data + "/заметки.txt", "записи секретаря"));
+    const QString target = TestEnvironment::instance()->root() + "/with-own-files";
+    open();
+    answerer->expectBox("Внимание!", "не существует", QDialogButtonBox::Yes);
+    answerTransfer(target, true);
+    answerer->expectBox("Внимание!", "остались файлы", QDialogButtonBox::Ok);
+    answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QVERIFY(programToldToQuit());
+
+    QCOMPARE(TestFiles::readFile(target + "/reports/Мой диплом.zvrpt"), diploma);
+    QCOMPARE(TestFiles::readFile(target + "/" + backupName), backup);
+    const QString told = answerer->seen().at(answerer->seen().size() - 2).text;
+    QVERIFY2(told.contains(data + "/заметки.txt") && !told.contains(".zvrpt"), qPrintable(told));
+    Database::release();
+    QCOMPARE(filesUnder(data), QStringList{"заметки.txt"});
+}
+
+void PreferencesDialogTest::pathWithDotsIsTakenClean_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the data folder through a missing one") << "DATA/nonexistent/.." << "";
+    QTest::newRow("a new folder through a missing one") << "ROOT/nonexistent/../clean/." << "ROOT/clean";
+}
+
+void PreferencesDialogTest::pathWithDotsIsTakenClean()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const QString root = TestEnvironment::instance()->root();
+    typed.replace("DATA", data).replace("ROOT", root);
+    stored.replace("ROOT", root);
+    const QString documents = documentsInUse();
+    open();
+    field<QLineEdit>("lineEditDataPath")->setText(typed);
+    if (stored.isEmpty()) {
+        answerer->expectBox("Внимание!", "уже хранятся", QDialogButtonBox::Ok);
+    } else {
+        answerer->expectBox("Внимание!", "не существует", QDialogButtonBox::Yes);
+        answerer->expectBox("Внимание!", "перенести файлы базы данных, настроек и шаблонов бланков в каталог '" + stored + "?'",
+                            QDialogButtonBox::Yes);
+        answerer->expectBox("Внимание!", "успешно изменён", QDialogButtonBox::Ok);
+    }
+    click("pushButtonMoveData");
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(programToldToQuit(), !stored.isEmpty());
+    QCOMPARE(storedDataPath(), stored.isEmpty() ? data : stored);
+    QVERIFY(!QFileInfo::exists(data + "/nonexistent"));
+    QVERIFY(!QFileInfo::exists(root + "/nonexistent"));
+    if (stored.isEmpty())
+        return;
+    Database::release();
+    QCOMPARE(documentsIn(stored + "/Zvedoc.db"), documents);
 }
 
 void PreferencesDialogTest::transferRefusedWhileATransactionStands()
@@ -851,7 +1149,8 @@ void PreferencesDialogTest::sourceThatBecameItsCopyIsNotRemoved()
     DataFolderTransfer transfer(data, target);
     QCOMPARE(transfer.claimDestination(), WorkLock::Result::Taken);
     QString failed;
-    QVERIFY(transfer.copyAll([](const QString &) { return true; }, &failed));
+    QString reason;
+    QVERIFY(transfer.copyAll([](const QString &) { return true; }, &failed, &reason));
     if (!bindMount(data + "/reports", target + "/reports"))
         QSKIP("a bind mount needs root");
     Database::close();
@@ -992,7 +1291,8 @@ void PreferencesDialogTest::databaseCopyKilledMidwayIsClearedAtTheNextStart()
             const rlimit limit{400 * 1024, 400 * 1024};
             setrlimit(RLIMIT_FSIZE, &limit);
             QString failed;
-            transfer.copyAll([](const QString &) { return true; }, &failed);
+            QString reason;
+            transfer.copyAll([](const QString &) { return true; }, &failed, &reason);
             return QByteArray("not killed");
         },
         60000);

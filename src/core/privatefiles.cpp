@@ -19,6 +19,12 @@ bool makeFilePrivate(const QString &path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
+bool makeFolderPrivate(const QString &path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                           | QFile::WriteUser | QFile::ExeUser);
+}
+
 bool takeModeOf(const QString &replaced, const QString &replacement)
 {
     const QFileInfo old(replaced);

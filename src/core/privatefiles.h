@@ -14,6 +14,9 @@ void keepNewFilesPrivate();
 // Gives a file the program has just made (a copy that took its source's mode) the mode of a new file.
 bool makeFilePrivate(const QString &path);
 
+// Makes a folder its user's alone (0700); false when its permissions cannot be changed.
+bool makeFolderPrivate(const QString &path);
+
 // Gives replacement the permissions of the file it is about to replace; nothing when there is none.
 bool takeModeOf(const QString &replaced, const QString &replacement);
 

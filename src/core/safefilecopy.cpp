@@ -89,11 +89,12 @@ QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QStr
     const QFileInfo place(folder);
     if (!place.isDir())
         return QStringLiteral("папки «%1» нет").arg(QDir::toNativeSeparators(folder));
-    if (!place.isWritable())
-        return QStringLiteral("нет права записи в папку «%1»").arg(QDir::toNativeSeparators(folder));
+    // A read-only disk refuses every writer, so it is asked about before the folder's permissions.
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.isReadOnly())
-        return QStringLiteral("диск открыт только для чтения");
+        return QStringLiteral("диск доступен только для чтения");
+    if (!place.isWritable())
+        return QStringLiteral("нет права записи в папку «%1»").arg(QDir::toNativeSeparators(folder));
     if (disk.isValid() && disk.bytesAvailable() <= bytesNeeded)
         return QStringLiteral("на диске не хватает места (свободно %1)").arg(sizeText(disk.bytesAvailable()));
     return otherwise;

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+class DataFolderTransfer;
+
 namespace Ui {
 class PreferencesDialog;
 }
@@ -43,7 +45,12 @@ public slots:
     void on_pushButtonRestoreReports_clicked();
 
 private:
+    // The folder of the path field, or the default one, with "." and ".." taken out.
     QString chosenDataPath() const;
+    // Tells, and true, when path is the data folder already, under whatever name.
+    bool refuseCurrentFolder(const QString &path);
+    // After a move: removes the sources and names what stays in the old folder.
+    void tellWhatStayed(DataFolderTransfer &transfer);
     // Nothing may hold the database while it is copied: no open transaction, no editor.
     bool databaseIsFree();
     bool confirmTransfer(const QString &newPath, bool move);

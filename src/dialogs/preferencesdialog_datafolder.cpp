@@ -4,6 +4,7 @@
 
 #include "core/fileidentity.h"
 #include "core/producttypeinfo.h"
+#include "core/safefilecopy.h"
 #include "database/database.h"
 #include "database/database_connection.h"
 #include "dialogs/datafoldertransfer.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QStorageInfo>
 #include <QTime>
 #include <QVariant>
 
@@ -49,6 +51,27 @@ QString templateList(const QStringList &fileNames)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString whyFolderTakesNoWrites(const QString &path)
+{
+    const QStorageInfo disk(path);
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("Диск, на котором находится каталог %1, доступен только для чтения.").arg(path);
+    if (!QFileInfo(path).isWritable())
+        return QStringLiteral("У вас недостаточно прав для записы в выбранный каталог");
+    return QStringLiteral("Не удалось записать в каталог %1: %2.")
+        .arg(path, SafeFileCopy::writeFailureReason(path, 1, QStringLiteral("система не назвала причину")));
+}
+
+// At most this many names in a box; the rest are counted.
+QString fileList(const QStringList &paths)
+{
+    const int shown = 15;
+    QStringList lines = paths.mid(0, shown);
+    if (paths.size() > shown)
+        lines << QStringLiteral("… и ещё %1").arg(paths.size() - shown);
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool isEditDialog(const QWidget *widget)
 {
     return widget->inherits("AbstractEditDialog");
@@ -56,21 +79,35 @@ bool isEditDialog(const QWidget *widget)
 
 }
 
+// "…/data/new/.." is the folder "…/data": Qt creates folders along the cleaned path, so that is the
+// path checked and stored. Where a link in the path leads elsewhere than the cleaned path, the folder
+// the link reaches is meant.
 QString PreferencesDialog::chosenDataPath() const
 {
     const QString typed = form->lineEditDataPath->text().trimmed();
-    return typed.isEmpty() ? defaultDataPath() : typed;
+    if (typed.isEmpty())
+        return defaultDataPath();
+    const QString clean = QDir::cleanPath(typed);
+    if (QDir::isRelativePath(typed) || !QFileInfo::exists(typed) || isSameFileOrFolder(typed, clean))
+        return clean;
+    return QDir(typed).canonicalPath();
+}
+
+bool PreferencesDialog::refuseCurrentFolder(const QString &path)
+{
+    // The same folder may be reached by another name (a bind mount, a second mount of a share).
+    if (!isSameFileOrFolder(path, dataPath))
+        return false;
+    const bool otherName = QDir(path) != QDir(dataPath);
+    tell(QStringLiteral("Настройки уже хранятся в указанном каталоге")
+         + (otherName ? QStringLiteral(":\n%1 — другое имя каталога %2.").arg(path, dataPath) : QString()));
+    return true;
 }
 
 bool PreferencesDialog::checkDataPath(const QString &path)
 {
-    // The same folder may be reached by another name (a bind mount, a second mount of a share).
-    if (isSameFileOrFolder(path, dataPath)) {
-        const bool otherName = QDir(path) != QDir(dataPath);
-        tell(QStringLiteral("Настройки уже хранятся в указанном каталоге")
-             + (otherName ? QStringLiteral(":\n%1 — другое имя каталога %2.").arg(path, dataPath) : QString()));
+    if (refuseCurrentFolder(path))
         return false;
-    }
     if (QDir::isRelativePath(path)) {
         tell(QStringLiteral("Каталог введён некорректно."));
         return false;
@@ -78,16 +115,19 @@ bool PreferencesDialog::checkDataPath(const QString &path)
     if (!QFileInfo::exists(path)) {
         if (!ask(QStringLiteral("Указаный каталог не существует!\nСоздать указанный каталог?")))
             return false;
-        if (!QDir(path).mkpath(QStringLiteral("."))) {
+        if (!QDir(path).mkpath(QStringLiteral(".")) || !QFileInfo::exists(path)) {
             tell(QStringLiteral("Не удалось создать указанный каталог"));
             return false;
         }
+        // What was created may be the data folder after all (a path through a link).
+        if (refuseCurrentFolder(path))
+            return false;
     }
     const QString probe = QStringLiteral("Temp") + QTime::currentTime().toString(QStringLiteral("hhmmss"));
     QDir folder(path);
     if (folder.mkdir(probe) && folder.rmdir(probe))
         return true;
-    tell(QStringLiteral("У вас недостаточно прав для записы в выбранный каталог"));
+    tell(whyFolderTakesNoWrites(path));
     folder.rmdir(probe);
     return false;
 }
@@ -127,8 +167,12 @@ void PreferencesDialog::transferData(bool move)
                  .arg(newPath, dataPath));
         return;
     }
-    QDir(newPath).mkpath(QStringLiteral("reports"));
-    QDir(newPath).mkpath(QStringLiteral("dict"));
+    if (transfer.destinationDatabaseInUse()) {
+        tell(QStringLiteral("Базой данных в каталоге %1 сейчас пользуется другая программа.\nЗакройте её и "
+                            "повторите. Ни один файл не скопирован, программа по-прежнему работает с каталогом %2.")
+                 .arg(newPath, dataPath));
+        return;
+    }
     auto overwrite = [](const QString &destination) {
         QApplication::restoreOverrideCursor();
         const bool yes = ask(QStringLiteral("Файл %1 уже существует.\nПерезаписать?").arg(destination));
@@ -136,25 +180,37 @@ void PreferencesDialog::transferData(bool move)
         return yes;
     };
     QString failedFile;
+    QString reason;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool copied = transfer.copyAll(overwrite, &failedFile);
+    const bool copied = transfer.copyAll(overwrite, &failedFile, &reason);
     QApplication::restoreOverrideCursor();
     if (!copied) {
-        tell(QStringLiteral("Не удалось скопировать файл %1 в каталог %2.\nНи один файл не удалён, программа "
-                            "по-прежнему работает с каталогом %3.")
-                 .arg(failedFile, newPath, dataPath));
+        tell(QStringLiteral("Не удалось скопировать файл %1 в каталог %2: %3.\nНи один файл не удалён, в каталоге %2 "
+                            "всё осталось как было, программа по-прежнему работает с каталогом %4.")
+                 .arg(failedFile, newPath, reason, dataPath));
         return;
     }
     if (!storeDataPath(newPath))
         return;
     Database::close();
-    if (move) {
-        const QStringList left = transfer.removeCopiedSources();
-        if (!left.isEmpty())
-            tell(QStringLiteral("Файлы скопированы в новый каталог, но из прежнего не удалось удалить:\n")
-                 + left.join(QLatin1Char('\n')));
-    }
+    if (move)
+        tellWhatStayed(transfer);
     announceRestartAndQuit();
+}
+
+void PreferencesDialog::tellWhatStayed(DataFolderTransfer &transfer)
+{
+    const QStringList notRemoved = transfer.removeCopiedSources();
+    if (!notRemoved.isEmpty()) {
+        tell(QStringLiteral("Файлы скопированы в новый каталог, но из прежнего не удалось удалить:\n")
+             + fileList(notRemoved));
+    }
+    QStringList notCarried = transfer.leftInSource();
+    for (const QString &path : notRemoved)
+        notCarried.removeOne(path);
+    if (!notCarried.isEmpty())
+        tell(QStringLiteral("В прежнем каталоге %1 остались файлы, которые программа не переносит:\n%2")
+                 .arg(dataPath, fileList(notCarried)));
 }
 
 void PreferencesDialog::changeDataPath(const QString &path, bool ask)
