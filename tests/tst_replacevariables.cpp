@@ -1,3 +1,4 @@
+#include "ZvReport/printablevalue.h"
 #include "ZvReport/reportpage.h"
 #include "testenvironment.h"
 
@@ -19,6 +20,9 @@ private slots:
     void richTextKeepsTheTemplateAndEscapesValues();
     void richTextValuesAreCutBeforeEscaping();
     void setVariableStoresTrimmedLowerCase();
+    void printedValuesAreBoundedWhereNothingMorePrints_data();
+    void printedValuesAreBoundedWhereNothingMorePrints();
+    void valuesAreCutAtTheLongestATextBoxHolds();
 };
 
 namespace {
@@ -101,7 +105,7 @@ void ReplaceVariablesTest::filledValuesAreBounded()
     const QString value(32767, QChar(0x0436));
     page.setVariable(QStringLiteral("long"), value);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Filled text cut at")));
-    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(100));
+    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(100), FilledValues::AsTyped);
     QCOMPARE(filled.count(QChar(0x0436)), ReportPage::maxFilledValueCharacters);
     QCOMPARE(filled.size(), ReportPage::maxFilledValueCharacters + 200);
     QVERIFY(filled.startsWith(QStringLiteral("[") + value + QStringLiteral("][")));
@@ -123,7 +127,9 @@ void ReplaceVariablesTest::richTextValuesAreCutBeforeEscaping()
     ReportPage page;
     page.setVariable(QStringLiteral("long"), QString(32767, QLatin1Char('<')));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Filled text cut at")));
-    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(5), FilledValues::AsRichText);
+    // Less the places to break the lines of such a long word.
+    const QString filled = page.replaceVariables(QStringLiteral("[$V{long}]").repeated(5), FilledValues::AsRichText)
+                               .remove(QChar(0x200B));
     QCOMPARE(filled.count(QStringLiteral("&lt;")), ReportPage::maxFilledValueCharacters);
     QCOMPARE(filled.count(QLatin1Char('&')), ReportPage::maxFilledValueCharacters);
     QCOMPARE(filled.size(), 4 * ReportPage::maxFilledValueCharacters + 10);
@@ -138,6 +144,68 @@ void ReplaceVariablesTest::setVariableStoresTrimmedLowerCase()
     QCOMPARE(updated.count(), 2);
     QCOMPARE(page.variables().keys(), QStringList {QStringLiteral("full_name")});
     QCOMPARE(page.variable(QStringLiteral("Full_Name")).toString(), QStringLiteral("Петров Иван"));
+}
+
+void ReplaceVariablesTest::printedValuesAreBoundedWhereNothingMorePrints_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("printed");
+
+    const QChar zeroWidthSpace(0x200B);
+    const QChar acute(0x0301);
+    const QString letters200(200, QChar(0x0416));
+    const QString same;
+    QTest::newRow("a stress mark") << QStringLiteral("Ива\u0301нов") << same;
+    QTest::newRow("two marks on a letter") << QStringLiteral("Nguye\u0302\u0303n") << same;
+    QTest::newRow("a flag of tag characters") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F")
+                                               << same;
+    QTest::newRow("emoji joined") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") << same;
+    QTest::newRow("right-to-left text between marks") << QStringLiteral("\u200F\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD\u200F")
+                                                      << same;
+    QTest::newRow("words of a line") << (QString(199, QChar(0x0416)) + QLatin1Char(' ')).repeated(3) << same;
+    QTest::newRow("zero-width spaces") << QString(100, zeroWidthSpace) << QString(maxRoomlessRun, zeroWidthSpace);
+    QTest::newRow("direction marks before a name")
+        << QString(40, QChar(0x200F)) + QStringLiteral("Иванов") << QString(maxRoomlessRun, QChar(0x200F)) + QStringLiteral("Иванов");
+    QTest::newRow("marks stacked on a letter") << QStringLiteral("в") + QString(100, acute) + QStringLiteral("а")
+                                               << QStringLiteral("в") + QString(maxRoomlessRun, acute) + QStringLiteral("а");
+    QTest::newRow("format characters and marks in one run")
+        << (QString(zeroWidthSpace) + acute).repeated(20) << (QString(zeroWidthSpace) + acute).repeated(maxRoomlessRun / 2);
+    QTest::newRow("a long word breaks every 200 letters")
+        << QString(450, QChar(0x0416)) << letters200 + zeroWidthSpace + letters200 + zeroWidthSpace + QString(50, QChar(0x0416));
+    QTest::newRow("a no-break space does not let it break")
+        << QString(150, QChar(0x0416)) + QChar(0x00A0) + QString(100, QChar(0x0416))
+        << QString(150, QChar(0x0416)) + QChar(0x00A0) + QString(49, QChar(0x0416)) + zeroWidthSpace + QString(51, QChar(0x0416));
+    QTest::newRow("never between a letter and its mark")
+        << letters200 + acute + QStringLiteral("Ж") << letters200 + acute + zeroWidthSpace + QStringLiteral("Ж");
+    QTest::newRow("characters past the basic plane count once")
+        << QStringLiteral("\U0001F600").repeated(201) << QStringLiteral("\U0001F600").repeated(200) + zeroWidthSpace + QStringLiteral("\U0001F600");
+}
+
+// Laid out, a value prints as typed; only what prints nothing more, or a place to break a line
+// no line is long enough to reach, differs. A QR code carries the value as typed.
+void ReplaceVariablesTest::printedValuesAreBoundedWhereNothingMorePrints()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, printed);
+    if (printed.isEmpty())
+        printed = value;
+    ReportPage page;
+    page.setVariable(QStringLiteral("value"), value);
+    const QString text = QStringLiteral("[$V{value}]");
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsText), QStringLiteral("[%1]").arg(printed));
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsRichText), QStringLiteral("[%1]").arg(printed.toHtmlEscaped()));
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsTyped), QStringLiteral("[%1]").arg(value));
+}
+
+// A value from outside (an imported database) may be longer than any text box lets anyone type.
+void ReplaceVariablesTest::valuesAreCutAtTheLongestATextBoxHolds()
+{
+    ReportPage page;
+    page.setVariable(QStringLiteral("long"), QStringLiteral("<b>").repeated(100000));
+    page.setVariable(QStringLiteral("short"), QStringLiteral("Иванов"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Filled text cut at 32767")));
+    const QString filled = page.replaceVariables(QStringLiteral("$V{long}|$V{short}"), FilledValues::AsTyped);
+    QCOMPARE(filled, QStringLiteral("<b>").repeated(100000).left(maxFilledCharactersPerValue) + QStringLiteral("|Иванов"));
 }
 
 ZV_TEST_MAIN(ReplaceVariablesTest)

@@ -4,6 +4,7 @@
 #include "ZvReport/qrfield.h"
 #include "ZvReport/reportpage.h"
 #include "childprocess.h"
+#include "modalanswerer.h"
 #include "print/documentfeed.h"
 #include "printfixture.h"
 #include "printoutput.h"
@@ -12,7 +13,8 @@
 #include "testenvironment.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QHash>
+#include <QMetaEnum>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,16 +24,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace PrintOutput;
 
 class StoredValuePrintTest : public QObject
 {
     Q_OBJECT
 
+public:
+    // Where a stored value prints: three text fields of the diploma, a subject cell of the supplement.
+    enum Place { Surname, Profession, OrganisationName, Subject };
+    Q_ENUM(Place)
+
 private slots:
     void initTestCase();
-    void hostileSurnamePrintsLikeAPlainOne_data();
-    void hostileSurnamePrintsLikeAPlainOne();
+    void hostileValuePrintsLikeAPlainOne_data();
+    void hostileValuePrintsLikeAPlainOne();
     void templateMarkupPrintsAroundValuesAsTyped_data();
     void templateMarkupPrintsAroundValuesAsTyped();
     void qrCodeCarriesValuesAsTyped();
@@ -40,23 +49,28 @@ private:
     struct Cost
     {
         bool printed = false;
-        qint64 milliseconds = 0;
+        qint64 cpuMilliseconds = 0;
         long grownKilobytes = 0;
         QString pdf;
     };
-    // Stores the surname in the fixture's diploma and prints its first sheet in a child process.
-    Cost printDiplomaWithSurname(const QString &surname);
+    // Stores the value at its place in the fixture's first record, prints the first sheet of the
+    // blank that shows it in a fresh child process a few times, and puts the fixture's value back.
+    // The least processor time and the most memory of the repetitions.
+    Cost printWithValue(Place place, const QString &value);
+    Cost printOnce(Place place);
 
     QTemporaryDir dir;
-    Cost plain;
+    QHash<Place, Cost> plain;
 };
 
 namespace {
-// Bounded work costs as much as a plain surname give or take a few milliseconds and megabytes;
-// the margins leave room for a machine busy with other work. Unbounded markup took 44 s and
-// 580 MB from 8,000 letters, and past two minutes from 40,000.
-constexpr qint64 extraMillisecondsAllowed = 2000;
-constexpr long extraKilobytesAllowed = 150 * 1024;
+// Printing any stored value costs at most this much processor time (not the clock's time, which a
+// machine busy with other work stretches), and memory within a few megabytes of a plain value's.
+// Unbounded markup took 44 s and 580 MB from 8,000 letters, and past two minutes from 40,000;
+// 32,767 zero-width spaces took 1.9 s in a subject cell.
+constexpr qint64 cpuMillisecondsAllowed = 200;
+constexpr long extraKilobytesAllowed = 20 * 1024;
+constexpr int repetitions = 3;
 constexpr int childTimeoutMs = 60000;
 
 QString nestedTables(int levels, const QString &text)
@@ -85,7 +99,76 @@ bool hasBoldFont(const QString &pdf)
     return QString::fromUtf8(fonts.readAllStandardOutput()).contains(QLatin1String("Bold"));
 }
 
-enum Place { TextFieldText, TableColumn };
+qint64 cpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The column that holds the value, and the row of the fixture's first record it stands in.
+struct Storage
+{
+    QString table;
+    QString column;
+    QString row;
+};
+
+Storage storageOf(StoredValuePrintTest::Place place)
+{
+    const QString record = QStringLiteral("spoId = %1").arg(PrintFixture::ivanov);
+    switch (place) {
+    case StoredValuePrintTest::Surname:
+        return {QStringLiteral("SpoDocuments"), QStringLiteral("fio1"), record};
+    case StoredValuePrintTest::Profession:
+        return {QStringLiteral("SpoDocuments"), QStringLiteral("professionName"), record};
+    case StoredValuePrintTest::OrganisationName:
+        return {QStringLiteral("Variables"), QStringLiteral("Value"), QStringLiteral("Name = 'OrgName_1'")};
+    case StoredValuePrintTest::Subject:
+        break;
+    }
+    return {QStringLiteral("DisciplineDetails"), QStringLiteral("disciplineName"),
+            QStringLiteral("discId = (SELECT MIN(discId) FROM DisciplineDetails WHERE %1)").arg(record)};
+}
+
+bool readStored(StoredValuePrintTest::Place place, QString *value)
+{
+    const Storage storage = storageOf(place);
+    QSqlQuery read;
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(storage.column, storage.table, storage.row))
+        || !read.next()) {
+        qWarning("%s", qPrintable(read.lastError().text()));
+        return false;
+    }
+    *value = read.value(0).toString();
+    return true;
+}
+
+bool store(StoredValuePrintTest::Place place, const QString &value)
+{
+    const Storage storage = storageOf(place);
+    QSqlQuery write;
+    write.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(storage.table, storage.column, storage.row));
+    write.addBindValue(value);
+    if (!write.exec() || write.numRowsAffected() != 1) {
+        qWarning("%s", qPrintable(write.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QString blankOf(StoredValuePrintTest::Place place)
+{
+    return QStringLiteral(ZV_SOURCE_DIR "/default_reports/%1.zvrpt")
+        .arg(place == StoredValuePrintTest::Subject ? QStringLiteral("id121") : QStringLiteral("id120"));
+}
+
+QString placeName(StoredValuePrintTest::Place place)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<StoredValuePrintTest::Place>().valueToKey(place));
+}
+
+enum TemplatePlace { TextFieldText, TableColumn };
 
 const QString upperCaseSpan = QStringLiteral("<span style=\"text-transform: uppercase\">%1</span>");
 }
@@ -95,23 +178,43 @@ void StoredValuePrintTest::initTestCase()
     QVERIFY(dir.isValid());
     if (!startPrintTestCase())
         return;
-    plain = printDiplomaWithSurname(QStringLiteral("Иванов"));
-    QVERIFY(plain.printed);
-    qInfo("plain surname: %lld ms, %ld MB more at the peak", plain.milliseconds, plain.grownKilobytes / 1024);
+    for (Place place : {Surname, Profession, OrganisationName, Subject}) {
+        QString value;
+        QVERIFY(readStored(place, &value));
+        const Cost cost = printWithValue(place, value);
+        QVERIFY(cost.printed);
+        plain.insert(place, cost);
+        qInfo("plain %s: %lld ms of processor time, %ld MB more at the peak", qPrintable(placeName(place)),
+              cost.cpuMilliseconds, cost.grownKilobytes / 1024);
+    }
 }
 
-StoredValuePrintTest::Cost StoredValuePrintTest::printDiplomaWithSurname(const QString &surname)
+StoredValuePrintTest::Cost StoredValuePrintTest::printWithValue(Place place, const QString &value)
 {
-    QSqlQuery store;
-    store.prepare(QStringLiteral("UPDATE SpoDocuments SET fio1 = ? WHERE spoId = ?"));
-    store.addBindValue(surname);
-    store.addBindValue(PrintFixture::ivanov);
-    if (!store.exec()) {
-        qWarning("%s", qPrintable(store.lastError().text()));
+    QString original;
+    if (!readStored(place, &original) || !store(place, value))
         return Cost();
+    Cost least;
+    for (int i = 0; i < repetitions; ++i) {
+        const Cost cost = printOnce(place);
+        if (!cost.printed) {
+            least = cost;
+            break;
+        }
+        const long grown = qMax(least.grownKilobytes, cost.grownKilobytes);
+        if (i == 0 || cost.cpuMilliseconds < least.cpuMilliseconds)
+            least = cost;
+        least.grownKilobytes = grown;
     }
+    if (!store(place, original))
+        return Cost();
+    return least;
+}
+
+StoredValuePrintTest::Cost StoredValuePrintTest::printOnce(Place place)
+{
     ReportPage page;
-    if (!page.load(QStringLiteral(ZV_SOURCE_DIR "/default_reports/id120.zvrpt")))
+    if (!page.load(blankOf(place)))
         return Cost();
     documentFeed(&page, PrintFixture::ivanov, true);
     // The child prints from what the parent read; it does not touch the database.
@@ -122,12 +225,14 @@ StoredValuePrintTest::Cost StoredValuePrintTest::printDiplomaWithSurname(const Q
     const QString parent = dir.path();
     const ChildProcess::Result child = ChildProcess::run(
         [&page, parent] {
+            // A subject cell taller than the supplement's table is cut when the clerk agrees.
+            ModalAnswerer answerer;
+            answerer.expectBox(QStringLiteral("Внимание"), QStringLiteral("не помещаются"), QDialogButtonBox::Yes);
             const long before = ChildProcess::peakKilobytes();
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = cpuMilliseconds();
             const QString pdf = printFirstSheet(page, parent);
-            const qint64 elapsed = timer.elapsed();
-            return QStringLiteral("%1 %2 %3").arg(elapsed).arg(ChildProcess::peakKilobytes() - before).arg(pdf).toUtf8();
+            const qint64 used = cpuMilliseconds() - start;
+            return QStringLiteral("%1 %2 %3").arg(used).arg(ChildProcess::peakKilobytes() - before).arg(pdf).toUtf8();
         },
         childTimeoutMs);
     Cost cost;
@@ -135,51 +240,73 @@ StoredValuePrintTest::Cost StoredValuePrintTest::printDiplomaWithSurname(const Q
     if (!child.finished || child.exitCode != 0 || figures.size() != 3 || !QFile::exists(figures.at(2)))
         return cost;
     cost.printed = true;
-    cost.milliseconds = figures.at(0).toLongLong();
+    cost.cpuMilliseconds = figures.at(0).toLongLong();
     cost.grownKilobytes = figures.at(1).toLong();
     cost.pdf = figures.at(2);
     return cost;
 }
 
-void StoredValuePrintTest::hostileSurnamePrintsLikeAPlainOne_data()
+void StoredValuePrintTest::hostileValuePrintsLikeAPlainOne_data()
 {
-    QTest::addColumn<QString>("surname");
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QString>("value");
     // What the printed sheet shows of it, white space simplified.
     QTest::addColumn<QString>("shown");
 
     const QString name = QStringLiteral("Иванов");
     for (int count : {1000, 5000}) {
         const QString cells = name + QStringLiteral("<td>").repeated(count) + QStringLiteral("<tr>").repeated(count);
-        QTest::addRow("cells then rows, %d each", count) << cells << name + QStringLiteral("<td><td><td>");
+        QTest::addRow("cells then rows, %d each", count) << Surname << cells << name + QStringLiteral("<td><td><td>");
     }
     const QString namingItself = name + QStringLiteral("$V{Last_Name}<td></tr>");
-    QTest::newRow("naming itself among stray cells") << namingItself << namingItself;
-    QTest::newRow("naming itself, many times") << name + QStringLiteral("$V{Last_Name}<td>").repeated(3000)
-                                               << name + QStringLiteral("$V{Last_Name}<td>$V{Last_Name}");
-    QTest::newRow("22 nested tables") << nestedTables(22, name) << QStringLiteral("<table><tr><td><table>");
-    QTest::newRow("picture of /dev/zero") << name + QStringLiteral("<img src=/dev/zero>")
+    QTest::newRow("naming itself among stray cells") << Surname << namingItself << namingItself;
+    QTest::newRow("naming itself, many times")
+        << Surname << name + QStringLiteral("$V{Last_Name}<td>").repeated(3000)
+        << name + QStringLiteral("$V{Last_Name}<td>$V{Last_Name}");
+    QTest::newRow("22 nested tables") << Surname << nestedTables(22, name) << QStringLiteral("<table><tr><td><table>");
+    QTest::newRow("picture of /dev/zero") << Surname << name + QStringLiteral("<img src=/dev/zero>")
                                           << name + QStringLiteral("<img src=/dev/zero>");
-    QTest::newRow("entities") << QStringLiteral("&lt;Иванов&amp;") << QStringLiteral("&lt;Иванов&amp;");
-    QTest::newRow("longest text box value") << QString(32767, QChar(0x0416)) << QString(20, QChar(0x0416));
-    QTest::newRow("line breaks") << name + QStringLiteral("<br>").repeated(8000) << name;
+    QTest::newRow("entities") << Surname << QStringLiteral("&lt;Иванов&amp;") << QStringLiteral("&lt;Иванов&amp;");
+    QTest::newRow("longest text box value") << Surname << QString(32767, QChar(0x0416)) << QString(20, QChar(0x0416));
+    QTest::newRow("line breaks") << Surname << name + QStringLiteral("<br>").repeated(8000) << name;
     for (const QString &found : {QStringLiteral("timeout-stray-cells-naming-itself"),
                                  QStringLiteral("timeout-self-reference-unclosed-tags")}) {
         const QString value = corpusFile(found).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
         QVERIFY(!value.isEmpty());
-        QTest::newRow(qPrintable(found)) << value.repeated(32767 / value.size()) << QStringLiteral("$V{Last_Name}");
+        QTest::newRow(qPrintable(found)) << Surname << value.repeated(32767 / value.size())
+                                         << QStringLiteral("$V{Last_Name}");
+    }
+
+    // The longest value a text box holds, of characters that print nothing or nothing beside the
+    // letter they follow, and of letters without a space that a wrapped line must break anywhere.
+    const QList<QPair<const char *, QChar>> filling{{"zero-width spaces", QChar(0x200B)},
+                                                    {"right-to-left marks", QChar(0x200F)},
+                                                    {"combining marks", QChar(0x0301)},
+                                                    {"letters without a space", QChar(0x0416)}};
+    for (Place place : {Surname, Profession, OrganisationName, Subject}) {
+        for (const auto &kind : filling)
+            QTest::addRow("%s, %s", kind.first, qPrintable(placeName(place))) << place << QString(32767, kind.second)
+                                                                            << QString();
+        // An imported database holds values longer than a text box lets anyone type. A subject cell
+        // of it is taller than the supplement's table, which is cut.
+        QTest::addRow("300,000 characters of nested bold, %s", qPrintable(placeName(place)))
+            << place << QStringLiteral("<b>").repeated(100000)
+            << (place == Subject ? QString() : QStringLiteral("<b><b><b>"));
     }
 }
 
-void StoredValuePrintTest::hostileSurnamePrintsLikeAPlainOne()
+void StoredValuePrintTest::hostileValuePrintsLikeAPlainOne()
 {
-    QFETCH(QString, surname);
+    QFETCH(Place, place);
+    QFETCH(QString, value);
     QFETCH(QString, shown);
-    const Cost cost = printDiplomaWithSurname(surname);
-    QVERIFY2(cost.printed, "no diploma within a minute");
-    qInfo("%s: %lld ms, %ld MB more at the peak", QTest::currentDataTag(), cost.milliseconds, cost.grownKilobytes / 1024);
-    QVERIFY2(cost.milliseconds < plain.milliseconds + extraMillisecondsAllowed * sanitizerSlowdown,
-             qPrintable(QString::number(cost.milliseconds)));
-    QVERIFY2(cost.grownKilobytes < plain.grownKilobytes + extraKilobytesAllowed,
+    const Cost cost = printWithValue(place, value);
+    QVERIFY2(cost.printed, "no sheet within a minute");
+    qInfo("%s: %lld ms of processor time, %ld MB more at the peak", QTest::currentDataTag(), cost.cpuMilliseconds,
+          cost.grownKilobytes / 1024);
+    QVERIFY2(cost.cpuMilliseconds < cpuMillisecondsAllowed * sanitizerSlowdown,
+             qPrintable(QString::number(cost.cpuMilliseconds)));
+    QVERIFY2(cost.grownKilobytes < plain.value(place).grownKilobytes + extraKilobytesAllowed,
              qPrintable(QString::number(cost.grownKilobytes)));
     const QString text = simplifiedPdfText(cost.pdf);
     QVERIFY2(text.contains(shown), qPrintable(text.left(2000)));

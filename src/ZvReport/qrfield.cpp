@@ -48,7 +48,7 @@ void QrField::paint(QPainter *painter, double dotsPerMm, double yOffset)
     if (rect.bottom() <= 0.0)
         return;
     // The code carries the plain text: its values as typed.
-    const QByteArray text = shownText(FilledValues::AsText).toUtf8();
+    const QByteArray text = shownText(FilledValues::AsTyped).toUtf8();
     try {
         const qrcodegen::QrCode code = encodeQrText(text.constData(), qrcodegen::QrCode::Ecc::HIGH);
         style.draw(code, painter, rect);

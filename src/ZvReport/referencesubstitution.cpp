@@ -1,5 +1,6 @@
 #include "referencesubstitution.h"
 
+#include "printablevalue.h"
 #include "textashtml.h"
 
 #include "core/logging.h"
@@ -38,16 +39,19 @@ bool substituteReferences(const QString &text, const QVector<ReferenceKind> &kin
             return false;
         }
         const QString value = kind->valueOf(text.mid(start + kind->opener.size(), close - start - kind->opener.size()));
-        if (value.size() > valueRoom && !cut)
-            zvWarning() << "Filled text cut at " << maxValueCharacters << " characters of values in " << text.left(80);
+        const int room = qMin(valueRoom, maxFilledCharactersPerValue);
+        if (value.size() > room && !cut)
+            zvWarning() << "Filled text cut at " << room << " characters of a value in " << text.left(80);
         result += text.midRef(from, start - from);
         // Cut before escaping: a cut escaped value could end inside its own markup.
         if (form == FilledValues::AsRichText)
-            result += textAsHtml(value.left(valueRoom));
+            result += textAsHtml(printableValue(value.left(room)));
+        else if (form == FilledValues::AsText)
+            result += printableValue(value.left(room));
         else
-            result += value.leftRef(valueRoom);
-        cut = cut || value.size() > valueRoom;
-        valueRoom -= qMin(valueRoom, value.size());
+            result += value.leftRef(room);
+        cut = cut || value.size() > room;
+        valueRoom -= qMin(room, value.size());
         from = close + 1;
     }
     result += text.midRef(from);
