@@ -65,11 +65,13 @@ private:
 
 namespace {
 // Printing any stored value costs at most this much processor time (not the clock's time, which a
-// machine busy with other work stretches), and memory within a few megabytes of a plain value's.
-// Unbounded markup took 44 s and 580 MB from 8,000 letters, and past two minutes from 40,000;
-// 32,767 zero-width spaces took 1.9 s in a subject cell.
+// machine busy with other work stretches; the least of a few prints) and memory within a few
+// megabytes of a plain value's; a sanitizer build, whose allocations carry guards and are held
+// back a while after they are freed, is allowed sanitizerSlowdown times both. A plain value takes
+// 10-20 ms. Unbounded markup took 44 s and 580 MB from 8,000 letters, and past two minutes from
+// 40,000; 32,767 zero-width spaces took 0.3-1.9 s.
 constexpr qint64 cpuMillisecondsAllowed = 200;
-constexpr long extraKilobytesAllowed = 20 * 1024;
+constexpr long extraKilobytesAllowed = 10 * 1024;
 constexpr int repetitions = 3;
 constexpr int childTimeoutMs = 60000;
 
@@ -306,7 +308,7 @@ void StoredValuePrintTest::hostileValuePrintsLikeAPlainOne()
           cost.grownKilobytes / 1024);
     QVERIFY2(cost.cpuMilliseconds < cpuMillisecondsAllowed * sanitizerSlowdown,
              qPrintable(QString::number(cost.cpuMilliseconds)));
-    QVERIFY2(cost.grownKilobytes < plain.value(place).grownKilobytes + extraKilobytesAllowed,
+    QVERIFY2(cost.grownKilobytes < plain.value(place).grownKilobytes + extraKilobytesAllowed * sanitizerSlowdown,
              qPrintable(QString::number(cost.grownKilobytes)));
     const QString text = simplifiedPdfText(cost.pdf);
     QVERIFY2(text.contains(shown), qPrintable(text.left(2000)));
