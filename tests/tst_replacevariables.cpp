@@ -1,5 +1,6 @@
 #include "ZvReport/printablevalue.h"
 #include "ZvReport/reportpage.h"
+#include "ZvReport/textashtml.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -175,6 +176,8 @@ void ReplaceVariablesTest::printedValuesAreBoundedWhereNothingMorePrints_data()
     QTest::newRow("a no-break space does not let it break")
         << QString(150, QChar(0x0416)) + QChar(0x00A0) + QString(100, QChar(0x0416))
         << QString(150, QChar(0x0416)) + QChar(0x00A0) + QString(49, QChar(0x0416)) + zeroWidthSpace + QString(51, QChar(0x0416));
+    QTest::newRow("a marked line break stays whole and breaks the run")
+        << QString(198, QChar(0x0416)) + QStringLiteral("<br>") + letters200 + QStringLiteral("\\n") + letters200 << same;
     QTest::newRow("never between a letter and its mark")
         << letters200 + acute + QStringLiteral("Ж") << letters200 + acute + zeroWidthSpace + QStringLiteral("Ж");
     QTest::newRow("characters past the basic plane count once")
@@ -192,9 +195,13 @@ void ReplaceVariablesTest::printedValuesAreBoundedWhereNothingMorePrints()
     ReportPage page;
     page.setVariable(QStringLiteral("value"), value);
     const QString text = QStringLiteral("[$V{value}]");
-    QCOMPARE(page.replaceVariables(text, FilledValues::AsText), QStringLiteral("[%1]").arg(printed));
-    QCOMPARE(page.replaceVariables(text, FilledValues::AsRichText), QStringLiteral("[%1]").arg(printed.toHtmlEscaped()));
-    QCOMPARE(page.replaceVariables(text, FilledValues::AsTyped), QStringLiteral("[%1]").arg(value));
+    // Filling turns a marked "\\n" into a line feed in every form.
+    const auto filled = [](QString expected) {
+        return QStringLiteral("[%1]").arg(expected.replace(QLatin1String("\\n"), QLatin1String("\n")));
+    };
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsText), filled(printed));
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsRichText), filled(textAsHtml(printed)));
+    QCOMPARE(page.replaceVariables(text, FilledValues::AsTyped), filled(value));
 }
 
 // A value from outside (an imported database) may be longer than any text box lets anyone type.

@@ -1,5 +1,7 @@
 #include "printablevalue.h"
 
+#include "textashtml.h"
+
 namespace {
 
 const QChar zeroWidthSpace(0x200B);
@@ -48,6 +50,14 @@ QString printableValue(const QString &value)
     int roomless = 0;
     int unbroken = 0;
     for (int i = 0, units = 0; i < value.size(); i += units) {
+        // Kept whole: a line break it marks stays one.
+        units = lineBreakMarkAt(value, i);
+        if (units > 0) {
+            result += value.midRef(i, units);
+            roomless = 0;
+            unbroken = 0;
+            continue;
+        }
         units = unitsAt(value, i);
         const uint codePoint = codePointAt(value, i, units);
         const bool noRoom = takesNoRoom(codePoint);

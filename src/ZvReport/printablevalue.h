@@ -11,7 +11,8 @@
 // one letter.
 // A wrapped line is found by a search to the next place where it may break, so a long run without
 // one costs the layout its length for every line: a zero-width space after every maxUnbrokenRun
-// characters without a space lets it break there, further apart than any line of a blank is long.
+// characters without a space or a line break lets it break there, further apart than any line of a
+// blank is long. A line break the value marks ("<br>", "\\n") stays whole.
 QString printableValue(const QString &value);
 
 constexpr int maxRoomlessRun = 16;

@@ -10,4 +10,8 @@
 // more than its letters.
 QString textAsHtml(const QString &text);
 
+// The length of the line break a value marks at position ("<br>", or "\\n" as a template text
+// writes one); 0 when none starts there.
+int lineBreakMarkAt(const QString &text, int position);
+
 #endif // TEXTASHTML_H
