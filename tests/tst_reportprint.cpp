@@ -339,7 +339,7 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
     const QString before = SpecialFiles::state(path);
     const QStringList entries = SpecialFiles::entries(folder);
     ReportPage page;
-    addSheetLabels(page, 2);
+    addSheetLabels(page, 1);
     ModalAnswerer answerer;
     answerer.tolerate("QPrintPreviewDialog");
     answerer.tolerate("QPrintDialog");
