@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -335,6 +336,8 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
         QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
         QSKIP(qPrintable(skipReason));
     }
+    if (kind == "read-only" && !QFileInfo(path).isWritable())
+        QSKIP("Qt's print dialog itself refuses a file its user cannot write; as root it does not");
     const PipeReader reader(kind == "fifo" ? path : QString());
     const QString before = SpecialFiles::state(path);
     const QStringList entries = SpecialFiles::entries(folder);
