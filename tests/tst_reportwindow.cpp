@@ -15,6 +15,7 @@
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
+#include "specialfiles.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 
@@ -65,6 +66,8 @@ private slots:
     void askToSave();
     void cancelledSaveDialogKeepsWindow();
     void failedSaveKeepsMarkAndWindow();
+    void saveAsLeavesWhatIsNoTemplate_data();
+    void saveAsLeavesWhatIsNoTemplate();
     void exitClosesWindowWithQuestion();
     void failedOpenKeepsPageAndPath();
     void missingFileChangesNothing();
@@ -312,6 +315,57 @@ void ReportWindowTest::failedSaveKeepsMarkAndWindow()
     window->on_actionNew_triggered();
     QCOMPARE(window->reportPage(), kept);
     QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    verifyAnswered();
+}
+
+void ReportWindowTest::saveAsLeavesWhatIsNoTemplate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("named pipe") << "fifo" << "не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("socket") << "socket" << "не обычный файл (сокет)";
+    QTest::newRow("read-only template") << "read-only" << "защищённый от записи";
+    QTest::newRow("link to a template") << "file link" << "";
+}
+
+// Saved as a name that leads to no regular file or to a protected one, the template is refused with
+// the reason, and the page stays unsaved; through a link the template it leads to is written.
+void ReportWindowTest::saveAsLeavesWhatIsNoTemplate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString folder = files.filePath(QStringLiteral("save as onto %1").arg(QTest::currentDataTag()));
+    const QString path = folder + "/mine.zvrpt";
+    QString skipReason;
+    if (!SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    const QString before = SpecialFiles::state(path);
+    const QStringList entries = SpecialFiles::entries(folder);
+    openWindow();
+    window->on_actionAddTextField_triggered();
+    answerer->expectFileDialog(path);
+    answerer->expectBox(QString(), QStringLiteral("mine.zvrpt"), QDialogButtonBox::Yes);  // "replace it?"
+    if (!told.isEmpty())
+        answerer->expectBox(QStringLiteral("Не удалось сохранить файл"), told);
+
+    window->on_actionSaveAs_triggered();
+
+    QCOMPARE(SpecialFiles::entries(folder), entries);
+    if (told.isEmpty()) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(SpecialFiles::mode(path), 0640);
+        ReportPage saved;
+        QVERIFY(saved.load(path));
+        QCOMPARE(saved.fields().size(), 1);
+        QVERIFY(!window->isEdited());
+    } else {
+        QVERIFY2(answerer->seen().last().text.contains("«" + path + "»"), qPrintable(answerer->seen().last().text));
+        QCOMPARE(SpecialFiles::state(path), before);
+        QVERIFY(window->isEdited());
+    }
     verifyAnswered();
 }
 

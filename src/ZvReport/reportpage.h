@@ -138,6 +138,7 @@ private:
     void closePreviewLater();
     void onPreviewFinished(bool dataModeOn, int startPage);
     bool finishPainting(QPainter &painter, QPrinter *printer);
+    bool acceptsOutputFile(QPrinter *printer);
     void reportPrinterFailure(QPrinter *printer, bool atStart);
     void applySheetOutputFile();
     // The page settings and fields of a template's description without its pictures, and the pictures.

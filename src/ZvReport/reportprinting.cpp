@@ -5,10 +5,12 @@
 #include "tablefield.h"
 #include "units.h"
 #include "core/logging.h"
+#include "core/savetarget.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -103,6 +105,10 @@ bool ReportPage::render(QPrinter *printer)
         return false;
     }
 
+    if (!acceptsOutputFile(printer)) {
+        cancelled = true;
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
         reportPrinterFailure(printer, true);
@@ -137,6 +143,23 @@ bool ReportPage::finishPainting(QPainter &painter, QPrinter *printer)
         return true;
     reportPrinterFailure(printer, false);
     cancelled = true;
+    return false;
+}
+
+// A PDF written to a file opens that file in place when the painter begins: on a pipe it would
+// wait for a reader for ever, a device would take the sheet, a protected file would be overwritten.
+// A preview paints into a picture and touches no file.
+bool ReportPage::acceptsOutputFile(QPrinter *printer)
+{
+    const QString path = printer->outputFileName();
+    if (path.isEmpty() || !printer->paintEngine() || printer->paintEngine()->type() != QPaintEngine::Pdf)
+        return true;
+    const QString problem = writableTargetProblem(path);
+    if (problem.isEmpty())
+        return true;
+    zvWarning() << "Print to file refused: " << problem;
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
+                          QStringLiteral("Печать в файл не выполнена.\n%1").arg(problem), QMessageBox::Ok);
     return false;
 }
 
