@@ -61,6 +61,8 @@ public:
         , text(text)
         , note(new FieldNote(edit))
     {
+        // A note on a refused date goes once the field holds another one.
+        connect(edit, &QDateEdit::dateChanged, note, &FieldNote::hide);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -8,8 +8,9 @@ class QDateEdit;
 // the field is blank), a section moves on to the next when it is full or at "." or ",", and a
 // section the user did not type keeps what it showed (a blank field shows today while typed).
 // The field takes the typed date when the year is complete or the user leaves the field or the
-// typing; a date that does not exist or lies outside the field's range is not taken: the field
-// shows its date again and a note at the field says why. Call once per field.
+// typing (Tab then leaves the field); a date that does not exist or lies outside the field's range
+// is not taken: the field shows its date again and a note at the field says why. Escape drops
+// what was typed. Call once per field.
 void typeDatesBySection(QDateEdit *edit);
 
 #endif // DATETYPING_H
