@@ -101,12 +101,12 @@ private:
     {
         if (edit->isReadOnly())
             return false;
-        const QChar typed = typedCharacter(event);
-        if (typed.isDigit()) {
-            typeDigit(typed);
+        const QChar character = typedCharacter(event);
+        if (character.isDigit()) {
+            typeDigit(character);
             return true;
         }
-        if (typed == QLatin1Char('.') || typed == QLatin1Char(',')) {
+        if (character == QLatin1Char('.') || character == QLatin1Char(',')) {
             typeSeparator();
             return true;
         }
@@ -128,9 +128,15 @@ private:
         return false;
     }
 
+    // The minimum of a field that can be blank stands for "no date".
+    bool isBlank(const QDate &date) const
+    {
+        return !edit->specialValueText().isEmpty() && date == edit->minimumDate();
+    }
+
     bool showsBlank() const
     {
-        return !edit->specialValueText().isEmpty() && edit->date() == edit->minimumDate();
+        return isBlank(edit->date());
     }
 
     void startTyping()
@@ -268,15 +274,13 @@ private:
     QString refusal(const QDate &date) const
     {
         const QString format = edit->displayFormat();
-        const bool blank = !edit->specialValueText().isEmpty() && shown == edit->minimumDate();
-        const QString kept = blank ? QStringLiteral("Поле оставлено пустым.")
+        const QString kept = isBlank(shown) ? QStringLiteral("Поле оставлено пустым.")
                                    : QStringLiteral("Оставлена прежняя дата %1.").arg(shown.toString(format));
         const int year = sections.indexOf(QDateTimeEdit::YearSection);
         if (year >= 0 && !typed.at(year).isEmpty() && typed.at(year).size() < 4)
             return QStringLiteral("Год набирается четырьмя цифрами: %1. ").arg(composedText()) + kept;
         if (!date.isValid())
             return QStringLiteral("Такой даты нет: %1. ").arg(composedText()) + kept;
-        // The minimum of a field that can be blank stands for "no date".
         const QDate lowest = edit->specialValueText().isEmpty() ? edit->minimumDate() : edit->minimumDate().addDays(1);
         if (date < lowest || date > edit->maximumDate())
             return QStringLiteral("Дата %1 вне допустимых пределов: с %2 по %3. ")
