@@ -1,4 +1,5 @@
 #include "database/database.h"
+#include "datefieldtyping.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,7 +48,9 @@ private slots:
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
-    void filterPanelDatesAreTypedAfterAClick();
+    void filterPanelFiltersOnlyByTypedOrShownDates_data();
+    void filterPanelFiltersOnlyByTypedOrShownDates();
+    void filterPanelClearingKeepsOneTypingPerField();
     void deleteTakesRecordWithAllDetails();
     void deleteSkipsRowsTheFilterHides();
     void deleteFailureLeavesEverything();
@@ -583,27 +587,58 @@ void DocumentListTest::filterPanelClearKeepsDates()
     QVERIFY(!form->dateEditFrom->isEnabled() && !form->dateEditTo->isEnabled());
 }
 
-// A click on the year of a date and the digits of a whole date, the day beyond the month shown.
-void DocumentListTest::filterPanelDatesAreTypedAfterAClick()
+void DocumentListTest::filterPanelFiltersOnlyByTypedOrShownDates_data()
 {
+    addDateTypingColumns();
+    addDateTypingRows();
+}
+
+// While a date is typed into the panel the list is not filtered by dates made up on the way:
+// the panel names the date shown until the typed one is whole, then that one, once.
+void DocumentListTest::filterPanelFiltersOnlyByTypedOrShownDates()
+{
+    QFETCH(QDate, shown);
+    QFETCH(int, clickAt);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    QFETCH(bool, refused);
     FilterDockWidget panel;
     PanelFields fields(panel);
     PanelFields *form = &fields;
     form->checkBox->setChecked(true);
-    form->dateEditFrom->setDate(QDate(2024, 4, 15));
-    form->dateEditTo->setDate(QDate(2024, 12, 31));
+    const QDate to(2030, 12, 31);
+    form->dateEditTo->setDate(to);
+    form->dateEditFrom->setDate(shown);
     panel.show();
     QApplication::setActiveWindow(&panel);
     QVERIFY(QTest::qWaitForWindowActive(&panel));
     QSignalSpy changed(&panel, &FilterDockWidgetAbstract::filtersChanged);
-    auto *text = form->dateEditFrom->findChild<QLineEdit *>();
-    QVERIFY(text);
-    const QPoint year(text->contentsRect().left() + 2 + text->fontMetrics().horizontalAdvance("15.04.20"),
-                      text->height() / 2);
-    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, year);
-    QTest::keyClicks(form->dateEditFrom, "31052024");
-    QCOMPARE(form->dateEditFrom->date(), QDate(2024, 5, 31));
-    QCOMPARE(changed.last().at(0).value<FilterListType>(), criteria("", "", QDate(2024, 5, 31), QDate(2024, 12, 31)));
+    typeIntoDateField(form->dateEditFrom, clickAt, typed);
+    QCOMPARE(form->dateEditFrom->date(), expected);
+    QList<FilterListType> emitted;
+    for (const QList<QVariant> &signal : qAsConst(changed))
+        emitted << signal.at(0).value<FilterListType>();
+    QList<FilterListType> sound;
+    if (expected != shown)
+        sound << criteria("", "", expected, to);
+    QCOMPARE(emitted, sound);
+    auto *note = panel.findChild<QLabel *>("dateEditFromNote");
+    QCOMPARE(note && note->isVisible(), refused);
+}
+
+// Clearing the panel again and again leaves each date field its one way of typing.
+void DocumentListTest::filterPanelClearingKeepsOneTypingPerField()
+{
+    FilterDockWidget panel;
+    PanelFields fields(panel);
+    PanelFields *form = &fields;
+    const auto helpers = [](QDateEdit *edit) { return edit->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size(); };
+    const int fromHelpers = helpers(form->dateEditFrom);
+    const int toHelpers = helpers(form->dateEditTo);
+    for (int reset = 0; reset < 3; ++reset)
+        QTest::mouseClick(form->pushButtonClear, Qt::LeftButton);
+    QCOMPARE(helpers(form->dateEditFrom), fromHelpers);
+    QCOMPARE(helpers(form->dateEditTo), toHelpers);
 }
 
 void DocumentListTest::deleteTakesRecordWithAllDetails()
