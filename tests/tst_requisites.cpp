@@ -50,12 +50,14 @@ private slots:
     void noSaveInsideAnotherTransaction();
     void saveBesideAnEditorKeepsItsPendingRows_data();
     void saveBesideAnEditorKeepsItsPendingRows();
+    void pendingRowsThatCannotGoBackAreReportedLost();
     void failedWriteBesideAnEditorKeepsItsTransaction();
     void unchangedValuesAreWrittenBackWhole();
     void addingAChairRefillsTheChooserAndKeepsItsText();
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
+    void chairChangesBesideAnEditorOutliveItsDiscard();
     void mainWindowMenuOpensTheRequisites();
     void printWarningOpensTheRequisites_data();
     void printWarningOpensTheRequisites();
@@ -347,6 +349,37 @@ void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows()
              QString());
 }
 
+// SQLite refuses the record's rows in the editor's new transaction: the requisites stay stored, and
+// the editor hears that its transaction was lost, as when SQLite ends one by itself.
+void RequisitesTest::pendingRowsThatCannotGoBackAreReportedLost()
+{
+    const QString city = variable("City");
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER refuseRegion BEFORE INSERT ON DisciplineDetails WHEN "
+                             "(SELECT Value FROM Variables WHERE Name = 'City') = 'г. Кириллов' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+             QString());
+    {
+        EditorGuard editor(1);
+        QSignalSpy lost(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost);
+        QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
+                 QString());
+        QPointer<OptionsDialog> options = openOptions();
+        setText(options, "lineEditCity", QStringLiteral("г. Кириллов"));
+        ModalAnswerer answerer;
+        child<QPushButton>(options, "pushButtonSave")->click();
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+        QTRY_VERIFY(options.isNull());
+        QVERIFY(EditTransaction::wasLost());
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(!EditTransaction::isOpen());
+    }
+    QCOMPARE(variable("City"), QStringLiteral("г. Кириллов"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE disciplineName = 'Черчение'"),
+             QStringLiteral("0"));
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER refuseRegion"), QString());
+    QVERIFY(Database::setVariable(QStringLiteral("City"), city));
+}
+
 // A write refused beside an empty editor transaction stores nothing and leaves the editor its transaction.
 void RequisitesTest::failedWriteBesideAnEditorKeepsItsTransaction()
 {
@@ -480,6 +513,54 @@ void RequisitesTest::deletingTheLastChairDisablesDelete()
     options->close();
 }
 
+// Added, renamed and deleted while a record is open with a row of its own pending: each change is
+// stored on its own, the record's row stays pending, and the record's discard takes none of them.
+void RequisitesTest::chairChangesBesideAnEditorOutliveItsDiscard()
+{
+    const QString subjects = SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1");
+    {
+        EditorGuard editor(1);
+        QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
+                 QString());
+        QPointer<OptionsDialog> options = openOptions();
+        QPointer<BossGuideDialog> directory = openDirectory(options);
+        QApplication::setActiveWindow(directory);
+        ModalAnswerer answerer;
+        answerer.tolerate("OptionsDialog");
+        answerer.tolerate("BossGuideDialog");
+        answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+        child<QLineEdit>(directory, "lineEdit")->setText(QStringLiteral("Андреев Андрей Андреевич"));
+        child<QPushButton>(directory, "pushButtonAdd")->click();
+
+        QTableView *view = child<QTableView>(directory, "tableView");
+        const QModelIndex first = view->model()->index(0, 1);
+        view->setCurrentIndex(first);
+        view->edit(first);
+        auto *rename = qobject_cast<QLineEdit *>(view->indexWidget(first));
+        QVERIFY(rename);
+        rename->setFocus();
+        rename->setText(QStringLiteral("Кузнецова-Левина Мария Петровна"));
+        QTest::keyClick(rename, Qt::Key_Return);
+        QTRY_COMPARE(SqlHelpers::scalar("SELECT bossFio FROM Bosses ORDER BY bossId LIMIT 1"),
+                     QStringLiteral("Кузнецова-Левина Мария Петровна"));
+
+        view->setCurrentIndex(view->model()->index(1, 1));
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("Орлов Пётр Ильич"));
+        child<QPushButton>(directory, "pushButtonDelete")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+        QStringList chosenFrom = chairsInChooser(options);
+        chosenFrom.sort();
+        QCOMPARE(chosenFrom, (QStringList{"Андреев Андрей Андреевич", "Кузнецова-Левина Мария Петровна"}));
+        QVERIFY(EditTransaction::isOpen());
+        QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"),
+                 QString::number(subjects.toInt() + 1));
+        delete options;
+    }
+    QCOMPARE(SqlHelpers::column("SELECT bossFio FROM Bosses ORDER BY bossId"),
+             (QStringList{"Кузнецова-Левина Мария Петровна", "Андреев Андрей Андреевич"}));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"), subjects);
+}
 
 void RequisitesTest::printWarningOpensTheRequisites_data()
 {
