@@ -113,9 +113,10 @@ void BossGuideDialog::on_pushButtonDelete_clicked()
                     QMessageBox::Ok | QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Ok)
         return;
+    const int row = current.row();
     storeRenames();
     QString reason;
-    if (!storeChanges(model->removeRow(current.row()), &reason))
+    if (!storeChanges(model->removeRow(row), &reason))
         showWriteError(QStringLiteral("Не удалось удалить председателя."), reason);
     view->resizeColumnsToContents();
     emit view->selectionModel()->currentChanged(QModelIndex(), QModelIndex());
