@@ -45,7 +45,7 @@ AbstractEditDialog::AbstractEditDialog(QWidget *parent)
     openDialogs.append(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    EditTransaction::holdGuard();
+    EditTransaction::holdGuard(this, [this]() { return recordId; });
     EditTransaction::ensureOpen();
     connect(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost, this,
             &AbstractEditDialog::onTransactionLost);
@@ -62,7 +62,7 @@ AbstractEditDialog::~AbstractEditDialog()
 {
     EditTransaction::rollback();
     openDialogs.removeAll(this);
-    EditTransaction::releaseGuard();
+    EditTransaction::releaseGuard(this);
     if (!openDialogs.isEmpty())
         EditTransaction::ensureOpen();
 }
