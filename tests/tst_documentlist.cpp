@@ -2,6 +2,7 @@
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "printchooser.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -455,23 +456,30 @@ void DocumentListTest::sortRightAfterLoadOrReload()
         "THEN 'Ёлкин' WHEN 1 THEN 'елкина' WHEN 2 THEN 'Ежов' ELSE 'Елисеев' END, 'Имя' || (i * 7919 % 1000), "
         "printf('%06d', i * 7919 % 100000) FROM n");
     auto table = makeTable();
+    const auto *sorter = qobject_cast<const MyFilterModel *>(table->proxy());
+    QVERIFY(sorter);
     const QList<int> recordOrder = table->visibleIds();
     QCOMPARE(recordOrder.size(), 20005);
     clickHeader(*table, 1);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
 
     // Renamed, a record moves though the rows stay as many.
     run("UPDATE SpoDocuments SET fio1 = 'Абрамов' WHERE spoId = 5000");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
     QCOMPARE(table->visibleIds().first(), 5000);
     run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, number) VALUES (30000, 0, 'Ёжиков', '000001')");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, QList<int>{30000} + recordOrder));
 
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     const QList<int> byName = table->visibleIds();
     clickHeader(*table, 3);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 3, byName));
     QCOMPARE(table->visibleIds().first(), 30000);
 }
@@ -490,6 +498,8 @@ void DocumentListTest::readKeepsRowsStillHeld()
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Кузнецов Семён "));
     QVERIFY(model->storedRows() != held);
 
+    // Once its columns are ranked behind the user's back, only the list and its search hold the rows.
+    QTRY_COMPARE(model->storedRows().use_count(), 3L);
     const StoredRows *unheld = model->storedRows().get();
     run("UPDATE SpoDocuments SET fio1 = 'Ёлкин' WHERE spoId = 6");
     table->updateData();
