@@ -44,6 +44,7 @@ private slots:
     void sortWithFilterKeepsSelectionAndRowHeader();
     void sortRightAfterLoadOrReload();
     void readKeepsRowsStillHeld();
+    void largeReloadReadsInStepsAndLosesNoRow();
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
@@ -482,6 +483,31 @@ void DocumentListTest::sortRightAfterLoadOrReload()
     QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 3, byName));
     QCOMPARE(table->visibleIds().first(), 30000);
+}
+
+// A reload of many rows goes on between the window's events: the rows shown stay until the new
+// ones come, then the criteria on the panel apply to them. Read in steps, no row is lost or doubled.
+void DocumentListTest::largeReloadReadsInStepsAndLosesNoRow()
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 45099) "
+        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1) SELECT i, i % 1000 = 7, "
+        "CASE i % 3 WHEN 0 THEN 'Иванов' ELSE 'Петров' END FROM n");
+    auto table = makeTable();
+    applyFilter(*table, criteria("иванов", ""));
+    const QList<int> before = table->visibleIds();
+    run("UPDATE SpoDocuments SET fio1 = 'Иванов' WHERE spoId = 101");
+    run("DELETE FROM SpoDocuments WHERE spoId = 300");
+    run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1) VALUES (50000, 0, 'Иванова')");
+    // As a list made now reads them at once.
+    auto readAtOnce = makeTable();
+    applyFilter(*readAtOnce, criteria("иванов", ""));
+    const QList<int> expected = readAtOnce->visibleIds();
+    QVERIFY(expected.contains(101) && expected.contains(50000) && !expected.contains(300));
+
+    table->updateData();
+    QCOMPARE(table->visibleIds(), before);
+    QTRY_COMPARE(table->visibleIds(), expected);
+    QCOMPARE(table->model()->rowCount(), 45000 - 45 - 1 + 1 + 5);
 }
 
 // The filter's worker may still read the rows of the last load while the next one reads anew:
