@@ -100,6 +100,7 @@ void DocumentRowsModel::readNextSteps()
         nextStep.start();
         return;
     }
+    // Rows that cannot be read in steps (ids out of order, a failed step) are read at once.
     const std::unique_ptr<SteppedRead> read = std::move(stepped);
     if (ok)
         takeRows(read->rows, read->columns);
