@@ -227,13 +227,18 @@ bool BenchDatabase::open(int records)
     const QString folder = ensure(records);
     if (folder.isEmpty())
         return false;
-    close();
-    writeDataPath(folder);
-    Database::initPaths();
-    if (!Database::init() || !Database::instance())
+    if (!openFolder(folder))
         return false;
     openRecords = records;
     return true;
+}
+
+bool BenchDatabase::openFolder(const QString &folder)
+{
+    close();
+    writeDataPath(folder);
+    Database::initPaths();
+    return Database::init() && Database::instance();
 }
 
 bool BenchDatabase::openCopy(int records)
@@ -248,9 +253,7 @@ bool BenchDatabase::openCopy(int records)
     QFile::remove(copyPath);
     if (!QFile::copy(folder + QStringLiteral("/Zvedoc.db"), copyPath))
         return false;
-    writeDataPath(copyFolder);
-    Database::initPaths();
-    return Database::init() && Database::instance();
+    return openFolder(copyFolder);
 }
 
 void BenchDatabase::close()

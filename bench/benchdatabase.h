@@ -23,6 +23,8 @@ public:
     // A fresh copy of that database opened as the program's own, for a benchmark that writes and
     // commits; the kept one stays as generated.
     static bool openCopy(int records);
+    // The Zvedoc.db in `folder` becomes the program's own, opened as at start-up.
+    static bool openFolder(const QString &folder);
     // Frees the program's database, so another size can be opened.
     static void close();
     // A record in the middle of the file, as a user would pick one.

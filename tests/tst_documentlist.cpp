@@ -3,6 +3,7 @@
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "printchooser.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -45,6 +46,7 @@ private slots:
     void sortWithFilterKeepsSelectionAndRowHeader();
     void sortRightAfterLoadOrReload();
     void readKeepsRowsStillHeld();
+    void largeReloadReadsInStepsAndLosesNoRow();
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
@@ -459,25 +461,57 @@ void DocumentListTest::sortRightAfterLoadOrReload()
         "THEN 'Ёлкин' WHEN 1 THEN 'елкина' WHEN 2 THEN 'Ежов' ELSE 'Елисеев' END, 'Имя' || (i * 7919 % 1000), "
         "printf('%06d', i * 7919 % 100000) FROM n");
     auto table = makeTable();
+    const auto *sorter = qobject_cast<const MyFilterModel *>(table->proxy());
+    QVERIFY(sorter);
     const QList<int> recordOrder = table->visibleIds();
     QCOMPARE(recordOrder.size(), 20005);
     clickHeader(*table, 1);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
 
     // Renamed, a record moves though the rows stay as many.
     run("UPDATE SpoDocuments SET fio1 = 'Абрамов' WHERE spoId = 5000");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
     QCOMPARE(table->visibleIds().first(), 5000);
     run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, number) VALUES (30000, 0, 'Ёжиков', '000001')");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, QList<int>{30000} + recordOrder));
 
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     const QList<int> byName = table->visibleIds();
     clickHeader(*table, 3);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 3, byName));
     QCOMPARE(table->visibleIds().first(), 30000);
+}
+
+// A reload of many rows goes on between the window's events: the rows shown stay until the new
+// ones come, then the criteria on the panel apply to them. Read in steps, no row is lost or doubled.
+void DocumentListTest::largeReloadReadsInStepsAndLosesNoRow()
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 45099) "
+        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1) SELECT i, i % 1000 = 7, "
+        "CASE i % 3 WHEN 0 THEN 'Иванов' ELSE 'Петров' END FROM n");
+    auto table = makeTable();
+    applyFilter(*table, criteria("иванов", ""));
+    const QList<int> before = table->visibleIds();
+    run("UPDATE SpoDocuments SET fio1 = 'Иванов' WHERE spoId = 101");
+    run("DELETE FROM SpoDocuments WHERE spoId = 300");
+    run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1) VALUES (50000, 0, 'Иванова')");
+    // As a list made now reads them at once.
+    auto readAtOnce = makeTable();
+    applyFilter(*readAtOnce, criteria("иванов", ""));
+    const QList<int> expected = readAtOnce->visibleIds();
+    QVERIFY(expected.contains(101) && expected.contains(50000) && !expected.contains(300));
+
+    table->updateData();
+    QCOMPARE(table->visibleIds(), before);
+    QTRY_COMPARE(table->visibleIds(), expected);
+    QCOMPARE(table->model()->rowCount(), 45000 - 45 - 1 + 1 + 5);
 }
 
 // The filter's worker may still read the rows of the last load while the next one reads anew:
@@ -494,6 +528,8 @@ void DocumentListTest::readKeepsRowsStillHeld()
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Кузнецов Семён "));
     QVERIFY(model->storedRows() != held);
 
+    // Once its columns are ranked behind the user's back, only the list and its search hold the rows.
+    QTRY_COMPARE(model->storedRows().use_count(), 3L);
     const StoredRows *unheld = model->storedRows().get();
     run("UPDATE SpoDocuments SET fio1 = 'Ёлкин' WHERE spoId = 6");
     table->updateData();
