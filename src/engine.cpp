@@ -85,7 +85,8 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
     if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path)
         || !requisitesFilledOrWaived(activePage()) || !keepExistingRecords(sqlDocIds))
         return;
-    // Read once: every record's page is made from it, and they share the cells laid out so far.
+    // Read once: every record's page is made from it, and they share the cells laid out so far and
+    // the printer, set up once for the whole batch.
     const QSharedPointer<ReportPage> loaded = page;
     const int sheets = loaded->pagesCount();
     const DocumentFeedBatch feedBatch;
@@ -101,6 +102,7 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
             ReportPage *report = newBatchPage();
             report->loadTemplateOf(*loaded);
             report->shareCellDocuments(*loaded);
+            report->sharePrinter(*loaded);
             if (!fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);

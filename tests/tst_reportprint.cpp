@@ -8,7 +8,6 @@
 #include "testenvironment.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,7 +40,7 @@ namespace {
 
 double sheetHeightMm(const ReportPage &page)
 {
-    return page.printer()->pageRect(QPrinter::DevicePixel).height() / page.dotsPerMm();
+    return page.sheetRect().height() / page.dotsPerMm();
 }
 
 // One text field "ЛистK" 30 mm below the top of every sheet's band.
