@@ -65,15 +65,15 @@ void PrintServerTest::printingToFilesLeavesTheServerAlone()
     QFETCH(QList<int>, records);
     QFETCH(int, sheets);
     recorder.reset(new PrintJobRecorder);
+    const bool batch = records.size() > 1;
     if (sheets > records.size())
-        recorder->answerer().expectBox(QString(), records.size() > 1
-                                                      ? QStringLiteral("Переложите напечатанные страницы обратно в лоток.")
-                                                      : QStringLiteral("Переверните страницу!"));
+        recorder->answerer().expectBox(QString(), batch ? QStringLiteral("Переложите напечатанные страницы обратно в лоток.")
+                                                        : QStringLiteral("Переверните страницу!"));
     const int contactsBefore = server.count();
     {
         Engine engine;
         recorder->attach(engine);
-        if (records.size() > 1)
+        if (batch)
             engine.onDocumentsPrint(ReportList::ReportType(type), records, false, false);
         else
             engine.onDocumentPrint(ReportList::ReportType(type), records.first(), false, false);
