@@ -21,9 +21,13 @@ private slots:
 
     void printingToFilesLeavesTheServerAlone_data();
     void printingToFilesLeavesTheServerAlone();
+    void batchSetsThePrinterUpOnce();
     void settingAPrinterUpContactsTheServer();
 
 private:
+    // Contacts made while the records go to the printer as one batch, each through its preview.
+    int contactsOfPreviewedBatch(const QList<int> &records);
+
     PrintServerContacts server;
     std::unique_ptr<PrintJobRecorder> recorder;
 };
@@ -81,6 +85,29 @@ void PrintServerTest::printingToFilesLeavesTheServerAlone()
     QCOMPARE(recorder->printedFiles().size(), sheets);
     QVERIFY(recorder->errors().isEmpty());
     QCOMPARE(server.count() - contactsBefore, 0);
+}
+
+int PrintServerTest::contactsOfPreviewedBatch(const QList<int> &records)
+{
+    recorder.reset(new PrintJobRecorder);
+    for (int i = 0; i < records.size(); ++i)
+        recorder->answerer().expectAnyAndReject("QPrintPreviewDialog");
+    const int contactsBefore = server.count();
+    {
+        Engine engine;
+        engine.onDocumentsPrint(ReportList::Diploma, records, false, true);
+    }
+    const bool allShown = recorder->answerer().allAnswered();
+    PrintJobRecorder::finish(recorder);
+    return allShown ? server.count() - contactsBefore : -1;
+}
+
+// The printer is set up for the batch, not for every record in it.
+void PrintServerTest::batchSetsThePrinterUpOnce()
+{
+    const int oneRecord = contactsOfPreviewedBatch({ivanov});
+    QVERIFY(oneRecord > 0);
+    QCOMPARE(contactsOfPreviewedBatch({ivanov, petrova, sidorov, petrova}), oneRecord);
 }
 
 // The server above would see a printer being set up: the test would notice printing that asks it.

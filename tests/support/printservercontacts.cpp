@@ -51,6 +51,20 @@ void PrintServerContacts::serve()
         if (client < 0)
             continue;
         ++accepted;
-        ::close(client);
+        answerNotFound(client);
     }
+}
+
+// A plain refusal, after which the client has nothing to try again; the request is read to its end
+// first, so closing does not reset the connection under the client.
+void PrintServerContacts::answerNotFound(int client)
+{
+    const char answer[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    ::send(client, answer, sizeof answer - 1, MSG_NOSIGNAL);
+    ::shutdown(client, SHUT_WR);
+    char request[4096];
+    pollfd reading{client, POLLIN, 0};
+    while (!stopping && ::poll(&reading, 1, 2000) > 0 && ::recv(client, request, sizeof request, 0) > 0) {
+    }
+    ::close(client);
 }

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-// A print server address on 127.0.0.1 that counts the connections made to it and closes each at
-// once, from a thread of its own: a client asking it anything gets no answer and waits for nothing.
+// A print server address on 127.0.0.1 that counts the connections made to it and turns every
+// request down at once, from a thread of its own: a client asking it anything waits for nothing.
 class PrintServerContacts
 {
 public:
@@ -21,6 +21,7 @@ public:
 
 private:
     void serve();
+    void answerNotFound(int client);
 
     int listener = -1;
     std::thread worker;
