@@ -28,7 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -153,6 +153,7 @@ void printToFiles(Engine &engine, const QTemporaryDir &folder)
 struct RecordedSheets
 {
     int sqlDocId = 0;
+    int resolution = 0;
     std::vector<std::unique_ptr<SheetRecording>> sheets;
 };
 
@@ -165,12 +166,14 @@ RecordedSheets recordSheets(int sqlDocId)
         || !documentFeed(&page, sqlDocId, true))
         return recorded;
     page.setDataMode(true);
-    QPrinter *printer = page.printer();
-    printer->setFullPage(true);
-    const double s = dotsPerMm(*printer);
-    const double sheetHeight = printer->pageRect(QPrinter::DevicePixel).height();
+    recorded.resolution = page.resolution();
+    QPdfWriter like(QStringLiteral("/dev/null"));
+    like.setResolution(recorded.resolution);
+    like.setPageLayout(page.pageLayout());
+    const double s = page.dotsPerMm();
+    const double sheetHeight = page.sheetRect().height();
     for (int sheet = 0; sheet < page.pagesCount(); ++sheet) {
-        recorded.sheets.emplace_back(new SheetRecording(*printer));
+        recorded.sheets.emplace_back(new SheetRecording(like));
         QPainter painter(recorded.sheets.back().get());
         for (AbstractField *field : page.fields())
             field->paint(&painter, s, sheetHeight * sheet);
@@ -178,18 +181,15 @@ RecordedSheets recordSheets(int sqlDocId)
     return recorded;
 }
 
-// One recorded sheet into its own PDF file, on a printer set up as the template sets the page's.
+// One recorded sheet into its own PDF file, written as the program writes a sheet of the template
+// (landscape A4) into a file.
 bool replaySheet(const RecordedSheets &recorded, int sheet, const QString &folder)
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder + QStringLiteral("/%1-%2.pdf").arg(recorded.sqlDocId).arg(sheet));
+    QPdfWriter writer(folder + QStringLiteral("/%1-%2.pdf").arg(recorded.sqlDocId).arg(sheet));
+    writer.setResolution(recorded.resolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&writer))
         return false;
     recorded.sheets.at(size_t(sheet))->replay(painter);
     return painter.end();

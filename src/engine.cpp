@@ -100,7 +100,8 @@ void Engine::printDocuments(ReportList::ReportType type, QList<int> sqlDocIds, b
     if (!info || !templateExists(path) || !loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path)
         || !requisitesFilledOrWaived(activePage(), printAgain) || !keepExistingRecords(sqlDocIds))
         return;
-    // Read once: every record's page is made from it, and they share the cells laid out so far.
+    // Read once: every record's page is made from it, and they share the cells laid out so far and
+    // the printer, set up once for the whole batch.
     const QSharedPointer<ReportPage> loaded = page;
     const int sheets = loaded->pagesCount();
     const DocumentFeedBatch feedBatch;
@@ -116,6 +117,7 @@ void Engine::printDocuments(ReportList::ReportType type, QList<int> sqlDocIds, b
             ReportPage *report = newBatchPage();
             report->loadTemplateOf(*loaded);
             report->shareCellDocuments(*loaded);
+            report->sharePrinter(*loaded);
             if (!fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);

@@ -53,7 +53,7 @@ namespace {
 
 double sheetHeightMm(const ReportPage &page)
 {
-    return page.printer()->pageRect(QPrinter::DevicePixel).height() / page.dotsPerMm();
+    return page.sheetRect().height() / page.dotsPerMm();
 }
 
 // One text field "ЛистK" 30 mm below the top of every sheet's band.

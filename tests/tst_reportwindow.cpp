@@ -30,7 +30,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageSize>
-#include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -574,7 +573,7 @@ void ReportWindowTest::pagePanelWritesOnlyWhatChanged()
     ReportPage page;
     page.setPagesCount(5);
     page.setPageSize(QPageSize::Letter);
-    const double sheetMm = page.printer()->pageRect(QPrinter::Millimeter).height();
+    const double sheetMm = page.pageLayout().fullRect(QPageLayout::Millimeter).height();
     for (int sheet = 0; sheet < 5; ++sheet)
         ReportFields::addText(page, 30.0, 20.0 + sheet * sheetMm, 60.0, 10.0, QStringLiteral("лист %1").arg(sheet + 1));
     const QString path = files.filePath(QStringLiteral("letter-%1.zvrpt").arg(key));
