@@ -45,6 +45,19 @@ QString subjectName(int n)
     return QStringLiteral("Предмет %1 ").arg(n) + QString(1500, QChar(0x0436));
 }
 
+QString subjectName(int n, int length)
+{
+    return QStringLiteral("Предмет %1 ").arg(n).leftJustified(length, QChar(0x0436));
+}
+
+QStringList subjectNames(int count, int length)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names.append(subjectName(n, length));
+    return names;
+}
+
 }
 
 class TestFullDisk : public QObject
@@ -58,6 +71,8 @@ private slots:
     void cleanup();
 
     void supplementKeepsItsRowsForTheNextSave();
+    void typedRowsOutliveAFullDisk_data();
+    void typedRowsOutliveAFullDisk();
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
@@ -69,6 +84,9 @@ private:
     void freeTheDisk();
     AdditionalEditDialog *openSupplement();
     void addSubjects(int count, int first);
+    void typeSubjects(int count, int first, int length);
+    QStringList shownSubjects();
+    QStringList subjectsStored();
     int subjectsInTheFile();
     void saveFailsKeepingTheWork();
     void copyAsTheUserDoes(const QString &road, int id);
@@ -170,6 +188,39 @@ void TestFullDisk::addSubjects(int count, int first)
     }
 }
 
+void TestFullDisk::typeSubjects(int count, int first, int length)
+{
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    for (int n = first; n < first + count; ++n) {
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        const int row = model->rowCount() - 1;
+        QVERIFY(model->setData(model->index(row, 2), subjectName(n, length)));
+        view->closePersistentEditor(model->index(row, 2));
+    }
+}
+
+QStringList TestFullDisk::shownSubjects()
+{
+    const QAbstractItemModel *model = child<QTableView>(supplement, "tableViewDisciplines")->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 2).data().toString());
+    return names;
+}
+
+QStringList TestFullDisk::subjectsStored()
+{
+    Database::release();
+    const QString names = SqlHelpers::scalarInFile(
+        mountPoint + QStringLiteral("/data/Zvedoc.db"),
+        QStringLiteral("SELECT group_concat(disciplineName, '|') FROM (SELECT disciplineName FROM DisciplineDetails "
+                       "WHERE spoId = %1 ORDER BY discId)")
+            .arg(documentId));
+    Database::init();
+    return names.split(QLatin1Char('|'));
+}
+
 // What the file holds, read by another connection once the program has let go of it.
 int TestFullDisk::subjectsInTheFile()
 {
@@ -214,6 +265,79 @@ void TestFullDisk::supplementKeepsItsRowsForTheNextSave()
     QVERIFY(none.seen().isEmpty());
     delete supplement;
     QCOMPARE(subjectsInTheFile(), 21);
+}
+
+void TestFullDisk::typedRowsOutliveAFullDisk_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("refusedWhileFull");
+    QTest::addColumn<bool>("oneMoreBeforeTheSave");
+    QTest::newRow("10 characters: the journal takes them") << 10 << false << false;
+    QTest::newRow("100 characters") << 100 << true << false;
+    QTest::newRow("1500 characters, one row more before the save") << 1500 << true << true;
+}
+
+// The case measured: 5 subjects saved, the disk filled, 20 typed, Save. A fresh start leaves the
+// rollback journal no bigger than starting needed, so SQLite cannot take the rows back into a new
+// transaction either: they must stay in the window all the same, and the next save store them all.
+void TestFullDisk::typedRowsOutliveAFullDisk()
+{
+    QFETCH(int, length);
+    QFETCH(bool, refusedWhileFull);
+    QFETCH(bool, oneMoreBeforeTheSave);
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeSubjects(5, 1, length);
+    QVERIFY(supplement->save());
+    delete supplement;
+
+    openSupplement();
+    fillTheDisk();
+    typeSubjects(20, 6, length);
+    {
+        ModalAnswerer answerer;
+        if (refusedWhileFull)
+            answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+        QCOMPARE(supplement->save(), !refusedWhileFull);
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.seen().size(), refusedWhileFull ? 1 : 0);
+        if (refusedWhileFull) {
+            const QString said = answerer.seen().first().text;
+            QVERIFY2(said.contains(QStringLiteral("На диске не хватает места для базы данных.")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("Изменения остались в окне")), qPrintable(said));
+            QVERIFY(supplement->hasUnsavedChanges());
+        }
+    }
+    QCOMPARE(shownSubjects(), subjectNames(25, length));
+
+    if (refusedWhileFull) {
+        // Still full: a row added must first write the held ones back, and is refused with them kept.
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+                 qPrintable(answerer.seen().first().text));
+        QCOMPARE(shownSubjects(), subjectNames(25, length));
+    }
+
+    freeTheDisk();
+    if (oneMoreBeforeTheSave)
+        typeSubjects(1, 26, length);
+    ModalAnswerer none;
+    QVERIFY(supplement->save());
+    if (!oneMoreBeforeTheSave) {
+        QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1")
+                                        .arg(documentId)),
+                 QStringLiteral("25"));
+        typeSubjects(1, 26, length);
+        QVERIFY(supplement->save());
+    }
+    QVERIFY2(none.seen().isEmpty(), qPrintable(none.seenTexts().join('\n')));
+    QCOMPARE(shownSubjects(), subjectNames(26, length));
+    delete supplement;
+    QCOMPARE(subjectsStored(), subjectNames(26, length));
 }
 
 void TestFullDisk::discardAfterAFailedSaveCommitsNothing()

@@ -8,7 +8,6 @@
 #include "database/database.h"
 #include "database/database_trouble.h"
 #include "dialogs/edittransaction.h"
-#include "dialogs/recordsnapshot.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"
 
@@ -36,6 +35,13 @@ QList<AbstractEditDialog *> openDialogs;
 const QString lostWork = QStringLiteral(
     "Строки таблиц, записанные после последнего сохранения, сохранить не удалось: база данных отменила их. "
     "Таблицы показывают то, что хранится в базе данных.");
+
+const QString keptWork = QStringLiteral(
+    "Изменения остались в окне: сохраните их ещё раз, когда причина будет устранена (например, когда на диске "
+    "освободится место).");
+
+const QString heldWork = QStringLiteral(
+    "Строки таблиц база данных пока не принимает: до сохранения они только в окне и изменить их нельзя.");
 
 }
 
@@ -107,10 +113,56 @@ void AbstractEditDialog::showStoredRows()
 {
 }
 
+void AbstractEditDialog::showHeldRows(const RecordSnapshot &)
+{
+}
+
+const RecordSnapshot &AbstractEditDialog::heldRows() const
+{
+    return held;
+}
+
+bool AbstractEditDialog::isHoldingRows() const
+{
+    return holding;
+}
+
+bool AbstractEditDialog::writeBackHeldRows()
+{
+    if (!holding)
+        return true;
+    EditTransaction::ensureOpen();
+    QString restoreError;
+    if (EditTransaction::isOpen() && held.restore(&restoreError)) {
+        dropHeldRows();
+        showStoredRows();
+        return true;
+    }
+    EditTransaction::ensureOpen();
+    setFailure(restoreError);
+    reportSaveFailure(keptWork + QStringLiteral(" ") + heldWork);
+    return false;
+}
+
+void AbstractEditDialog::holdRows(const RecordSnapshot &unsaved)
+{
+    held = unsaved;
+    holding = true;
+    showHeldRows(held);
+}
+
+void AbstractEditDialog::dropHeldRows()
+{
+    held = RecordSnapshot();
+    holding = false;
+}
+
 bool AbstractEditDialog::save()
 {
     if (!edited)
         return true;
+    if (!writeBackHeldRows())
+        return false;
     if (EditTransaction::wasLost()) {
         onTransactionLost();
         return false;
@@ -139,8 +191,8 @@ bool AbstractEditDialog::save()
     return false;
 }
 
-// What the transaction held goes into a new one, so the next save stores it; where that cannot be
-// done the user is told so and sees what the database holds.
+// What the transaction held goes into a new one, so the next save stores it. A full disk may refuse
+// even that, whatever the rows' size: then they are held in the window until the database takes them.
 void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
 {
     EditTransaction::ensureOpen();
@@ -148,12 +200,16 @@ void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
     const bool kept = EditTransaction::isOpen() && unsaved.isValid() && unsaved.restore(&restoreError);
     if (kept || recordId < 1) {
         showStoredRows();
-        reportSaveFailure(QStringLiteral("Изменения остались в окне: сохраните их ещё раз, когда причина будет "
-                                         "устранена (например, когда на диске освободится место)."));
+        reportSaveFailure(keptWork);
         return;
     }
     zvDebug() << "Unsaved rows not written back: " << restoreError;
     EditTransaction::ensureOpen();
+    if (unsaved.isValid()) {
+        holdRows(unsaved);
+        reportSaveFailure(keptWork + QStringLiteral(" ") + heldWork);
+        return;
+    }
     showStoredRows();
     reportSaveFailure(lostWork);
 }
@@ -165,6 +221,9 @@ void AbstractEditDialog::onTransactionLost()
     if (!EditTransaction::wasLost() || openDialogs.isEmpty() || openDialogs.last() != this)
         return;
     EditTransaction::ensureOpen();
+    // Held rows are not in the transaction: nothing of them went.
+    if (holding)
+        return;
     showStoredRows();
     QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
 }
@@ -233,6 +292,7 @@ bool AbstractEditDialog::maybeSave()
 
 void AbstractEditDialog::discardChanges()
 {
+    dropHeldRows();
     EditTransaction::rollback();
     EditTransaction::ensureOpen();
     loadSql(recordId);

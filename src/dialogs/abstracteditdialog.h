@@ -1,6 +1,7 @@
 #ifndef ABSTRACTEDITDIALOG_H
 #define ABSTRACTEDITDIALOG_H
 
+#include "dialogs/recordsnapshot.h"
 #include "print/reportlist.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 class QCloseEvent;
 class QKeyEvent;
 class QSqlQuery;
-class RecordSnapshot;
 
 // Base of the dialogs that edit one document record in place. The dialog holds a transaction on
 // the default connection for its whole life, so everything the user changes (detail rows that
@@ -30,6 +30,11 @@ public:
 
     int editedRecordId() const;
     bool hasUnsavedChanges() const;
+
+    // Rows the database threw away and could not take back are held in the window until it can.
+    // Anything that writes rows first writes them back: false (the user told why) while it cannot.
+    bool writeBackHeldRows();
+    bool isHoldingRows() const;
 
 signals:
     void documentsUpdated();
@@ -54,6 +59,9 @@ protected:
     // Brings what the dialog shows of the rows it writes at once (detail tables) in line with the
     // database, after SQLite threw away or the frame wrote back what it held. Base: nothing.
     virtual void showStoredRows();
+    // Shows the rows held in place of the stored ones, not editable until written back. Base: nothing.
+    virtual void showHeldRows(const RecordSnapshot &held);
+    const RecordSnapshot &heldRows() const;
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,12 +77,16 @@ private:
     bool writeRecord();
     bool commitAndBeginAgain();
     void keepUnsavedWork(const RecordSnapshot &unsaved);
+    void holdRows(const RecordSnapshot &unsaved);
+    void dropHeldRows();
     void onTransactionLost();
     void discardChanges();
     void reportSaveFailure(const QString &consequence);
     void onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview);
 
     QString failureText;
+    RecordSnapshot held;
+    bool holding = false;
 };
 
 #endif // ABSTRACTEDITDIALOG_H

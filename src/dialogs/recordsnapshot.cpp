@@ -2,6 +2,7 @@
 
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
+#include "database/database_trouble.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,7 +28,7 @@ bool run(QSqlQuery &query, QString *errorText)
     if (query.exec())
         return true;
     if (errorText)
-        *errorText = query.lastError().text();
+        *errorText = writeFailureText(QSqlDatabase::database(), query.lastError());
     return false;
 }
 
@@ -76,13 +77,25 @@ bool RecordSnapshot::isValid() const
     return valid;
 }
 
+QList<QSqlRecord> RecordSnapshot::rowsOf(const QString &table) const
+{
+    for (const auto &taken : tables) {
+        if (taken.first == table)
+            return taken.second;
+    }
+    return {};
+}
+
 bool RecordSnapshot::restore(QString *errorText) const
 {
     if (!valid)
         return false;
     SqlSavepoint savepoint(QStringLiteral("restoreRecord"));
-    if (!savepoint.isOpen())
+    if (!savepoint.isOpen()) {
+        if (errorText)
+            *errorText = savepoint.errorText();
         return false;
+    }
     for (const auto &table : tables) {
         QSqlQuery remove(QSqlDatabase::database());
         remove.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE spoId = ?;").arg(table.first));
@@ -94,5 +107,9 @@ bool RecordSnapshot::restore(QString *errorText) const
                 return false;
         }
     }
-    return savepoint.commit();
+    if (savepoint.commit())
+        return true;
+    if (errorText)
+        *errorText = savepoint.errorText();
+    return false;
 }

@@ -15,6 +15,8 @@ public:
     static RecordSnapshot take(int spoId);
 
     bool isValid() const;
+    // The rows taken of one table, in the order the database gave them.
+    QList<QSqlRecord> rowsOf(const QString &table) const;
     // Replaces what the database holds for the document by the rows taken; all or nothing.
     bool restore(QString *errorText) const;
 

@@ -1,6 +1,7 @@
 #ifndef TABLESTRUCT_H
 #define TABLESTRUCT_H
 
+#include <QAbstractItemView>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 class AdditionalEditDialog;
 class QPushButton;
+class QSqlRecord;
 class QSqlTableModel;
 class QTableView;
 
@@ -30,6 +32,12 @@ public:
 
     void setDelegates();
     void openPersistentEditors();
+
+    // Rows the database could not take back, shown over the stored ones as unsaved ("*" added,
+    // "!" removed); nothing can be edited here until they are written.
+    void showHeldRows(const QList<QSqlRecord> &rows);
+    // Every change is written at once again; the caller selects what is stored.
+    void endHeldRows();
 
     // Name column: DMDetails keeps its module id before the name.
     int nameColumn() const;
@@ -66,6 +74,13 @@ private:
     int documentId() const;
     bool rowBelongsToDocument(int row) const;
     void moveCurrentRow(int step);
+    bool writeBackHeldRows();
+    void closePersistentEditors();
+    void showRows(const QList<QSqlRecord> &rows);
+    qlonglong keyAt(int row) const;
+
+    bool held = false;
+    QAbstractItemView::EditTriggers editTriggersWhenWritable;
 };
 
 #endif // TABLESTRUCT_H
