@@ -73,6 +73,7 @@ private slots:
     void supplementKeepsItsRowsForTheNextSave();
     void typedRowsOutliveAFullDisk_data();
     void typedRowsOutliveAFullDisk();
+    void heldRowsShowEveryChange();
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
@@ -85,6 +86,9 @@ private:
     AdditionalEditDialog *openSupplement();
     void addSubjects(int count, int first);
     void typeSubjects(int count, int first, int length);
+    void typeRows(const char *viewName, const char *addButton, const QStringList &names);
+    void chooseModule(int row);
+    QStringList shownRows(const char *viewName, int column = 2);
     QStringList shownSubjects();
     QStringList subjectsStored();
     int subjectsInTheFile();
@@ -200,13 +204,41 @@ void TestFullDisk::typeSubjects(int count, int first, int length)
     }
 }
 
+// Add, then the name typed into the new row's name cell (a module's subject keeps its module first).
+void TestFullDisk::typeRows(const char *viewName, const char *addButton, const QStringList &names)
+{
+    QTableView *view = child<QTableView>(supplement, viewName);
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    const int column = model->fieldIndex(QStringLiteral("dmName")) >= 0 ? 3 : 2;
+    for (const QString &name : names) {
+        child<QPushButton>(supplement, addButton)->click();
+        const int row = model->rowCount() - 1;
+        QVERIFY(model->setData(model->index(row, column), name));
+        view->closePersistentEditor(model->index(row, column));
+    }
+}
+
+void TestFullDisk::chooseModule(int row)
+{
+    QTableView *modules = child<QTableView>(supplement, "tableViewModules");
+    modules->setCurrentIndex(modules->model()->index(row, 2));
+}
+
+// Each row's name, marked as the table's row header marks it (a row removed but not yet stored).
+QStringList TestFullDisk::shownRows(const char *viewName, int column)
+{
+    const QAbstractItemModel *model = child<QTableView>(supplement, viewName)->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString mark = model->headerData(row, Qt::Vertical).toString();
+        rows.append(model->index(row, column).data().toString() + (mark == QLatin1String("!") ? "!" : ""));
+    }
+    return rows;
+}
+
 QStringList TestFullDisk::shownSubjects()
 {
-    const QAbstractItemModel *model = child<QTableView>(supplement, "tableViewDisciplines")->model();
-    QStringList names;
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->index(row, 2).data().toString());
-    return names;
+    return shownRows("tableViewDisciplines");
 }
 
 QStringList TestFullDisk::subjectsStored()
@@ -338,6 +370,82 @@ void TestFullDisk::typedRowsOutliveAFullDisk()
     QCOMPARE(shownSubjects(), subjectNames(26, length));
     delete supplement;
     QCOMPARE(subjectsStored(), subjectNames(26, length));
+}
+
+// Rows removed and changed, modules and the subjects of each: what the window shows while the rows
+// are held is what was typed, and the save once the disk has room stores exactly that.
+void TestFullDisk::heldRowsShowEveryChange()
+{
+    const auto names = [](const QString &prefix, int first, int last) {
+        QStringList list;
+        for (int n = first; n <= last; ++n)
+            list.append(subjectName(n, 100).replace(QStringLiteral("Предмет"), prefix));
+        return list;
+    };
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeRows("tableViewDisciplines", "pushButtonAddDiscipline", names("Предмет", 1, 4));
+    typeRows("tableViewModules", "pushButtonAddModule", {"Модуль А", "Модуль Б"});
+    for (int module = 0; module < 2; ++module) {
+        chooseModule(module);
+        typeRows("tableViewDM", "pushButtonAddDM", names(module ? "МДК Б" : "МДК А", 1, 2));
+    }
+    QVERIFY(supplement->save());
+    delete supplement;
+
+    openSupplement();
+    fillTheDisk();
+    QTableView *disciplines = child<QTableView>(supplement, "tableViewDisciplines");
+    QVERIFY(disciplines->model()->setData(disciplines->model()->index(2, 2), QStringLiteral("Исправлено")));
+    disciplines->setCurrentIndex(disciplines->model()->index(1, 2));
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QStringLiteral("Вы уверены"));
+        child<QPushButton>(supplement, "pushButtonDeleteDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    typeRows("tableViewDisciplines", "pushButtonAddDiscipline", names("Предмет", 5, 10));
+    for (int module = 0; module < 2; ++module) {
+        chooseModule(module);
+        typeRows("tableViewDM", "pushButtonAddDM", names(module ? "МДК Б" : "МДК А", 3, 10));
+    }
+    const QStringList typedSubjects = QStringList{names("Предмет", 1, 1).first(), "Исправлено"}
+                                      + names("Предмет", 4, 10);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        QVERIFY(!supplement->save());
+        QVERIFY(answerer.allAnswered());
+    }
+    QVERIFY(supplement->isHoldingRows());
+    QStringList shownWhileHeld = typedSubjects;
+    shownWhileHeld.insert(1, names("Предмет", 2, 2).first() + "!");
+    QCOMPARE(shownSubjects(), shownWhileHeld);
+    QCOMPARE(shownRows("tableViewModules"), QStringList({"Модуль А", "Модуль Б"}));
+    for (int module : {1, 0}) {
+        chooseModule(module);
+        QCOMPARE(shownRows("tableViewDM", 3), names(module ? "МДК Б" : "МДК А", 1, 10));
+    }
+    QCOMPARE(disciplines->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!disciplines->indexWidget(disciplines->model()->index(0, 5)));
+
+    freeTheDisk();
+    QVERIFY(supplement->save());
+    QVERIFY(!supplement->isHoldingRows());
+    QVERIFY(disciplines->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QCOMPARE(shownSubjects(), typedSubjects);
+    delete supplement;
+    QCOMPARE(subjectsStored(), typedSubjects);
+    Database::release();
+    const QString dataFile = mountPoint + QStringLiteral("/data/Zvedoc.db");
+    for (const QString &module : {QStringLiteral("А"), QStringLiteral("Б")}) {
+        QCOMPARE(SqlHelpers::scalarInFile(dataFile, QStringLiteral(
+                     "SELECT group_concat(dmName, '|') FROM (SELECT dmName FROM DMDetails JOIN ModuleDetails "
+                     "USING (moduleId) WHERE moduleName = 'Модуль %1' ORDER BY dmId)").arg(module)),
+                 names(QStringLiteral("МДК ") + module, 1, 10).join('|'));
+    }
+    QVERIFY(Database::init());
 }
 
 void TestFullDisk::discardAfterAFailedSaveCommitsNothing()

@@ -113,8 +113,9 @@ void AbstractEditDialog::showStoredRows()
 {
 }
 
-void AbstractEditDialog::showHeldRows(const RecordSnapshot &)
+bool AbstractEditDialog::showHeldRows(const RecordSnapshot &)
 {
+    return false;
 }
 
 const RecordSnapshot &AbstractEditDialog::heldRows() const
@@ -140,7 +141,7 @@ bool AbstractEditDialog::writeBackHeldRows()
     }
     EditTransaction::ensureOpen();
     setFailure(restoreError);
-    reportSaveFailure(keptWork + QStringLiteral(" ") + heldWork);
+    reportSaveFailure(heldNotice);
     return false;
 }
 
@@ -148,13 +149,16 @@ void AbstractEditDialog::holdRows(const RecordSnapshot &unsaved)
 {
     held = unsaved;
     holding = true;
-    showHeldRows(held);
+    heldNotice = keptWork;
+    if (showHeldRows(held))
+        heldNotice += QStringLiteral(" ") + heldWork;
 }
 
 void AbstractEditDialog::dropHeldRows()
 {
     held = RecordSnapshot();
     holding = false;
+    heldNotice.clear();
 }
 
 bool AbstractEditDialog::save()
@@ -207,7 +211,7 @@ void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
     EditTransaction::ensureOpen();
     if (unsaved.isValid()) {
         holdRows(unsaved);
-        reportSaveFailure(keptWork + QStringLiteral(" ") + heldWork);
+        reportSaveFailure(heldNotice);
         return;
     }
     showStoredRows();

@@ -59,8 +59,9 @@ protected:
     // Brings what the dialog shows of the rows it writes at once (detail tables) in line with the
     // database, after SQLite threw away or the frame wrote back what it held. Base: nothing.
     virtual void showStoredRows();
-    // Shows the rows held in place of the stored ones, not editable until written back. Base: nothing.
-    virtual void showHeldRows(const RecordSnapshot &held);
+    // Shows the rows held in place of the stored ones; true when it shows rows that cannot be edited
+    // until they are written back. Base: shows nothing, false.
+    virtual bool showHeldRows(const RecordSnapshot &held);
     const RecordSnapshot &heldRows() const;
 
     void keyPressEvent(QKeyEvent *event) override;
@@ -87,6 +88,7 @@ private:
     QString failureText;
     RecordSnapshot held;
     bool holding = false;
+    QString heldNotice;
 };
 
 #endif // ABSTRACTEDITDIALOG_H

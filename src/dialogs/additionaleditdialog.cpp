@@ -324,10 +324,11 @@ void AdditionalEditDialog::showStoredRows()
 }
 
 // Held rows change only by being written back: the exam hours of a module are written at once.
-void AdditionalEditDialog::showHeldRows(const RecordSnapshot &)
+bool AdditionalEditDialog::showHeldRows(const RecordSnapshot &)
 {
     form->spinBoxExam->setEnabled(false);
     updateData();
+    return true;
 }
 
 // The detail tables are written cell by cell already; the frame commits all of it after this.

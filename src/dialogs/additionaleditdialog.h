@@ -50,7 +50,7 @@ public slots:
 protected:
     bool updateSql() override;
     void showStoredRows() override;
-    void showHeldRows(const RecordSnapshot &held) override;
+    bool showHeldRows(const RecordSnapshot &held) override;
 
 private:
     void createDetailTables();
