@@ -74,6 +74,7 @@ private slots:
     void typedRowsOutliveAFullDisk_data();
     void typedRowsOutliveAFullDisk();
     void heldRowsShowEveryChange();
+    void typingOntoAFullDisk();
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
@@ -446,6 +447,56 @@ void TestFullDisk::heldRowsShowEveryChange()
                  names(QStringLiteral("МДК ") + module, 1, 10).join('|'));
     }
     QVERIFY(Database::init());
+}
+
+// Rows typed onto a full disk after a fresh start: a write the rollback journal has no room for
+// makes SQLite throw away every row typed since the save. The window keeps them all, the one being
+// typed included, and the next row added once the disk has room goes in after them.
+void TestFullDisk::typingOntoAFullDisk()
+{
+    openSupplement();
+    typeSubjects(5, 1, 100);
+    QVERIFY(supplement->save());
+    delete supplement;
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    fillTheDisk();
+
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    int typed = 5;
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        while (typed < 60 && answerer.pending() > 0) {
+            child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+            const int row = model->rowCount() - 1;
+            ++typed;
+            const bool written = model->setData(model->index(row, 2), subjectName(typed, 100));
+            view->closePersistentEditor(model->index(row, 2));
+            if (!written)
+                QTRY_VERIFY(answerer.allAnswered());
+        }
+        QVERIFY2(answerer.allAnswered(), "the disk took every row");
+    }
+    QVERIFY(supplement->isHoldingRows());
+    QCOMPARE(shownSubjects(), subjectNames(typed, 100));
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("На диске не хватает места"));
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    QCOMPARE(shownSubjects(), subjectNames(typed, 100));
+
+    freeTheDisk();
+    ModalAnswerer none;
+    typeSubjects(1, typed + 1, 100);
+    QVERIFY(supplement->save());
+    QVERIFY2(none.seen().isEmpty(), qPrintable(none.seenTexts().join('\n')));
+    delete supplement;
+    QCOMPARE(subjectsStored(), subjectNames(typed + 1, 100));
 }
 
 void TestFullDisk::discardAfterAFailedSaveCommitsNothing()

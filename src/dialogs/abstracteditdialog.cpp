@@ -41,7 +41,8 @@ const QString keptWork = QStringLiteral(
     "освободится место).");
 
 const QString heldWork = QStringLiteral(
-    "Строки таблиц база данных пока не принимает: до сохранения они только в окне и изменить их нельзя.");
+    "Строки таблиц база данных пока не принимает: до сохранения они только в окне (строки, которых в ней ещё "
+    "нет, отмечены «*», удалённые — «!») и изменить их нельзя.");
 
 }
 
@@ -145,6 +146,12 @@ bool AbstractEditDialog::writeBackHeldRows()
     return false;
 }
 
+RecordSnapshot &AbstractEditDialog::workBeforeWrite()
+{
+    writtenSinceSave = RecordSnapshot::take(recordId);
+    return writtenSinceSave;
+}
+
 void AbstractEditDialog::holdRows(const RecordSnapshot &unsaved)
 {
     held = unsaved;
@@ -177,6 +184,7 @@ bool AbstractEditDialog::save()
     const RecordSnapshot unsaved = RecordSnapshot::take(recordId);
     const bool written = writeRecord();
     if (written && commitAndBeginAgain()) {
+        writtenSinceSave = RecordSnapshot();
         emit documentsUpdated();
         loadSql(recordId);
         setUnedited();
@@ -199,6 +207,7 @@ bool AbstractEditDialog::save()
 // even that, whatever the rows' size: then they are held in the window until the database takes them.
 void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
 {
+    writtenSinceSave = RecordSnapshot();
     EditTransaction::ensureOpen();
     QString restoreError;
     const bool kept = EditTransaction::isOpen() && unsaved.isValid() && unsaved.restore(&restoreError);
@@ -218,8 +227,8 @@ void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
     reportSaveFailure(lostWork);
 }
 
-// SQLite ended the transaction after a write outside a save: nothing may be committed outside one,
-// and what it held is gone.
+// SQLite ended the transaction after a write outside a save: nothing may be committed outside one.
+// What it held is known from before the last write of a row, with that write.
 void AbstractEditDialog::onTransactionLost()
 {
     if (!EditTransaction::wasLost() || openDialogs.isEmpty() || openDialogs.last() != this)
@@ -228,8 +237,15 @@ void AbstractEditDialog::onTransactionLost()
     // Held rows are not in the transaction: nothing of them went.
     if (holding)
         return;
-    showStoredRows();
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
+    const RecordSnapshot unsaved = writtenSinceSave;
+    writtenSinceSave = RecordSnapshot();
+    if (!unsaved.isValid()) {
+        showStoredRows();
+        QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
+        return;
+    }
+    setFailure(QStringLiteral("База данных отменила то, что было записано после последнего сохранения."));
+    keepUnsavedWork(unsaved);
 }
 
 // A failed write leaves the transaction as it was before the save.
@@ -297,6 +313,7 @@ bool AbstractEditDialog::maybeSave()
 void AbstractEditDialog::discardChanges()
 {
     dropHeldRows();
+    writtenSinceSave = RecordSnapshot();
     EditTransaction::rollback();
     EditTransaction::ensureOpen();
     loadSql(recordId);

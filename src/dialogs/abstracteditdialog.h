@@ -35,6 +35,9 @@ public:
     // Anything that writes rows first writes them back: false (the user told why) while it cannot.
     bool writeBackHeldRows();
     bool isHoldingRows() const;
+    // Called before a row is written at once: what the transaction holds then, for the caller to add
+    // that write to. Should SQLite throw the transaction away, the window keeps it.
+    RecordSnapshot &workBeforeWrite();
 
 signals:
     void documentsUpdated();
@@ -88,6 +91,7 @@ private:
     QString failureText;
     RecordSnapshot held;
     bool holding = false;
+    RecordSnapshot writtenSinceSave;
     QString heldNotice;
 };
 

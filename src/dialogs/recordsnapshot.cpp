@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString documentColumn = QStringLiteral("spoId");
@@ -84,6 +86,39 @@ QList<QSqlRecord> RecordSnapshot::rowsOf(const QString &table) const
             return taken.second;
     }
     return {};
+}
+
+QList<QSqlRecord> *RecordSnapshot::rowsIn(const QString &table)
+{
+    for (auto &taken : tables) {
+        if (taken.first == table)
+            return &taken.second;
+    }
+    return nullptr;
+}
+
+// The key is a table's first column.
+void RecordSnapshot::updateRow(const QString &table, const QVariant &key, const QSqlRecord &changed)
+{
+    QList<QSqlRecord> *rows = rowsIn(table);
+    for (int row = 0; rows && row < rows->size(); ++row) {
+        QSqlRecord &taken = (*rows)[row];
+        if (taken.isEmpty() || taken.value(0) != key)
+            continue;
+        for (int field = 0; field < changed.count(); ++field) {
+            if (changed.isGenerated(field) && taken.indexOf(changed.fieldName(field)) >= 0)
+                taken.setValue(changed.fieldName(field), changed.value(field));
+        }
+    }
+}
+
+void RecordSnapshot::removeRows(const QString &table, const QString &column, const QVariant &value)
+{
+    if (QList<QSqlRecord> *rows = rowsIn(table)) {
+        rows->erase(std::remove_if(rows->begin(), rows->end(),
+                                   [&](const QSqlRecord &row) { return row.value(column) == value; }),
+                    rows->end());
+    }
 }
 
 bool RecordSnapshot::restore(QString *errorText) const

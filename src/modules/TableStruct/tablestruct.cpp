@@ -59,7 +59,28 @@ TableStruct::TableStruct(QTableView *view, const QString &tableName, QObject *pa
         if (this->view)
             onCurrentChanged(this->view->currentIndex(), QModelIndex());
     });
+    rememberWorkBeforeWrites();
     QTimer::singleShot(500, this, &TableStruct::openPersistentEditors);
+}
+
+// Each row is written at once: should SQLite throw the dialog's transaction away at a write, the
+// dialog keeps what it held with that write. A new row is empty until its first cell is written.
+void TableStruct::rememberWorkBeforeWrites()
+{
+    if (!dialog)
+        return;
+    connect(model, &QSqlTableModel::beforeInsert, this, [this](QSqlRecord &) { dialog->workBeforeWrite(); });
+    connect(model, &QSqlTableModel::beforeUpdate, this, [this](int row, QSqlRecord &changed) {
+        dialog->workBeforeWrite().updateRow(tableName, model->index(row, keyColumn).data(Qt::EditRole), changed);
+    });
+    connect(model, &QSqlTableModel::beforeDelete, this, [this](int row) {
+        const QVariant key = model->index(row, keyColumn).data(Qt::EditRole);
+        RecordSnapshot &work = dialog->workBeforeWrite();
+        work.removeRows(tableName, model->record().fieldName(keyColumn), key);
+        // The subjects of a module removed go with it.
+        if (tableName == QLatin1String("ModuleDetails"))
+            work.removeRows(QStringLiteral("DMDetails"), model->record().fieldName(keyColumn), key);
+    });
 }
 
 TableStruct::~TableStruct() = default;

@@ -67,6 +67,7 @@ public slots:
 
 private:
     void attachButton(QPushButton *button, void (TableStruct::*slot)());
+    void rememberWorkBeforeWrites();
     void resizeHeader();
     void refresh();
     void announceNoCurrentCell();
