@@ -18,6 +18,7 @@
 #include "typing.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -427,6 +428,7 @@ void TestFullDisk::heldRowsShowEveryChange()
     for (int module : {1, 0}) {
         chooseModule(module);
         QCOMPARE(shownRows("tableViewDM", 3), names(module ? "МДК Б" : "МДК А", 1, 10));
+        QVERIFY(!child<QDoubleSpinBox>(supplement, "spinBoxExam")->isEnabled());
     }
     QCOMPARE(disciplines->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!disciplines->indexWidget(disciplines->model()->index(0, 5)));

@@ -318,8 +318,10 @@ void AdditionalEditDialog::showRowsOf(TableStruct *detail)
     detail->showHeldRows(rows);
 }
 
+// Rows written back leave the chosen module chosen: its exam hours can be edited again.
 void AdditionalEditDialog::showStoredRows()
 {
+    form->spinBoxExam->setEnabled(currentModuleId >= 1);
     updateData();
 }
 
