@@ -4,6 +4,7 @@
 // transaction behind for the next editor to join.
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "dialogs/bossguidedialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "dialogs/optionsdialog.h"
@@ -79,6 +80,7 @@ private slots:
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
+    void chairsDirectoryKeepsWhatItCouldNotStore();
     void copyAfterAFailedOneOutlivesTheNextEditor_data();
     void copyAfterAFailedOneOutlivesTheNextEditor();
 
@@ -571,6 +573,52 @@ void TestFullDisk::optionsLeaveNoTransactionBehind()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(options.isNull());
     QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString(30000, QChar(0x0447)));
+}
+
+// The directory of commission chairs writes each chair at once: a name the full disk refuses is
+// said to be refused, stays where it was typed, and goes in once the disk has room.
+void TestFullDisk::chairsDirectoryKeepsWhatItCouldNotStore()
+{
+    QCOMPARE(SqlHelpers::run("DELETE FROM Bosses"), QString());
+    QCOMPARE(SqlHelpers::run("INSERT INTO Bosses (bossFio) VALUES ('Белов')"), QString());
+    QPointer<OptionsDialog> options = new OptionsDialog;
+    options->setWindowModality(Qt::NonModal);
+    options->show();
+    child<QPushButton>(options, "pushButtonBossGuide")->click();
+    QPointer<BossGuideDialog> directory = options->findChild<BossGuideDialog *>();
+    QVERIFY(directory);
+    directory->setWindowModality(Qt::NonModal);
+    QTableView *view = child<QTableView>(directory, "tableView");
+    QLineEdit *name = child<QLineEdit>(directory, "lineEdit");
+    // Long enough that the file must grow to take it.
+    const QString longName = QString(20000, QChar(0x0449));
+    fillTheDisk();
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось добавить председателя."));
+        name->setText(longName);
+        child<QPushButton>(directory, "pushButtonAdd")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+                 qPrintable(answerer.seen().first().text));
+    }
+    QCOMPARE(name->text(), longName);
+    QCOMPARE(view->model()->rowCount(), 1);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось переименовать председателя."));
+        QVERIFY(!view->model()->setData(view->model()->index(0, 1), longName));
+        QTRY_VERIFY(answerer.allAnswered());
+    }
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Белов"));
+
+    freeTheDisk();
+    ModalAnswerer none;
+    child<QPushButton>(directory, "pushButtonAdd")->click();
+    QVERIFY2(none.seen().isEmpty() && none.unexpected().isEmpty(), qPrintable(none.unexpected().join('\n')));
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(SqlHelpers::scalar("SELECT group_concat(length(bossFio)) FROM Bosses"), QStringLiteral("5,20000"));
+    delete options;
 }
 
 // The template chooser's Copy button, or "Создать копию записи" on the selected row of the list.

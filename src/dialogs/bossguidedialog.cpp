@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/widgethelpers.h"
 #include "database/database.h"
+#include "database/database_trouble.h"
 #include "modules/TableStruct/lineedititemdelegate.h"
 
 #include <QMessageBox>
@@ -35,6 +36,8 @@ BossGuideDialog::BossGuideDialog(QWidget *parent)
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &BossGuideDialog::onCurrentChanged);
     // A renamed chair shows up in the chooser that opened the directory.
     connect(model, &QSqlTableModel::dataChanged, this, &BossGuideDialog::bossesUpdated);
+    // Looked at once the write is over: a rename the database refused would stay only on screen.
+    connect(model, &QSqlTableModel::dataChanged, this, &BossGuideDialog::onRenameWritten, Qt::QueuedConnection);
     model->select();
     form->pushButtonDelete->setEnabled(false);
     restoreWindowGeometry(this);
@@ -46,10 +49,23 @@ BossGuideDialog::~BossGuideDialog()
     delete form;
 }
 
-void BossGuideDialog::showWriteError(const QString &what)
+void BossGuideDialog::showWriteError(const QString &what, const QString &consequence)
 {
     zvDebug() << what << " " << model->lastError().text();
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), what + QStringLiteral("\n") + model->lastError().text());
+    QString text = what + QStringLiteral("\n") + writeFailureText(model->database(), model->lastError());
+    if (!consequence.isEmpty())
+        text += QStringLiteral("\n\n") + consequence;
+    QMessageBox::critical(this, QStringLiteral("Ошибка"), text);
+}
+
+void BossGuideDialog::onRenameWritten()
+{
+    if (!model || !model->isDirty())
+        return;
+    showWriteError(QStringLiteral("Не удалось переименовать председателя."),
+                   QStringLiteral("В справочнике осталось прежнее имя: введите новое ещё раз, когда причина будет "
+                                  "устранена (например, когда на диске освободится место)."));
+    model->revertAll();
 }
 
 void BossGuideDialog::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
@@ -64,13 +80,12 @@ void BossGuideDialog::on_pushButtonAdd_clicked()
         return;
     const int r = model->rowCount();
     model->insertRow(r);
-    if (!model->setData(model->index(r, nameColumn), name, Qt::EditRole)) {
+    // A new row is written by submit(): what it refuses stays typed, to be added again.
+    if (!model->setData(model->index(r, nameColumn), name, Qt::EditRole) || !model->submit()) {
         showWriteError(QStringLiteral("Не удалось добавить председателя."));
         model->revertAll();
         return;
     }
-    view->setCurrentIndex(model->index(r, nameColumn));
-    model->submit();
     model->select();
     view->resizeColumnsToContents();
     view->setFocus();

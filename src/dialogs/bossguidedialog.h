@@ -32,7 +32,8 @@ private slots:
     void on_tableView_doubleClicked(const QModelIndex &index);
 
 private:
-    void showWriteError(const QString &what);
+    void showWriteError(const QString &what, const QString &consequence = QString());
+    void onRenameWritten();
 
     Ui::BossGuideDialog *form;
     QPointer<QSqlTableModel> model;
