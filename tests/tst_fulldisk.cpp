@@ -76,6 +76,7 @@ private slots:
     void typedRowsOutliveAFullDisk_data();
     void typedRowsOutliveAFullDisk();
     void heldRowsShowEveryChange();
+    void heldRowsDiscarded();
     void typingOntoAFullDisk();
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
@@ -451,6 +452,47 @@ void TestFullDisk::heldRowsShowEveryChange()
                  names(QStringLiteral("МДК ") + module, 1, 10).join('|'));
     }
     QVERIFY(Database::init());
+}
+
+// Discarded, held rows go; the tables, shared by every supplement opened after, write at once again.
+void TestFullDisk::heldRowsDiscarded()
+{
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeSubjects(5, 1, 100);
+    QVERIFY(supplement->save());
+    delete supplement;
+    openSupplement();
+    fillTheDisk();
+    typeSubjects(20, 6, 100);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        QVERIFY(!supplement->save());
+        QVERIFY(answerer.allAnswered());
+    }
+    QVERIFY(supplement->isHoldingRows());
+    freeTheDisk();
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
+        supplement->close();
+        QVERIFY(answerer.allAnswered());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(supplement.isNull());
+    QCOMPARE(subjectsStored(), subjectNames(5, 100));
+
+    openSupplement();
+    QCOMPARE(shownSubjects(), subjectNames(5, 100));
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    QCOMPARE(qobject_cast<QSqlTableModel *>(view->model())->editStrategy(), QSqlTableModel::OnFieldChange);
+    QVERIFY(view->editTriggers() != QAbstractItemView::NoEditTriggers);
+    typeSubjects(1, 6, 100);
+    QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1")
+                                    .arg(documentId)),
+             QStringLiteral("6"));
 }
 
 // Rows typed onto a full disk after a fresh start: a write the rollback journal has no room for
