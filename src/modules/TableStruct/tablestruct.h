@@ -16,7 +16,8 @@ class QTableView;
 
 // Binds a detail table's view to the shared model of its table: the Add, Delete,
 // Delete all, Up and Down buttons, and the editors of its columns. Every change
-// is written at once, inside whatever transaction the dialog holds.
+// is written at once, inside whatever transaction the dialog holds; rows the database threw away
+// and could not take back are shown, not editable, until the dialog writes them back.
 class TableStruct : public QObject
 {
     Q_OBJECT
