@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QSqlTableModel>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -66,5 +68,30 @@ void BM_SupplementBoxesFirstUse(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SupplementBoxesFirstUse)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A subject's name written at once, as the clerk leaves its cell: each write first notes what the
+// dialog's transaction holds, so that a full disk in the middle of typing loses none of it.
+void BM_SupplementCellWrite(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    if (!BenchDatabase::openCopy(records)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    auto *dialog = new AdditionalEditDialog(nullptr);
+    dialog->loadSql(BenchDatabase::middleRecord(records));
+    auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableViewDisciplines"));
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    int n = 0;
+    for (auto _ : state) {
+        const int row = n % model->rowCount();
+        if (!model->setData(model->index(row, 2), QStringLiteral("Дисциплина %1").arg(++n))) {
+            state.SkipWithError("write refused");
+            break;
+        }
+    }
+    delete dialog;
+}
+BENCHMARK(BM_SupplementCellWrite)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }

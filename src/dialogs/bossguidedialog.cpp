@@ -74,7 +74,10 @@ void BossGuideDialog::storeRenames()
         return;
     QString reason;
     if (!storeChanges(true, &reason))
-        showWriteError(QStringLiteral("Не удалось переименовать председателя."), reason);
+        showWriteError(QStringLiteral("Не удалось переименовать председателя."),
+                       reason.trimmed()
+                           + QStringLiteral("\n\nВ справочнике осталось прежнее имя: введите новое ещё раз, когда "
+                                            "причина будет устранена (например, когда на диске освободится место)."));
     emit bossesUpdated();
 }
 
