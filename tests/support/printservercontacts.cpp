@@ -1,9 +1,9 @@
 #include "printservercontacts.h"
 
+#include "loopbacklistener.h"
+
 #include <QtGlobal>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,17 +21,11 @@ PrintServerContacts::~PrintServerContacts()
 
 bool PrintServerContacts::start()
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    quint16 port = 0;
+    listener = listenOnLoopback(16, &port);
     if (listener < 0)
         return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener, 16) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return false;
-    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(ntohs(address.sin_port)));
+    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(port));
     worker = std::thread([this] { serve(); });
     return true;
 }
