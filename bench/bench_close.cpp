@@ -58,7 +58,7 @@ void clerksDay(MainWindow &window, int records, const QString &filter)
     QApplication::processEvents();
 }
 
-// Argument 2: the name filter's text, 0 none, 1 "и" (most rows hidden), 2 "ова" (every second).
+// Argument 2: the name filter's text, 0 none, 1 "и" (few rows hidden), 2 "ова" (four in five hidden).
 void BM_MainWindowClose(benchmark::State &state)
 {
     const int records = int(state.range(0));

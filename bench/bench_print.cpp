@@ -113,21 +113,40 @@ qint64 memoryKb(const char *key)
     return -1;
 }
 
-// Of the memory left resident after a batch, the pages of shared libraries and font files the
-// batch paged in: they are read from disk once for every process that maps them, and given back
-// under pressure without being written anywhere.
-void countSharedGrowth(benchmark::State &state, qint64 filesBefore)
-{
-    state.counters["fileGrowthMB"] = (memoryKb("RssFile:") + memoryKb("RssShmem:") - filesBefore) / 1024.0;
-}
+// Set for a batch's own process, where its memory tells the batch's growth. In a process that ran
+// other benchmarks before, what they left allocated hides it: no memory is reported there.
+const char freshProcess[] = "ZV_BENCH_FRESH_PROCESS";
 
-// Lets VmHWM measure from now on.
-void resetPeakMemory()
+// The memory a batch takes: the resident peak of the process, its growth from before the batch
+// and, of the memory left resident after it, the pages of shared libraries and font files the batch
+// paged in (read from disk once for every process that maps them, and given back under pressure
+// without being written anywhere).
+class BatchMemory
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+public:
+    void start()
+    {
+        before = memoryKb("VmRSS:");
+        filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
+        // Lets VmHWM measure from now on.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+
+    void report(benchmark::State &state) const
+    {
+        if (qEnvironmentVariableIsEmpty(freshProcess))
+            return;
+        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
+        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
+        state.counters["fileGrowthMB"] = (memoryKb("RssFile:") + memoryKb("RssShmem:") - filesBefore) / 1024.0;
+    }
+
+private:
+    qint64 before = 0;
+    qint64 filesBefore = 0;
+};
 
 // A window with text, painted, as the program's main window is before anyone prints: the widgets
 // and the screen's font are set up on both sides of a comparison.
@@ -275,15 +294,12 @@ void BM_PrintBatch(benchmark::State &state)
         printToFiles(engine, folder);
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const qint64 before = memoryKb("VmRSS:");
-        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
-        resetPeakMemory();
+        BatchMemory memory;
+        memory.start();
         state.ResumeTiming();
         engine.onDocumentsPrint(ReportList::SupplementTwoSheets, ids, false, false);
         state.PauseTiming();
-        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
-        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
-        countSharedGrowth(state, filesBefore);
+        memory.report(state);
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
             state.SkipWithError("nothing printed");
@@ -403,16 +419,13 @@ void BM_PrintBatchFloor(benchmark::State &state)
                 return;
             }
         }
-        const qint64 before = memoryKb("VmRSS:");
-        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
-        resetPeakMemory();
+        BatchMemory memory;
+        memory.start();
         state.ResumeTiming();
         if (replayFile(recordedBatchPath(count), folder.path()) <= 0)
             state.SkipWithError("replay failed");
         state.PauseTiming();
-        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
-        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
-        countSharedGrowth(state, filesBefore);
+        memory.report(state);
         state.ResumeTiming();
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
@@ -428,7 +441,9 @@ void runInFreshProcess(benchmark::State &state, const QString &benchmark, const 
         = QStringLiteral("--benchmark_filter=^%1/%2/%3/").arg(benchmark).arg(state.range(0)).arg(state.range(1));
     for (auto _ : state) {
         QProcess child;
-        child.setProcessEnvironment(environment);
+        QProcessEnvironment childEnvironment = environment;
+        childEnvironment.insert(QLatin1String(freshProcess), QStringLiteral("1"));
+        child.setProcessEnvironment(childEnvironment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--benchmark_format=json")});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
