@@ -5,8 +5,9 @@
 
 // Databases of generated records for the benchmarks. Each size is generated once and kept
 // between runs in the benchmark folder ($ZV_BENCH_DIR, else <temp>/zvedoc_bench).
-// Every record is a supplement as a college keeps it: 15 disciplines, 2 modules of 2
-// sub-disciplines, one practice, one attestation row and its registry (SpoFrdo) row.
+// Every record is a graduate's (see benchpeople.h) with a supplement as a college keeps it:
+// 15 disciplines, 2 modules of 2 sub-disciplines, one practice, one attestation row and its
+// registry (SpoFrdo) row.
 class BenchDatabase
 {
 public:
