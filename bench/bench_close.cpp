@@ -2,7 +2,9 @@
 // that hides many rows, "Выделить всё", a sort by name and an editor opened and closed; then the
 // window is destroyed and the database released, until the clean-close stamp is written. And the
 // real program in a fresh process on a display of its own, closed through "Файл" - "Выход"
-// (the program has no handler of its own for SIGTERM).
+// (the program has no handler of its own for SIGTERM), with the banner strip off: it comes in when
+// its pictures have loaded and moves the list down under the clicks, which then land on a banner
+// and open its link.
 #include "benchdatabase.h"
 #include "programrun.h"
 #include "virtualdisplay.h"
@@ -56,7 +58,7 @@ void clerksDay(MainWindow &window, int records, const QString &filter)
     QApplication::processEvents();
 }
 
-// Argument 2: the name filter's text, 0 none, 1 "и" (most rows hidden), 2 "ова" (every second).
+// Argument 2: the name filter's text, 0 none, 1 "и" (few rows hidden), 2 "ова" (four in five hidden).
 void BM_MainWindowClose(benchmark::State &state)
 {
     const int records = int(state.range(0));
@@ -125,6 +127,23 @@ void clickAt(VirtualDisplay &display, const WindowPlace &window, int x, int y)
     QThread::msleep(300);
 }
 
+// The settings of that run say the banner strip is off.
+void hideBanner(const QString &root)
+{
+    QSettings ini(root + QStringLiteral("/cfg/VuDadavaza/settings.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Zvedoc/showBanner"), false);
+    ini.sync();
+}
+
+// True when the program shows no window but its main one: no box stands before the menu.
+bool onlyTheMainWindow(VirtualDisplay &display, const QProcess &program)
+{
+    return display.xdotool({"search", "--onlyvisible", "--pid", QString::number(program.processId())})
+               .split('\n', Qt::SkipEmptyParts)
+               .size()
+           == 1;
+}
+
 // The clerk's day through the window at its default size: the list selected whole and sorted by
 // name. (xdotool cannot type Cyrillic into Xvfb; the filter is in the in-process case.)
 void clerksDayThroughTheWindow(VirtualDisplay &display, const WindowPlace &window)
@@ -149,6 +168,7 @@ void BM_ProgramClose(benchmark::State &state)
     BenchDatabase::close();
     const QString root = QDir::tempPath() + QStringLiteral("/program-close");
     QProcessEnvironment environment = ProgramRun::prepare(root, folder);
+    hideBanner(root);
     environment.insert(QStringLiteral("DISPLAY"), display.display());
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (auto _ : state) {
@@ -166,6 +186,12 @@ void BM_ProgramClose(benchmark::State &state)
         }
         if (state.range(1) != 0)
             clerksDayThroughTheWindow(display, window);
+        if (!onlyTheMainWindow(display, program)) {
+            program.kill();
+            program.waitForFinished(5000);
+            state.SkipWithError("a window stood before the menu");
+            return;
+        }
         clickAt(display, window, 20, 8);
         display.xdotool({"key", "Up"});
         QThread::msleep(300);

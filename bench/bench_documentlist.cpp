@@ -1,21 +1,18 @@
-// The document list at scale: loading the model against a raw sqlite3_step loop over the same
-// rows (the floor) and with a filter on, header sorts and filter keystrokes both warm and right
-// after a load, a reset, and the start-up of the real program until its window is shown with
-// every record in the list, beside a bare window over the raw list (the floor of the start-up).
+// The document list at scale, each case printed above its floor (see withfloor.h, listfloor.h):
+// a reload, plain, sorted and filtered, against reading the same rows through SQLite and ordering
+// or searching them; header sorts warm, filtered and right after a reload against sorting the
+// same values; filter keystrokes warm and right after a reload against searching the same names.
 #include "benchdatabase.h"
-#include "programrun.h"
+#include "listfloor.h"
+#include "withfloor.h"
 
-#include "core/producttypeinfo.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
+#include "modules/DocumentsTableAbstract/storedrows.h"
 
 #include <QApplication>
-#include <QCollator>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
-#include <QProcess>
-#include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
@@ -23,16 +20,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace {
 
+const int listColumnCount = 7;
 const char *const listColumns =
     "SELECT spoId, fio, issueDate, number, regNumber, professionName, editDate FROM ViewSpoDocuments";
+const int nameColumn = 1;
 
 FilterListType nameFilter(const QString &name)
 {
@@ -66,6 +62,33 @@ DocumentsTable *listFor(benchmark::State &state)
     return table.get();
 }
 
+// The rows the list holds now, for the floors.
+std::shared_ptr<const StoredRows> storedRowsOf(DocumentsTable *table)
+{
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(table->model());
+    return static_cast<DocumentRowsModel *>(proxy->sourceModel())->storedRows();
+}
+
+// The rows whose name holds `text`, as the floors find them.
+std::vector<int> rowsNamed(const StoredRows &rows, const QString &text)
+{
+    const std::vector<int> all = ListFloor::allRows(rows.rowCount());
+    return ListFloor::containing(ListFloor::foldedTexts(ListFloor::texts(rows, nameColumn, all)), ListFloor::folded(text));
+}
+
+void settle()
+{
+    QApplication::processEvents();
+}
+
+// Back to the record order, newest first, and no filter: as a benchmark found the list.
+void restoreList(DocumentsTable *table)
+{
+    table->onFiltersChanged(nameFilter(QString()));
+    table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    settle();
+}
+
 // A reload ("Обновить", or after an edit). Second argument: the column the list is sorted by,
 // 0 for record order; a sorted list orders the new rows at once.
 void BM_ListModelLoad(benchmark::State &state)
@@ -74,16 +97,53 @@ void BM_ListModelLoad(benchmark::State &state)
     if (!table)
         return;
     const int column = int(state.range(1));
-    QHeaderView *header = table->horizontalHeader();
-    header->setSortIndicator(column, column == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
-    QApplication::processEvents();
+    table->horizontalHeader()->setSortIndicator(column, column == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    settle();
     for (auto _ : state) {
         table->updateData();
-        QApplication::processEvents();
+        settle();
     }
     state.counters["rows"] = table->model()->rowCount();
-    header->setSortIndicator(0, Qt::DescendingOrder);
-    QApplication::processEvents();
+    restoreList(table);
+}
+
+// The list's rows and columns stepped through on the program's own connection, each value read
+// as text; then the rows of the sorted column ordered, or the ids turned round.
+void BM_ListModelLoadFloor(benchmark::State &state)
+{
+    if (!listFor(state))
+        return;
+    const int column = int(state.range(1));
+    auto *db = *static_cast<sqlite3 **>(QSqlDatabase::database().driver()->handle().data());
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, listColumns, -1, &statement, nullptr);
+        std::vector<QString> sortTexts;
+        std::vector<qlonglong> ids;
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < listColumnCount; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                bytes += size_t(sqlite3_column_bytes(statement, c));
+            }
+            if (column == 0)
+                ids.push_back(sqlite3_column_int64(statement, 0));
+            else
+                sortTexts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                                      sqlite3_column_bytes(statement, column)));
+        }
+        sqlite3_finalize(statement);
+        rows = int(column == 0 ? ids.size() : sortTexts.size());
+        std::vector<int> order = ListFloor::allRows(rows);
+        if (column == 0)
+            ListFloor::sortByNumbers(order, ids, false);
+        else
+            ListFloor::sortByKeys(order, ListFloor::sortKeys(sortTexts), true);
+        benchmark::DoNotOptimize(order.data());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = rows;
 }
 
 // A reload with a name in the filter (after an edit or "Обновить"): the names must be folded and
@@ -94,75 +154,134 @@ void BM_ListModelLoadFiltered(benchmark::State &state)
     if (!table)
         return;
     table->onFiltersChanged(nameFilter(QStringLiteral("и")));
-    QApplication::processEvents();
+    settle();
     for (auto _ : state) {
         table->updateData();
-        QApplication::processEvents();
+        settle();
     }
     state.counters["shown"] = table->visibleIds().size();
-    table->onFiltersChanged(nameFilter(QString()));
-    QApplication::processEvents();
+    restoreList(table);
 }
 
-// The same rows and columns stepped through on the program's own connection, each value read as text.
-void BM_ListModelLoadFloor(benchmark::State &state)
+// The same rows read through SQLite, their names folded and searched.
+void BM_ListModelLoadFilteredFloor(benchmark::State &state)
 {
     if (!listFor(state))
         return;
     auto *db = *static_cast<sqlite3 **>(QSqlDatabase::database().driver()->handle().data());
-    int rows = 0;
+    const QString needle = ListFloor::folded(QStringLiteral("и"));
+    size_t shown = 0;
     for (auto _ : state) {
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare_v2(db, listColumns, -1, &statement, nullptr);
-        rows = 0;
-        size_t bytes = 0;
+        std::vector<QString> names;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < 7; ++column) {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-                bytes += size_t(sqlite3_column_bytes(statement, column));
-            }
-            ++rows;
+            for (int c = 0; c < listColumnCount; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            names.push_back(ListFloor::folded(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, nameColumn)),
+                sqlite3_column_bytes(statement, nameColumn))));
         }
         sqlite3_finalize(statement);
-        benchmark::DoNotOptimize(bytes);
+        shown = ListFloor::containing(names, needle).size();
     }
-    state.counters["rows"] = rows;
+    state.counters["shown"] = double(shown);
 }
 
 // One header sort, warm: the column was sorted once before. Third argument 0: it alternates
 // between ascending and descending, so each pass sorts anew but only turns the rows round; 1: the
 // list is sorted by another column (the number) before each pass, so the rows come in an order of
 // no use to the sort, as when the user goes from one column to another.
-void BM_ListHeaderSort(benchmark::State &state)
+void headerSorts(benchmark::State &state, DocumentsTable *table)
 {
-    DocumentsTable *table = listFor(state);
-    if (!table)
-        return;
     const int column = int(state.range(1));
     const bool fromAnotherColumn = state.range(2) != 0;
     QHeaderView *header = table->horizontalHeader();
     header->setSortIndicator(column, Qt::DescendingOrder);
-    QApplication::processEvents();
+    settle();
     bool ascending = true;
     for (auto _ : state) {
         if (fromAnotherColumn) {
             state.PauseTiming();
             header->setSortIndicator(3, Qt::AscendingOrder);
-            QApplication::processEvents();
+            settle();
             state.ResumeTiming();
         }
         header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        QApplication::processEvents();
+        settle();
         ascending = fromAnotherColumn || !ascending;
     }
-    header->setSortIndicator(0, Qt::DescendingOrder);
-    QApplication::processEvents();
+    state.counters["shown"] = table->visibleIds().size();
+    restoreList(table);
+}
+
+// Sorting `which` rows by the column when it was sorted before: each row's rank in the column is
+// known, so a sort compares two numbers.
+void warmSorts(benchmark::State &state, const StoredRows &rows, const std::vector<int> &which)
+{
+    const int column = int(state.range(1));
+    const bool fromAnotherColumn = state.range(2) != 0;
+    const std::vector<int> all = ListFloor::allRows(rows.rowCount());
+    std::vector<qlonglong> rankOfRow(all.size());
+    const std::vector<int> ranked = ListFloor::sortedRows(rows, column, all, true);
+    for (size_t rank = 0; rank < ranked.size(); ++rank)
+        rankOfRow[size_t(ranked[rank])] = qlonglong(rank);
+    std::vector<qlonglong> ranks;
+    ranks.reserve(which.size());
+    for (int row : which)
+        ranks.push_back(rankOfRow[size_t(row)]);
+    bool ascending = true;
+    for (auto _ : state) {
+        std::vector<int> order = ListFloor::allRows(int(which.size()));
+        ListFloor::sortByNumbers(order, ranks, ascending);
+        benchmark::DoNotOptimize(order.data());
+        ascending = fromAnotherColumn || !ascending;
+    }
+    state.counters["shown"] = double(which.size());
+}
+
+void BM_ListHeaderSort(benchmark::State &state)
+{
+    if (DocumentsTable *table = listFor(state))
+        headerSorts(state, table);
+}
+
+void BM_ListHeaderSortFloor(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    warmSorts(state, *rows, ListFloor::allRows(rows->rowCount()));
+}
+
+// The same with about four records in five hidden by the name filter ("ова"): the hidden rows
+// follow their records.
+const QString sortFilter = QStringLiteral("ова");
+
+void BM_ListHeaderSortFiltered(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    table->onFiltersChanged(nameFilter(sortFilter));
+    headerSorts(state, table);
+}
+
+void BM_ListHeaderSortFilteredFloor(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    warmSorts(state, *rows, rowsNamed(*rows, sortFilter));
 }
 
 // The first click on a column after the list was loaded: nothing about the column is known yet,
 // unless the list has ranked it behind the user's back. Third argument: the milliseconds the
-// event loop runs between the load and the click, 0 for a click at once (the worst case), 300 for
-// the quickest a user moves to a header after the list shows.
+// event loop runs between the load and the click, 0 for a click at once (the worst case), 50 for
+// a quick click, 300 for the quickest a user moves to a header after the list shows. Fourth
+// argument 1: the name filter holds "ова" through the reload.
 void BM_ListHeaderSortAfterLoad(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
@@ -170,70 +289,41 @@ void BM_ListHeaderSortAfterLoad(benchmark::State &state)
         return;
     const int column = int(state.range(1));
     const int waitMs = int(state.range(2));
+    const bool filtered = state.range(3) != 0;
     QHeaderView *header = table->horizontalHeader();
+    table->onFiltersChanged(nameFilter(filtered ? sortFilter : QString()));
     for (auto _ : state) {
         state.PauseTiming();
         header->setSortIndicator(0, Qt::DescendingOrder);
         table->updateData();
-        QApplication::processEvents();
+        settle();
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < waitMs) {
-            QApplication::processEvents();
+            settle();
             QThread::msleep(1);
         }
         state.ResumeTiming();
         header->setSortIndicator(column, Qt::AscendingOrder);
-        QApplication::processEvents();
+        settle();
     }
-    header->setSortIndicator(0, Qt::DescendingOrder);
-    QApplication::processEvents();
+    state.counters["shown"] = table->visibleIds().size();
+    restoreList(table);
 }
 
-// The floor of a header sort: the same values of the column, read from the same stored rows, put
-// in order by std::stable_sort in plain C++ through their collation keys (the ids of column 0 by
-// value). Warm (third argument 0): the keys were made before; cold (1): each run makes them from
-// the stored values first.
-void BM_ListSortFloor(benchmark::State &state)
+// Sorting the shown rows by the column from their stored values: every key made anew.
+void BM_ListHeaderSortAfterLoadFloor(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
     const int column = int(state.range(1));
-    const bool cold = state.range(2) != 0;
-    const auto *model = static_cast<DocumentRowsModel *>(static_cast<QSortFilterProxyModel *>(table->model())->sourceModel());
-    const std::shared_ptr<const StoredRows> rows = model->storedRows();
-    const int count = rows->rowCount();
-    const QCollator collator{QLocale(QLocale::Russian)};
-    const auto makeKeys = [&] {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(count));
-        for (int row = 0; row < count; ++row)
-            keys.push_back(collator.sortKey(rows->value(row, column).toString()));
-        return keys;
-    };
-    const auto makeIds = [&] {
-        std::vector<qlonglong> ids(static_cast<size_t>(count));
-        for (int row = 0; row < count; ++row)
-            ids[size_t(row)] = rows->value(row, 0).toLongLong();
-        return ids;
-    };
-    std::vector<QCollatorSortKey> keys = column == 0 ? std::vector<QCollatorSortKey>() : makeKeys();
-    std::vector<qlonglong> ids = makeIds();
-    std::vector<int> order(static_cast<size_t>(count));
-    for (auto _ : state) {
-        if (cold && column == 0)
-            ids = makeIds();
-        else if (cold)
-            keys = makeKeys();
-        std::iota(order.begin(), order.end(), 0);
-        if (column == 0)
-            std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
-        else
-            std::stable_sort(order.begin(), order.end(),
-                             [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-        benchmark::DoNotOptimize(order.data());
-    }
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    const std::vector<int> shown
+        = state.range(3) != 0 ? rowsNamed(*rows, sortFilter) : ListFloor::allRows(rows->rowCount());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFloor::sortedRows(*rows, column, shown, true).data());
+    state.counters["shown"] = double(shown.size());
 }
 
 // The third click on a sorted column: back to the record order, oldest first.
@@ -247,25 +337,28 @@ void BM_ListHeaderBackToRecordOrder(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         header->setSortIndicator(column, Qt::DescendingOrder);
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
         header->setSortIndicator(0, Qt::AscendingOrder);
-        QApplication::processEvents();
+        settle();
     }
-    header->setSortIndicator(0, Qt::DescendingOrder);
-    QApplication::processEvents();
+    restoreList(table);
 }
 
-// The same with every second record hidden by the name filter: the hidden rows follow their records.
-void BM_ListHeaderSortFiltered(benchmark::State &state)
+// Ordering the rows by their ids.
+void BM_ListHeaderBackToRecordOrderFloor(benchmark::State &state)
 {
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
-    table->onFiltersChanged(nameFilter(QStringLiteral("ова")));
-    BM_ListHeaderSort(state);
-    table->onFiltersChanged(nameFilter(QString()));
-    QApplication::processEvents();
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    const std::vector<int> all = ListFloor::allRows(rows->rowCount());
+    const std::vector<qlonglong> ids = ListFloor::numbers(*rows, 0, all);
+    for (auto _ : state) {
+        std::vector<int> order = all;
+        ListFloor::sortByNumbers(order, ids, true);
+        benchmark::DoNotOptimize(order.data());
+    }
 }
 
 // The name filter gains one letter: from `before` to `after`, the rows drawn as the user sees them.
@@ -274,19 +367,32 @@ void filterKeystroke(benchmark::State &state, const QString &before, const QStri
     DocumentsTable *table = listFor(state);
     if (!table)
         return;
-    int shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         table->onFiltersChanged(nameFilter(before));
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
         table->onFiltersChanged(nameFilter(after));
-        QApplication::processEvents();
+        settle();
     }
-    shown = table->visibleIds().size();
-    table->onFiltersChanged(nameFilter(QString()));
-    QApplication::processEvents();
-    state.counters["shown"] = shown;
+    state.counters["shown"] = table->visibleIds().size();
+    restoreList(table);
+}
+
+// Searching the names, folded beforehand, for the text after the keystroke.
+void keystrokeFloor(benchmark::State &state, const QString &after)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    const std::vector<QString> names
+        = ListFloor::foldedTexts(ListFloor::texts(*rows, nameColumn, ListFloor::allRows(rows->rowCount())));
+    const QString needle = ListFloor::folded(after);
+    size_t shown = 0;
+    for (auto _ : state)
+        shown = ListFloor::containing(names, needle).size();
+    state.counters["shown"] = double(shown);
 }
 
 // The first letter typed after the list was loaded: nothing about the names is known yet.
@@ -299,163 +405,99 @@ void BM_FilterFirstKeystrokeAfterLoad(benchmark::State &state)
         state.PauseTiming();
         table->onFiltersChanged(nameFilter(QString()));
         table->updateData();
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
         table->onFiltersChanged(nameFilter(QStringLiteral("и")));
-        QApplication::processEvents();
+        settle();
     }
     state.counters["shown"] = table->visibleIds().size();
-    table->onFiltersChanged(nameFilter(QString()));
-    QApplication::processEvents();
+    restoreList(table);
 }
 
-// "ов" -> "ова": every second record changes state.
+// The names folded from their stored values and searched.
+void BM_FilterFirstKeystrokeAfterLoadFloor(benchmark::State &state)
+{
+    DocumentsTable *table = listFor(state);
+    if (!table)
+        return;
+    const std::shared_ptr<const StoredRows> rows = storedRowsOf(table);
+    size_t shown = 0;
+    for (auto _ : state)
+        shown = rowsNamed(*rows, QStringLiteral("и")).size();
+    state.counters["shown"] = double(shown);
+}
+
+// "ов" -> "ова": the men named "…ов", "…ович" leave the list, the women stay.
 void BM_FilterKeystrokeHalfChange(benchmark::State &state)
 {
     filterKeystroke(state, QStringLiteral("ов"), QStringLiteral("ова"));
 }
 
-// "" -> "и": the first letter hides most records.
+void BM_FilterKeystrokeHalfChangeFloor(benchmark::State &state)
+{
+    keystrokeFloor(state, QStringLiteral("ова"));
+}
+
+// "" -> "и": the first letter hides few records (most names hold an "и").
 void BM_FilterKeystrokeFirstLetter(benchmark::State &state)
 {
     filterKeystroke(state, QString(), QStringLiteral("и"));
 }
 
-// "Сбросить фильтры" after a narrow filter.
+void BM_FilterKeystrokeFirstLetterFloor(benchmark::State &state)
+{
+    keystrokeFloor(state, QStringLiteral("и"));
+}
+
+// "Сбросить фильтры" after a narrow filter: every row shown again, nothing to search.
 void BM_FilterReset(benchmark::State &state)
 {
     filterKeystroke(state, QStringLiteral("иванова"), QString());
 }
 
-// Runs a fresh process until `done` says its output shows the window; the milliseconds from
-// the start to the window and to `ready`, or -1 when the window never showed. The process is
-// killed (SIGKILL) afterwards, as a power cut or a killed session would end it.
-struct StartTimes
+void unit(benchmark::internal::Benchmark *b)
 {
-    double windowMs = -1;
-    double readyMs = -1;
-};
-
-StartTimes timeStart(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-                     const std::function<QByteArray()> &output, const QByteArray &shown, const QByteArray &ready)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
-    StartTimes times;
-    while (times.readyMs < 0 && clock.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
-        const QByteArray text = output ? output() : (process.waitForReadyRead(1), process.peek(1 << 16));
-        const double now = double(clock.nsecsElapsed()) / 1e6;
-        if (times.windowMs < 0 && text.contains(shown))
-            times.windowMs = now;
-        if (times.windowMs >= 0 && text.contains(ready))
-            times.readyMs = now;
-        else
-            QThread::usleep(200);
-    }
-    process.kill();
-    process.waitForFinished(5000);
-    return times;
+    b->Unit(benchmark::kMillisecond);
 }
 
-// The real program, until its debug log says the window is shown with the records in it, and
-// until the dictionary is loaded behind it. Second argument 1: the file was closed cleanly before
-// each start (as when the user closes the window), 0: the previous run was killed, so the start
-// checks the file whole.
-void BM_ProgramStartup(benchmark::State &state)
+void fiveRuns(benchmark::internal::Benchmark *b)
 {
-    const int records = int(state.range(0));
-    const bool afterCleanClose = state.range(1) != 0;
-    const QString folder = BenchDatabase::ensure(records);
-    if (folder.isEmpty() || !ProgramRun::provideDictionary(folder)) {
-        state.SkipWithError("no database or no dictionary");
-        return;
-    }
-    BenchDatabase::close();
-    const QString root = QDir::tempPath() + QStringLiteral("/program-startup");
-    const QProcessEnvironment environment = ProgramRun::prepare(root, folder);
-    const auto readLog = [root] { return ProgramRun::readLog(root); };
-    double readySum = 0;
-
-    for (auto _ : state) {
-        if (afterCleanClose) {
-            BenchDatabase::open(records);
-            BenchDatabase::close();
-        }
-        ProgramRun::removeLog(root);
-        const StartTimes times = timeStart(QStringLiteral(ZV_PROGRAM_PATH), QStringList(), environment, readLog,
-                                           "Main window shown with", "SpellChecker::init():  true");
-        if (times.readyMs < 0) {
-            state.SkipWithError("the window never showed, or the dictionary never loaded");
-            return;
-        }
-        state.SetIterationTime(times.windowMs / 1000);
-        readySum += times.readyMs;
-    }
-    // Until the dictionary is loaded behind the shown window and the program takes input.
-    state.counters["ready_ms"] = benchmark::Counter(readySum, benchmark::Counter::kAvgIterations);
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-// The floor of the start-up: a fresh process with a bare window over the raw list of the same file.
-void BM_BareListStartup(benchmark::State &state)
+void tenRuns(benchmark::internal::Benchmark *b)
 {
-    const int records = int(state.range(0));
-    const QString folder = BenchDatabase::ensure(records);
-    if (folder.isEmpty()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    BenchDatabase::close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (auto _ : state) {
-        const StartTimes times = timeStart(QStringLiteral(ZV_BARE_LIST_PATH),
-                                           {folder + QStringLiteral("/Zvedoc.db")}, environment, nullptr,
-                                           "shown", "shown");
-        if (times.windowMs < 0) {
-            state.SkipWithError("the bare window never showed");
-            return;
-        }
-        state.SetIterationTime(times.windowMs / 1000);
-    }
+    b->Unit(benchmark::kMillisecond)->Iterations(10);
 }
+
+const bool registered
+    = registerWithFloor("BM_ListModelLoad", BM_ListModelLoad, BM_ListModelLoadFloor,
+                        {{50000, 0}, {200000, 0}, {200000, 1}}, unit)
+      && registerWithFloor("BM_ListModelLoadFiltered", BM_ListModelLoadFiltered, BM_ListModelLoadFilteredFloor,
+                           {{50000}, {200000}}, unit)
+      && registerWithFloor("BM_ListHeaderSort", BM_ListHeaderSort, BM_ListHeaderSortFloor,
+                           {{50000, 1, 0}, {50000, 2, 0}, {50000, 0, 0}, {200000, 1, 0}, {200000, 1, 1}}, unit)
+      && registerWithFloor("BM_ListHeaderSortFiltered", BM_ListHeaderSortFiltered, BM_ListHeaderSortFilteredFloor,
+                           {{50000, 1, 0}, {50000, 2, 0}, {200000, 1, 0}, {200000, 1, 1}}, unit)
+      && registerWithFloor("BM_ListHeaderSortAfterLoad", BM_ListHeaderSortAfterLoad, BM_ListHeaderSortAfterLoadFloor,
+                           {{50000, 1, 0, 0},
+                            {200000, 1, 0, 0},
+                            {200000, 1, 50, 0},
+                            {200000, 1, 300, 0},
+                            {200000, 3, 0, 0},
+                            {200000, 5, 0, 0},
+                            {200000, 1, 0, 1},
+                            {200000, 1, 50, 1}},
+                           fiveRuns)
+      && registerWithFloor("BM_ListHeaderBackToRecordOrder", BM_ListHeaderBackToRecordOrder,
+                           BM_ListHeaderBackToRecordOrderFloor, {{50000, 1}, {200000, 1}}, unit)
+      && registerWithFloor("BM_FilterKeystrokeHalfChange", BM_FilterKeystrokeHalfChange,
+                           BM_FilterKeystrokeHalfChangeFloor, {{50000}, {200000}}, unit)
+      && registerWithFloor("BM_FilterFirstKeystrokeAfterLoad", BM_FilterFirstKeystrokeAfterLoad,
+                           BM_FilterFirstKeystrokeAfterLoadFloor, {{50000}, {200000}}, tenRuns)
+      && registerWithFloor("BM_FilterKeystrokeFirstLetter", BM_FilterKeystrokeFirstLetter,
+                           BM_FilterKeystrokeFirstLetterFloor, {{50000}, {200000}}, unit);
 
 }
 
-BENCHMARK(BM_ListModelLoad)->Args({50000, 0})->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListModelLoadFloor)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListModelLoadFiltered)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSort)
-    ->Args({50000, 1, 0})
-    ->Args({50000, 2, 0})
-    ->Args({50000, 0, 0})
-    ->Args({200000, 1, 0})
-    ->Args({200000, 1, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortAfterLoad)
-    ->Args({50000, 1, 0})
-    ->Args({200000, 1, 0})
-    ->Args({200000, 1, 300})
-    ->Args({200000, 3, 0})
-    ->Args({200000, 5, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_ListSortFloor)
-    ->Args({200000, 0, 0})
-    ->Args({200000, 0, 1})
-    ->Args({200000, 1, 0})
-    ->Args({200000, 1, 1})
-    ->Args({200000, 3, 0})
-    ->Args({200000, 3, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_ListHeaderBackToRecordOrder)->Args({50000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListHeaderSortFiltered)->Args({50000, 1, 0})->Args({50000, 2, 0})->Args({200000, 1, 0})->Args({200000, 1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterKeystrokeHalfChange)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterFirstKeystrokeAfterLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FilterKeystrokeFirstLetter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterReset)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareListStartup)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProgramStartup)->Args({50000, 1})->Args({50000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FilterReset)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);

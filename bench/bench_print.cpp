@@ -1,18 +1,19 @@
 // One supplement fed and printed to PDF at 100 and at 50,000 records, and batches at 50,000
-// records with their time and peak memory, the memory also in a fresh process. Each has its
-// floor: the very same sheets, recorded beforehand from the program's own painting, drawn again
-// into the same PDF files. The floor draws every glyph, line and QR module of the print and writes
-// the same files; it leaves out only what the program adds: reading the template, the feed's
-// queries and the layout. A batch's memory is compared cold (the first print of a process whose
-// window is up, as the user's is) and warm (after another record's print), the floor likewise:
-// cold, the floor paints each sheet from the record just before it replays it and keeps nothing,
-// so it too pays the printer plugin, the fonts and the PDF writer inside the measurement.
+// records, each printed above its floor (see withfloor.h): the very same sheets painted directly
+// into the same PDF files, every text drawn from its characters, font and place, every line and QR
+// module as a rectangle, from a recording of the program's own painting made beforehand (see
+// sheetrecording.h). The floor leaves out only what the program adds: reading the template, the
+// feed's queries and the layout. A batch's peak memory is measured in a fresh process of its own,
+// the floor's too, so nothing an earlier benchmark left allocated hides the batch's growth: cold
+// (the first print of a process whose window is up, as the user's is) and warm (after another
+// record's print). The floor's process reads the recorded sheets from a file and never runs the
+// program's printing code.
 #include "benchdatabase.h"
 #include "sheetrecording.h"
+#include "withfloor.h"
 
 #include "ZvReport/abstractfield.h"
 #include "ZvReport/reportpage.h"
-#include "ZvReport/units.h"
 #include "database/database.h"
 #include "engine.h"
 #include "print/documentfeed.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -28,7 +30,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QScreen>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -110,21 +113,40 @@ qint64 memoryKb(const char *key)
     return -1;
 }
 
-// Of the memory left resident after a batch, the pages of shared libraries and font files the
-// batch paged in: they are read from disk once for every process that maps them, and given back
-// under pressure without being written anywhere.
-void countSharedGrowth(benchmark::State &state, qint64 filesBefore)
-{
-    state.counters["fileGrowthMB"] = (memoryKb("RssFile:") + memoryKb("RssShmem:") - filesBefore) / 1024.0;
-}
+// Set for a batch's own process, where its memory tells the batch's growth. In a process that ran
+// other benchmarks before, what they left allocated hides it: no memory is reported there.
+const char freshProcess[] = "ZV_BENCH_FRESH_PROCESS";
 
-// Lets VmHWM measure from now on.
-void resetPeakMemory()
+// The memory a batch takes: the resident peak of the process, its growth from before the batch
+// and, of the memory left resident after it, the pages of shared libraries and font files the batch
+// paged in (read from disk once for every process that maps them, and given back under pressure
+// without being written anywhere).
+class BatchMemory
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+public:
+    void start()
+    {
+        before = memoryKb("VmRSS:");
+        filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
+        // Lets VmHWM measure from now on.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+
+    void report(benchmark::State &state) const
+    {
+        if (qEnvironmentVariableIsEmpty(freshProcess))
+            return;
+        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
+        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
+        state.counters["fileGrowthMB"] = (memoryKb("RssFile:") + memoryKb("RssShmem:") - filesBefore) / 1024.0;
+    }
+
+private:
+    qint64 before = 0;
+    qint64 filesBefore = 0;
+};
 
 // A window with text, painted, as the program's main window is before anyone prints: the widgets
 // and the screen's font are set up on both sides of a comparison.
@@ -149,11 +171,11 @@ void printToFiles(Engine &engine, const QTemporaryDir &folder)
     });
 }
 
-// Every sheet of a record as the program paints it.
+// Every sheet of a record as the program paints it, recorded.
 struct RecordedSheets
 {
     int sqlDocId = 0;
-    std::vector<std::unique_ptr<SheetRecording>> sheets;
+    QList<QByteArray> sheets;
 };
 
 RecordedSheets recordSheets(int sqlDocId)
@@ -165,34 +187,42 @@ RecordedSheets recordSheets(int sqlDocId)
         || !documentFeed(&page, sqlDocId, true))
         return recorded;
     page.setDataMode(true);
-    QPrinter *printer = page.printer();
-    printer->setFullPage(true);
-    const double s = dotsPerMm(*printer);
-    const double sheetHeight = printer->pageRect(QPrinter::DevicePixel).height();
+    QPdfWriter like(QStringLiteral("/dev/null"));
+    like.setResolution(page.resolution());
+    like.setPageLayout(page.pageLayout());
+    const double s = page.dotsPerMm();
+    const double sheetHeight = page.sheetRect().height();
     for (int sheet = 0; sheet < page.pagesCount(); ++sheet) {
-        recorded.sheets.emplace_back(new SheetRecording(*printer));
-        QPainter painter(recorded.sheets.back().get());
+        SheetRecording recording(like);
+        QPainter painter(&recording);
         for (AbstractField *field : page.fields())
             field->paint(&painter, s, sheetHeight * sheet);
+        painter.end();
+        recorded.sheets << recording.calls();
     }
     return recorded;
 }
 
-// One recorded sheet into its own PDF file, on a printer set up as the template sets the page's.
-bool replaySheet(const RecordedSheets &recorded, int sheet, const QString &folder)
+// One recorded sheet into its own PDF file, written as the program writes a sheet of the template
+// (landscape A4) into a file: at the screen's resolution, as the program lays its pages out.
+bool replaySheet(int sqlDocId, int sheet, const QByteArray &calls, const QString &folder)
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder + QStringLiteral("/%1-%2.pdf").arg(recorded.sqlDocId).arg(sheet));
+    QPdfWriter writer(folder + QStringLiteral("/%1-%2.pdf").arg(sqlDocId).arg(sheet));
+    writer.setResolution(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&writer))
         return false;
-    recorded.sheets.at(size_t(sheet))->replay(painter);
+    SheetRecording::replay(calls, painter);
     return painter.end();
+}
+
+bool replaySheets(const RecordedSheets &recorded, const QString &folder)
+{
+    for (int sheet = 0; sheet < recorded.sheets.size(); ++sheet)
+        if (!replaySheet(recorded.sqlDocId, sheet, recorded.sheets.at(sheet), folder))
+            return false;
+    return !recorded.sheets.isEmpty();
 }
 
 QList<int> batchIds(int count)
@@ -262,15 +292,12 @@ void BM_PrintBatch(benchmark::State &state)
         printToFiles(engine, folder);
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const qint64 before = memoryKb("VmRSS:");
-        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
-        resetPeakMemory();
+        BatchMemory memory;
+        memory.start();
         state.ResumeTiming();
         engine.onDocumentsPrint(ReportList::SupplementTwoSheets, ids, false, false);
         state.PauseTiming();
-        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
-        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
-        countSharedGrowth(state, filesBefore);
+        memory.report(state);
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
             state.SkipWithError("nothing printed");
@@ -292,71 +319,111 @@ void BM_PrintOneSupplementFloor(benchmark::State &state)
     for (auto _ : state) {
         const RecordedSheets &recorded = prints.at(size_t(run++) % prints.size());
         QTemporaryDir folder;
-        for (int sheet = 0; sheet < int(recorded.sheets.size()); ++sheet) {
-            if (!replaySheet(recorded, sheet, folder.path()))
-                state.SkipWithError("replay failed");
-        }
+        if (!replaySheets(recorded, folder.path()))
+            state.SkipWithError("replay failed");
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
             state.SkipWithError("nothing printed");
     }
 }
 
-// Sheet by sheet as the batch prints: every record's first sheet, then every record's second one.
-// Cold, each record's sheets are painted just before they are replayed and dropped after.
-bool replayBatch(const QList<int> &ids, const std::vector<RecordedSheets> &recordedBatch, const QString &folder)
+// The recorded sheets of a batch, in the order the batch prints them (every record's first sheet,
+// then every record's second one), and of the other record printed before a warm batch.
+QString recordedBatchPath(int count)
 {
-    for (int sheet = 0;; ++sheet) {
-        int replayed = 0;
-        for (int i = 0; i < ids.size(); ++i) {
-            const bool recorded = size_t(i) < recordedBatch.size();
-            const RecordedSheets painted = recorded ? RecordedSheets() : recordSheets(ids.at(i));
-            const RecordedSheets &record = recorded ? recordedBatch.at(size_t(i)) : painted;
-            if (sheet >= int(record.sheets.size()))
-                continue;
-            if (!replaySheet(record, sheet, folder))
-                return false;
-            ++replayed;
-        }
-        if (replayed == 0)
-            return true;
-    }
+    return BenchDatabase::folderFor(largeDatabase) + QStringLiteral("/recorded-batch-%1.bin").arg(count);
 }
 
-// Second argument 1: warm, the sheets recorded beforehand and another record's sheets replayed
-// into a PDF first, as the program printed another record before its warm batch. 0: cold.
+QString recordedOtherPath(int count)
+{
+    return BenchDatabase::folderFor(largeDatabase) + QStringLiteral("/recorded-other-%1.bin").arg(count);
+}
+
+// Set for a floor's own process: the parent has recorded the batch, the child only reads it.
+const char recordedBatchReady[] = "ZV_BENCH_RECORDED_BATCH_READY";
+
+bool writeSheets(const QString &path, const std::vector<RecordedSheets> &records)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (int sheet = 0;; ++sheet) {
+        int written = 0;
+        for (const RecordedSheets &record : records) {
+            if (sheet >= record.sheets.size())
+                continue;
+            out << qint32(record.sqlDocId) << qint32(sheet) << record.sheets.at(sheet);
+            ++written;
+        }
+        if (written == 0)
+            break;
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Records the batch through the program's painting and writes it down for the floor.
+bool writeRecordedBatch(int count)
+{
+    if (!openWithTemplates(largeDatabase))
+        return false;
+    const QList<int> ids = batchIds(count);
+    std::vector<RecordedSheets> batch;
+    for (int sqlDocId : ids)
+        batch.push_back(recordSheets(sqlDocId));
+    return writeSheets(recordedOtherPath(count), {recordSheets(ids.first() + 1)})
+           && writeSheets(recordedBatchPath(count), batch);
+}
+
+// Sheet by sheet from the file into a PDF file each, one sheet read at a time, as the program
+// reads a record when it prints it. The number of sheets, -1 when one failed.
+int replayFile(const QString &path, const QString &folder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QDataStream in(&file);
+    int sheets = 0;
+    while (!in.atEnd()) {
+        qint32 sqlDocId = 0;
+        qint32 sheet = 0;
+        QByteArray calls;
+        in >> sqlDocId >> sheet >> calls;
+        if (in.status() != QDataStream::Ok || !replaySheet(sqlDocId, sheet, calls, folder))
+            return -1;
+        ++sheets;
+    }
+    return sheets;
+}
+
+// Second argument 1: warm, another record's sheets painted into a PDF first, as the program printed
+// another record before its warm batch. 0: cold, the batch's are the first sheets of the process
+// (in a fresh process; in this one the recording has painted them already).
 void BM_PrintBatchFloor(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const bool warm = state.range(1) != 0;
-    if (!openWithTemplates(largeDatabase)) {
+    if (qEnvironmentVariableIsEmpty(recordedBatchReady) && !writeRecordedBatch(count)) {
         state.SkipWithError("no database");
         return;
     }
     paintAWindow();
-    const QList<int> ids = batchIds(count);
-    std::vector<RecordedSheets> batch;
-    if (warm) {
-        for (int sqlDocId : ids)
-            batch.push_back(recordSheets(sqlDocId));
-        QTemporaryDir folder;
-        const RecordedSheets other = recordSheets(ids.first() + 1);
-        for (int sheet = 0; sheet < int(other.sheets.size()); ++sheet)
-            replaySheet(other, sheet, folder.path());
-    }
     for (auto _ : state) {
         QTemporaryDir folder;
         state.PauseTiming();
-        const qint64 before = memoryKb("VmRSS:");
-        const qint64 filesBefore = memoryKb("RssFile:") + memoryKb("RssShmem:");
-        resetPeakMemory();
+        if (warm) {
+            QTemporaryDir otherFolder;
+            if (replayFile(recordedOtherPath(count), otherFolder.path()) <= 0) {
+                state.SkipWithError("no recorded sheets");
+                return;
+            }
+        }
+        BatchMemory memory;
+        memory.start();
         state.ResumeTiming();
-        if (!replayBatch(ids, batch, folder.path()))
+        if (replayFile(recordedBatchPath(count), folder.path()) <= 0)
             state.SkipWithError("replay failed");
         state.PauseTiming();
-        state.counters["peakMB"] = memoryKb("VmHWM:") / 1024.0;
-        state.counters["peakGrowthMB"] = (memoryKb("VmHWM:") - before) / 1024.0;
-        countSharedGrowth(state, filesBefore);
+        memory.report(state);
         state.ResumeTiming();
         state.counters["sheets"] = QDir(folder.path()).entryList({"*.pdf"}).size();
         if (state.counters["sheets"] == 0)
@@ -364,19 +431,17 @@ void BM_PrintBatchFloor(benchmark::State &state)
     }
 }
 
-// The batch as the first work of a new process of this program: what earlier benchmarks left
-// allocated cannot hide the batch's own growth. Second argument: 0 the batch as the first print,
-// 1 the batch after one other record's print; 2 and 3 their floors.
-void BM_PrintBatchFreshProcess(benchmark::State &state)
+// Runs `benchmark` with those arguments as the first work of a new process of this program and
+// takes its time and memory.
+void runInFreshProcess(benchmark::State &state, const QString &benchmark, const QProcessEnvironment &environment)
 {
-    const int kind = int(state.range(1));
-    const QString benchmark = kind >= 2 ? QStringLiteral("BM_PrintBatchFloor") : QStringLiteral("BM_PrintBatch");
     const QString filter
-        = QStringLiteral("--benchmark_filter=^%1/%2/%3/").arg(benchmark).arg(state.range(0)).arg(kind % 2);
-    // The database is opened exclusively: the child can have it only once this process lets go.
-    BenchDatabase::close();
+        = QStringLiteral("--benchmark_filter=^%1/%2/%3/").arg(benchmark).arg(state.range(0)).arg(state.range(1));
     for (auto _ : state) {
         QProcess child;
+        QProcessEnvironment childEnvironment = environment;
+        childEnvironment.insert(QLatin1String(freshProcess), QStringLiteral("1"));
+        child.setProcessEnvironment(childEnvironment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--benchmark_format=json")});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
@@ -384,7 +449,7 @@ void BM_PrintBatchFreshProcess(benchmark::State &state)
             return;
         }
         const QJsonArray runs = QJsonDocument::fromJson(child.readAllStandardOutput()).object().value("benchmarks").toArray();
-        if (runs.isEmpty()) {
+        if (runs.isEmpty() || runs.first().toObject().value("error_occurred").toBool()) {
             state.SkipWithError("the child benchmark reported nothing");
             return;
         }
@@ -395,17 +460,49 @@ void BM_PrintBatchFreshProcess(benchmark::State &state)
     }
 }
 
+// The batch in a process of its own. Second argument: 0 the batch as the first print, 1 the batch
+// after one other record's print.
+void BM_PrintBatchFreshProcess(benchmark::State &state)
+{
+    // The database is opened exclusively: the child can have it only once this process lets go.
+    BenchDatabase::close();
+    runInFreshProcess(state, QStringLiteral("BM_PrintBatch"), QProcessEnvironment::systemEnvironment());
 }
 
-BENCHMARK(BM_PrintOneSupplement)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PrintOneSupplementFloor)->Arg(100)->Arg(largeDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PrintBatch)->Args({1, 0})->Args({100, 0})->Args({200, 0})->Args({1, 1})->Args({200, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PrintBatchFloor)->Args({1, 1})->Args({100, 1})->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PrintBatchFreshProcess)
-    ->Args({200, 0})
-    ->Args({200, 2})
-    ->Args({200, 1})
-    ->Args({200, 3})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// The floor's batch in a process of its own, from the sheets this process recorded.
+void BM_PrintBatchFreshProcessFloor(benchmark::State &state)
+{
+    if (!writeRecordedBatch(int(state.range(0)))) {
+        state.SkipWithError("no database");
+        return;
+    }
+    BenchDatabase::close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(recordedBatchReady), QStringLiteral("1"));
+    runInFreshProcess(state, QStringLiteral("BM_PrintBatch_floor"), environment);
+}
+
+void fivePrints(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+void oneBatch(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void freshProcesses(benchmark::internal::Benchmark *b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+const bool registered
+    = registerWithFloor("BM_PrintOneSupplement", BM_PrintOneSupplement, BM_PrintOneSupplementFloor,
+                        {{100}, {largeDatabase}}, fivePrints)
+      && registerWithFloor("BM_PrintBatch", BM_PrintBatch, BM_PrintBatchFloor,
+                           {{1, 0}, {100, 0}, {200, 0}, {1, 1}, {200, 1}}, oneBatch)
+      && registerWithFloor("BM_PrintBatchFreshProcess", BM_PrintBatchFreshProcess, BM_PrintBatchFreshProcessFloor,
+                           {{200, 0}, {200, 1}}, freshProcesses);
+
+}

@@ -33,4 +33,4 @@ void BM_StartupQuickCheck(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_StartupQuickCheck)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupQuickCheck)->Arg(100)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

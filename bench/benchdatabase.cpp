@@ -1,4 +1,5 @@
 #include "benchdatabase.h"
+#include "benchpeople.h"
 
 #include "database/database.h"
 #include "database/database_connection.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // Raised whenever the generated contents change, so an old cache is not reused.
-const int generatorVersion = 1;
+const int generatorVersion = 2;
 
 // The size the program's database holds now, 0 when none is open.
 int openRecords = 0;
@@ -41,10 +42,6 @@ void writeDataPath(const QString &dataPath)
     ini.sync();
 }
 
-const QStringList surnames{"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев",
-                           "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков"};
-const QStringList names{"Пётр", "Анна", "Кирилл", "Мария", "Сергей", "Елена", "Дмитрий", "Ольга", "Артём"};
-const QStringList patronymics{"Сергеевич", "Викторовна", "Андреевич", "Олеговна", "Иванович", "Петровна"};
 const QStringList disciplines{"Русский язык", "Литература", "Иностранный язык в профессиональной деятельности",
                               "Математика", "Информатика", "Физика", "История России", "Физическая культура",
                               "Обществознание", "География", "Биология", "Химия", "Основы философии",
@@ -124,24 +121,28 @@ struct Inserters
     Inserter document, frdo, discipline, module, dm, practice, attestation;
 };
 
-bool insertRecord(Inserters &in, int spoId)
+bool insertRecord(Inserters &in, int spoId, const BenchPerson &person)
 {
     const QString number = QStringLiteral("%1").arg(spoId, 7, 10, QLatin1Char('0'));
-    const QString year = QString::number(2015 + spoId % 10);
-    const QString issueDate = year + QStringLiteral("-06-30");
-    const QString birthDate = QString::number(1995 + spoId % 10) + QStringLiteral("-03-15");
-    const QString male = QString::number(spoId % 2);
-    const QString fio1 = pick(surnames, spoId) + (spoId % 2 ? QString() : QStringLiteral("а"));
-    bool ok = in.document.run({spoId, spoId % 10 == 0 ? 1 : 0, "Техник-программист", "09.02.07",
-                               "Информационные системы и программирование", fio1, pick(names, spoId / 7),
-                               pick(patronymics, spoId / 3), year + "-06-20", number, QString::number(spoId),
-                               issueDate, birthDate, "3 года 10 месяцев", "6 нед.", "22 нед.",
-                               "основное общее образование, " + year, "112404", number, "112404", "12",
-                               issueDate});
-    ok = ok && in.frdo.run({spoId, male, birthDate, QString::number(2011 + spoId % 10), year, issueDate,
-                            QStringLiteral("123-456-789 %1").arg(spoId % 100, 2, 10, QLatin1Char('0')),
-                            "09.02.07", "Информационные системы и программирование", QString::number(spoId),
-                            "112404", number});
+    const QString year = QString::number(person.graduationYear);
+    const QString issueDate = QStringLiteral("%1-%2-%3")
+                                  .arg(year)
+                                  .arg(person.issueMonth, 2, 10, QLatin1Char('0'))
+                                  .arg(person.issueDay, 2, 10, QLatin1Char('0'));
+    const QString birthDate = QStringLiteral("%1-%2-%3")
+                                  .arg(person.graduationYear - 19 - spoId % 3)
+                                  .arg(1 + spoId % 12, 2, 10, QLatin1Char('0'))
+                                  .arg(1 + spoId % 28, 2, 10, QLatin1Char('0'));
+    const QString regNumber = QStringLiteral("%1-%2").arg(spoId % 4000 + 1).arg(year);
+    const BenchProfession &profession = *person.profession;
+    bool ok = in.document.run({spoId, spoId % 10 == 0 ? 1 : 0, profession.qualification, profession.code,
+                               profession.name, person.surname, person.name, person.patronymic,
+                               year + "-06-10", number, regNumber, issueDate, birthDate, "3 года 10 месяцев",
+                               "6 нед.", "22 нед.", "основное общее образование, " + QString::number(person.graduationYear - 4),
+                               "112404", number, "112404", QString::number(1 + spoId % 40), issueDate});
+    ok = ok && in.frdo.run({spoId, person.male ? 1 : 0, birthDate, QString::number(person.graduationYear - 4), year,
+                            issueDate, QStringLiteral("123-456-789 %1").arg(spoId % 100, 2, 10, QLatin1Char('0')),
+                            profession.code, profession.name, regNumber, "112404", number});
     for (int d = 0; ok && d < BenchDatabase::disciplinesPerRecord; ++d)
         ok = in.discipline.run({spoId, pick(disciplines, spoId + d), QString::number(36 + 6 * d),
                                 QString::number(30 + 6 * d), pick(rates, spoId + d)});
@@ -208,8 +209,9 @@ bool BenchDatabase::generate(const QString &databasePath, int records)
     QString error;
     {
         Inserters inserters(db);
+        BenchPeople people;
         for (int spoId = 1; spoId <= records && inserters.error().isEmpty(); ++spoId)
-            insertRecord(inserters, spoId);
+            insertRecord(inserters, spoId, people.next());
         error = inserters.error();
     }
     if (!error.isEmpty() || !db.commit()) {
@@ -227,13 +229,18 @@ bool BenchDatabase::open(int records)
     const QString folder = ensure(records);
     if (folder.isEmpty())
         return false;
-    close();
-    writeDataPath(folder);
-    Database::initPaths();
-    if (!Database::init() || !Database::instance())
+    if (!openFolder(folder))
         return false;
     openRecords = records;
     return true;
+}
+
+bool BenchDatabase::openFolder(const QString &folder)
+{
+    close();
+    writeDataPath(folder);
+    Database::initPaths();
+    return Database::init() && Database::instance();
 }
 
 bool BenchDatabase::openCopy(int records)
@@ -248,9 +255,7 @@ bool BenchDatabase::openCopy(int records)
     QFile::remove(copyPath);
     if (!QFile::copy(folder + QStringLiteral("/Zvedoc.db"), copyPath))
         return false;
-    writeDataPath(copyFolder);
-    Database::initPaths();
-    return Database::init() && Database::instance();
+    return openFolder(copyFolder);
 }
 
 void BenchDatabase::close()

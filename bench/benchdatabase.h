@@ -5,8 +5,9 @@
 
 // Databases of generated records for the benchmarks. Each size is generated once and kept
 // between runs in the benchmark folder ($ZV_BENCH_DIR, else <temp>/zvedoc_bench).
-// Every record is a supplement as a college keeps it: 15 disciplines, 2 modules of 2
-// sub-disciplines, one practice, one attestation row and its registry (SpoFrdo) row.
+// Every record is a graduate's (see benchpeople.h) with a supplement as a college keeps it:
+// 15 disciplines, 2 modules of 2 sub-disciplines, one practice, one attestation row and its
+// registry (SpoFrdo) row.
 class BenchDatabase
 {
 public:
@@ -23,6 +24,8 @@ public:
     // A fresh copy of that database opened as the program's own, for a benchmark that writes and
     // commits; the kept one stays as generated.
     static bool openCopy(int records);
+    // The Zvedoc.db in `folder` becomes the program's own, opened as at start-up.
+    static bool openFolder(const QString &folder);
     // Frees the program's database, so another size can be opened.
     static void close();
     // A record in the middle of the file, as a user would pick one.

@@ -1,18 +1,111 @@
 #include "sheetrecording.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTextItem>
 #include <QVector>
 
-// Keeps each call as a step that makes it again; the painter's state is kept in the order
-// QPicture keeps it, transform before clip, since a clip is given in the coordinates of its time.
+namespace {
+
+enum class Call : qint8 {
+    Pen, Brush, BrushOrigin, Font, Background, BackgroundMode, Transform, ClipEnabled, ClipRegion, ClipPath,
+    Hints, Composition, Opacity, Rects, Lines, Path, Polygon, Pixmap, Text
+};
+
+QDataStream &operator<<(QDataStream &out, Call call)
+{
+    return out << qint8(call);
+}
+
+QDataStream &operator>>(QDataStream &in, Call &call)
+{
+    qint8 value = 0;
+    in >> value;
+    call = Call(value);
+    return in;
+}
+
+template<typename T>
+T read(QDataStream &in)
+{
+    T value;
+    in >> value;
+    return value;
+}
+
+// One call read back and made on the painter.
+void makeCall(Call call, QDataStream &in, QPainter &p)
+{
+    switch (call) {
+    case Call::Pen: p.setPen(read<QPen>(in)); break;
+    case Call::Brush: p.setBrush(read<QBrush>(in)); break;
+    case Call::BrushOrigin: p.setBrushOrigin(read<QPointF>(in)); break;
+    case Call::Font: p.setFont(read<QFont>(in)); break;
+    case Call::Background: p.setBackground(read<QBrush>(in)); break;
+    case Call::BackgroundMode: p.setBackgroundMode(Qt::BGMode(read<qint32>(in))); break;
+    case Call::Transform: p.setTransform(read<QTransform>(in)); break;
+    case Call::ClipEnabled: p.setClipping(read<bool>(in)); break;
+    case Call::ClipRegion: {
+        const QRegion region = read<QRegion>(in);
+        p.setClipRegion(region, Qt::ClipOperation(read<qint32>(in)));
+        break;
+    }
+    case Call::ClipPath: {
+        const QPainterPath path = read<QPainterPath>(in);
+        p.setClipPath(path, Qt::ClipOperation(read<qint32>(in)));
+        break;
+    }
+    case Call::Hints: {
+        const QPainter::RenderHints hints(read<qint32>(in));
+        p.setRenderHints(hints, true);
+        p.setRenderHints(~hints, false);
+        break;
+    }
+    case Call::Composition: p.setCompositionMode(QPainter::CompositionMode(read<qint32>(in))); break;
+    case Call::Opacity: p.setOpacity(read<double>(in)); break;
+    case Call::Rects: p.drawRects(read<QVector<QRectF>>(in)); break;
+    case Call::Lines: p.drawLines(read<QVector<QLineF>>(in)); break;
+    case Call::Path: p.drawPath(read<QPainterPath>(in)); break;
+    case Call::Polygon: {
+        const QPolygonF polygon = read<QPolygonF>(in);
+        const auto mode = QPaintEngine::PolygonDrawMode(read<qint32>(in));
+        if (mode == QPaintEngine::PolylineMode)
+            p.drawPolyline(polygon);
+        else
+            p.drawPolygon(polygon, mode == QPaintEngine::WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+        break;
+    }
+    case Call::Pixmap: {
+        const QRectF target = read<QRectF>(in);
+        const QPixmap pixmap = read<QPixmap>(in);
+        p.drawPixmap(target, pixmap, read<QRectF>(in));
+        break;
+    }
+    case Call::Text: {
+        const QPointF point = read<QPointF>(in);
+        const QString text = read<QString>(in);
+        const QFont font = read<QFont>(in);
+        const QFont kept = p.font();
+        p.setFont(font);
+        p.drawText(point, text);
+        p.setFont(kept);
+        break;
+    }
+    }
+}
+
+}
+
+// Writes each call down; the painter's state is kept in the order QPicture keeps it, transform
+// before clip, since a clip is given in the coordinates of its time.
 class SheetRecording::Engine : public QPaintEngine
 {
 public:
     Engine()
         : QPaintEngine(AllFeatures)
+        , out(&bytes, QIODevice::WriteOnly)
     {
     }
 
@@ -24,82 +117,66 @@ public:
     {
         const DirtyFlags dirty = state.state();
         if (dirty & DirtyPen)
-            add([pen = state.pen()](QPainter &p) { p.setPen(pen); });
+            out << Call::Pen << state.pen();
         if (dirty & DirtyBrush)
-            add([brush = state.brush()](QPainter &p) { p.setBrush(brush); });
+            out << Call::Brush << state.brush();
         if (dirty & DirtyBrushOrigin)
-            add([origin = state.brushOrigin()](QPainter &p) { p.setBrushOrigin(origin); });
+            out << Call::BrushOrigin << state.brushOrigin();
         if (dirty & DirtyFont)
-            add([font = state.font()](QPainter &p) { p.setFont(font); });
+            out << Call::Font << state.font();
         if (dirty & DirtyBackground)
-            add([brush = state.backgroundBrush()](QPainter &p) { p.setBackground(brush); });
+            out << Call::Background << state.backgroundBrush();
         if (dirty & DirtyBackgroundMode)
-            add([mode = state.backgroundMode()](QPainter &p) { p.setBackgroundMode(mode); });
+            out << Call::BackgroundMode << qint32(state.backgroundMode());
         if (dirty & DirtyTransform)
-            add([transform = state.transform()](QPainter &p) { p.setTransform(transform); });
+            out << Call::Transform << state.transform();
         if (dirty & DirtyClipEnabled)
-            add([on = state.isClipEnabled()](QPainter &p) { p.setClipping(on); });
+            out << Call::ClipEnabled << state.isClipEnabled();
         if (dirty & DirtyClipRegion)
-            add([region = state.clipRegion(), op = state.clipOperation()](QPainter &p) { p.setClipRegion(region, op); });
+            out << Call::ClipRegion << state.clipRegion() << qint32(state.clipOperation());
         if (dirty & DirtyClipPath)
-            add([path = state.clipPath(), op = state.clipOperation()](QPainter &p) { p.setClipPath(path, op); });
+            out << Call::ClipPath << state.clipPath() << qint32(state.clipOperation());
         if (dirty & DirtyHints)
-            add([hints = state.renderHints()](QPainter &p) { p.setRenderHints(hints, true); p.setRenderHints(~hints, false); });
+            out << Call::Hints << qint32(state.renderHints());
         if (dirty & DirtyCompositionMode)
-            add([mode = state.compositionMode()](QPainter &p) { p.setCompositionMode(mode); });
+            out << Call::Composition << qint32(state.compositionMode());
         if (dirty & DirtyOpacity)
-            add([opacity = state.opacity()](QPainter &p) { p.setOpacity(opacity); });
+            out << Call::Opacity << state.opacity();
     }
 
     void drawRects(const QRectF *rects, int count) override
     {
-        add([list = QVector<QRectF>(rects, rects + count)](QPainter &p) { p.drawRects(list); });
+        out << Call::Rects << QVector<QRectF>(rects, rects + count);
     }
     void drawLines(const QLineF *lines, int count) override
     {
-        add([list = QVector<QLineF>(lines, lines + count)](QPainter &p) { p.drawLines(list); });
+        out << Call::Lines << QVector<QLineF>(lines, lines + count);
     }
     void drawPath(const QPainterPath &path) override
     {
-        add([path](QPainter &p) { p.drawPath(path); });
+        out << Call::Path << path;
     }
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
-        add([polygon = QPolygonF(QVector<QPointF>(points, points + count)), mode](QPainter &p) {
-            if (mode == PolylineMode)
-                p.drawPolyline(polygon);
-            else
-                p.drawPolygon(polygon, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-        });
+        out << Call::Polygon << QPolygonF(QVector<QPointF>(points, points + count)) << qint32(mode);
     }
     void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
     {
-        add([target, pixmap, source](QPainter &p) { p.drawPixmap(target, pixmap, source); });
+        out << Call::Pixmap << target << pixmap << source;
     }
-    // Text is laid out again from its characters, as QPicture does. The item's font counts in full:
-    // what it leaves unset would otherwise come from the printer's default font.
+    // The item's font counts in full: what it leaves unset would otherwise come from the
+    // printer's default font.
     void drawTextItem(const QPointF &point, const QTextItem &item) override
     {
         QFont font = item.font();
         font.resolve(QFont::AllPropertiesResolved);
-        add([point, text = item.text(), font](QPainter &p) {
-            const QFont kept = p.font();
-            p.setFont(font);
-            p.drawText(point, text);
-            p.setFont(kept);
-        });
+        out << Call::Text << point << item.text() << font;
     }
 
-    void replay(QPainter &painter) const
-    {
-        for (const auto &step : steps)
-            step(painter);
-    }
+    QByteArray bytes;
 
 private:
-    void add(std::function<void(QPainter &)> step) { steps.push_back(std::move(step)); }
-
-    std::vector<std::function<void(QPainter &)>> steps;
+    QDataStream out;
 };
 
 SheetRecording::SheetRecording(const QPaintDevice &like)
@@ -126,9 +203,16 @@ QPaintEngine *SheetRecording::paintEngine() const
     return engine.get();
 }
 
-void SheetRecording::replay(QPainter &painter) const
+QByteArray SheetRecording::calls() const
 {
-    engine->replay(painter);
+    return engine->bytes;
+}
+
+void SheetRecording::replay(const QByteArray &calls, QPainter &painter)
+{
+    QDataStream in(calls);
+    while (!in.atEnd() && in.status() == QDataStream::Ok)
+        makeCall(read<Call>(in), in, painter);
 }
 
 int SheetRecording::metric(PaintDeviceMetric which) const

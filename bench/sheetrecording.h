@@ -1,18 +1,19 @@
 #ifndef SHEETRECORDING_H
 #define SHEETRECORDING_H
 
+#include <QByteArray>
 #include <QPaintDevice>
 #include <QPaintEngine>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 class QPainter;
 
-// The drawing of a sheet kept as the calls a painter made, to be made again on another painter
-// (a PDF printer) at the cost of those calls alone. QPicture would do the same, but it turns every
-// rectangle into a path: a QR code of 2,500 modules then costs the PDF writer five times as much.
+// The drawing of a sheet kept as the calls a painter made, written out as data, to be made again
+// on another painter (a PDF printer), in this process or another, at the cost of those calls
+// alone: each text is drawn again from its characters, font and place. QPicture would do the same,
+// but it turns every rectangle into a path: a QR code of 2,500 modules then costs the PDF writer
+// five times as much.
 class SheetRecording : public QPaintDevice
 {
 public:
@@ -21,7 +22,9 @@ public:
     ~SheetRecording() override;
 
     QPaintEngine *paintEngine() const override;
-    void replay(QPainter &painter) const;
+    // The calls, once the painter has ended.
+    QByteArray calls() const;
+    static void replay(const QByteArray &calls, QPainter &painter);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

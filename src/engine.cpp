@@ -67,8 +67,11 @@ void Engine::onDocumentPrint(ReportList::ReportType type, int sqlDocId, bool pri
     }
     const ReportInfo *info = catalogueEntry(type);
     const QString path = reportFilePath(type);
+    const auto printAgain = [this, type, sqlDocId, printBackground, showPreview]() {
+        onDocumentPrint(type, sqlDocId, printBackground, showPreview);
+    };
     if (!info || !templateExists(path) || !loadTemplate(report, path) || !hasSheets(report, path)
-        || !requisitesFilledOrWaived(report) || !fillPage(*info, report, sqlDocId))
+        || !requisitesFilledOrWaived(report, printAgain) || !fillPage(*info, report, sqlDocId))
         return;
     report->print(true, printBackground ? 1 : -1, showPreview, -1);
 }
@@ -82,10 +85,23 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
         return;
     if (printBackground && !PrintPrompts::confirmBackgroundPrinting(QMessageBox::Warning))
         return;
-    if (!loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path)
-        || !requisitesFilledOrWaived(activePage()) || !keepExistingRecords(sqlDocIds))
+    printDocuments(type, sqlDocIds, printBackground, showPreview);
+}
+
+// After the question about the background, which a print resumed after the requisites does not ask again.
+void Engine::printDocuments(ReportList::ReportType type, QList<int> sqlDocIds, bool printBackground,
+                            bool showPreview)
+{
+    const ReportInfo *info = catalogueEntry(type);
+    const QString path = reportFilePath(type);
+    const auto printAgain = [this, type, sqlDocIds, printBackground, showPreview]() {
+        printDocuments(type, sqlDocIds, printBackground, showPreview);
+    };
+    if (!info || !templateExists(path) || !loadTemplate(newActivePage(), path) || !hasSheets(activePage(), path)
+        || !requisitesFilledOrWaived(activePage(), printAgain) || !keepExistingRecords(sqlDocIds))
         return;
-    // Read once: every record's page is made from it, and they share the cells laid out so far.
+    // Read once: every record's page is made from it, and they share the cells laid out so far and
+    // the printer, set up once for the whole batch.
     const QSharedPointer<ReportPage> loaded = page;
     const int sheets = loaded->pagesCount();
     const DocumentFeedBatch feedBatch;
@@ -101,6 +117,7 @@ void Engine::onDocumentsPrint(ReportList::ReportType type, QList<int> sqlDocIds,
             ReportPage *report = newBatchPage();
             report->loadTemplateOf(*loaded);
             report->shareCellDocuments(*loaded);
+            report->sharePrinter(*loaded);
             if (!fillPage(*info, report, sqlDocId))
                 return;
             report->print(true, printBackground ? 1 : -1, showPreview, sheet);
@@ -199,12 +216,22 @@ bool Engine::hasSheets(const ReportPage *report, const QString &path)
     return false;
 }
 
-bool Engine::requisitesFilledOrWaived(const ReportPage *report)
+void Engine::printWaitingForRequisites()
 {
+    const std::function<void()> print = waitingPrint;
+    waitingPrint = nullptr;
+    if (print)
+        print();
+}
+
+bool Engine::requisitesFilledOrWaived(const ReportPage *report, const std::function<void()> &printAgain)
+{
+    waitingPrint = nullptr;
     switch (RequisitesCheck::ask(RequisitesCheck::missing(*report))) {
     case RequisitesCheck::Print:
         return true;
     case RequisitesCheck::OpenSettings:
+        waitingPrint = printAgain;
         emit requisitesRequested();
         return false;
     case RequisitesCheck::Cancel:

@@ -39,7 +39,8 @@ public:
 signals:
     void error(QString text, QString title);
     void error(QString text);
-    // The user chose to fill the organisation's requisites ("Настройки") instead of printing without them.
+    // The user chose to fill the organisation's requisites ("Настройки") instead of printing without
+    // them; once they are stored, printWaitingForRequisites() prints what was asked.
     void requisitesRequested();
 
 public slots:
@@ -48,6 +49,8 @@ public slots:
                           bool showPreview);
     // Opens the designer on the blank's template, filled with the first record as sample data.
     void onGuiEdit(ReportList::ReportType type);
+    // The print that stopped for the requisites goes on (asked once: a later call prints nothing).
+    void printWaitingForRequisites();
 
 private:
     static const ReportInfo *catalogueEntry(int type);
@@ -58,8 +61,10 @@ private:
     // One box for a template that does not load: the file and the reason.
     void reportBrokenTemplate(const QString &path, const QString &reason);
     bool hasSheets(const ReportPage *page, const QString &path);
-    // True to go on printing: the requisites the template prints are filled, or the user prints without them.
-    bool requisitesFilledOrWaived(const ReportPage *page);
+    void printDocuments(ReportList::ReportType type, QList<int> sqlDocIds, bool printBackground, bool showPreview);
+    // True to go on printing: the requisites the template prints are filled, or the user prints
+    // without them. When the user goes to fill them, printAgain waits for printWaitingForRequisites.
+    bool requisitesFilledOrWaived(const ReportPage *page, const std::function<void()> &printAgain);
     bool keepExistingRecords(QList<int> &sqlDocIds);
     static QList<int> missingRecords(const QList<int> &sqlDocIds);
     bool fillPage(const ReportInfo &info, ReportPage *page, int sqlDocId);
@@ -69,6 +74,7 @@ private:
 
     QSharedPointer<ReportPage> page;
     SheetOutputFile sheetOutputFile;
+    std::function<void()> waitingPrint;
 };
 
 #endif // ENGINE_H

@@ -1,9 +1,13 @@
-// Product identity, the folders the program works in, and the refusal of a second copy.
+// Product identity, the folders the program works in, what a saved file may replace, and the refusal of a
+// second copy.
 #include "core/producttypeinfo.h"
+#include "core/savetarget.h"
 #include "core/singleinstance.h"
 #include "database/database.h"
 #include "modalanswerer.h"
+#include "specialfiles.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +23,8 @@ private slots:
     void cleanup();
     void titles();
     void fileExistsOnlyForRegularFiles();
+    void savedFileTargets_data();
+    void savedFileTargets();
     void dataPathFromUserSettingWinsAndIsCreated();
     void emptyDataPathTakesTheMachineWideFolder();
     void unwritableMachineWideFolderFallsBackToTheUsersDataFolder();
@@ -58,6 +64,39 @@ void TestCore::fileExistsOnlyForRegularFiles()
     QVERIFY(fileExists(file.fileName()));
     QVERIFY(!fileExists(root));
     QVERIFY(!fileExists(root + "/missing.txt"));
+}
+
+void TestCore::savedFileTargets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("nothing yet") << "" << "";
+    QTest::newRow("regular file") << "file" << "";
+    QTest::newRow("link to a file") << "file link" << "";
+    QTest::newRow("named pipe") << "fifo" << "«%1» — не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link"
+                                      << "«%1» — ссылка на «%1.node», а это не обычный файл (символьное устройство)";
+    QTest::newRow("socket") << "socket" << "«%1» — не обычный файл (сокет)";
+    QTest::newRow("folder") << "folder" << "«%1» — не обычный файл (папка)";
+    QTest::newRow("read-only file") << "read-only" << "«%1» — файл, защищённый от записи";
+}
+
+void TestCore::savedFileTargets()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    const QString path = TestEnvironment::instance()->root() + "/targets/" + QTest::currentDataTag();
+    QString skipReason;
+    if (kind == "file")
+        QVERIFY(TestFiles::writeFile(path, "bytes"));
+    else if (!kind.isEmpty() && !SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    const QString told = writableTargetProblem(path);
+    QVERIFY2(problem.isEmpty() ? told.isEmpty() : told.startsWith(problem.arg(path)), qPrintable(told));
+    const bool noFile = problem.contains("не обычный файл");
+    QCOMPARE(notAFileProblem(path).isEmpty(), !noFile);
 }
 
 void TestCore::dataPathFromUserSettingWinsAndIsCreated()

@@ -9,6 +9,7 @@
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
+#include "specialfiles.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
@@ -79,6 +80,8 @@ private slots:
     void dictionary();
     void restoreWithOneDefaultMissing();
     void restoreOnAFullDiskKeepsEveryTemplate();
+    void restoreLeavesWhatIsNoTemplate_data();
+    void restoreLeavesWhatIsNoTemplate();
     void freshStartPrints_data();
     void freshStartPrints();
 
@@ -231,6 +234,54 @@ void DefaultTemplatesTest::restoreOnAFullDiskKeepsEveryTemplate()
     for (const QString &name : templateFiles())
         QCOMPARE(TestFiles::readFile(data + "/reports/" + name), mine);
     QCOMPARE(filesIn(data + "/reports").size(), templateFiles().size());
+}
+
+void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("folder") << "folder" << "не обычный файл (папка)";
+    QTest::newRow("named pipe") << "fifo" << "не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("read-only template") << "read-only" << "защищённый от записи";
+}
+
+// What lies in one template's place stays, with what it holds, and is named; the others are restored,
+// a missing one as a file of the user's alone.
+void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString data = dataFolderWithOwnTemplates(folder(QStringLiteral("restore over %1").arg(QTest::currentDataTag())));
+    const QString reports = data + "/reports";
+    const QString occupied = reports + "/id121.zvrpt";
+    QVERIFY(QFile::remove(occupied) && QFile::remove(reports + "/id120.zvrpt"));
+    QString skipReason;
+    if (!SpecialFiles::make(kind, occupied, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(occupied));
+        QSKIP(qPrintable(skipReason));
+    }
+    if (kind == "folder")
+        QVERIFY(TestFiles::writeFile(occupied + "/inside.txt", mine));
+    const QString before = SpecialFiles::state(occupied);
+    const QStringList entriesBefore = SpecialFiles::entries(reports);
+
+    QStringList refused;
+    QCOMPARE(restoreDefaultTemplates(shippedTemplates, data, &refused), QStringList{"id121.zvrpt"});
+
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().contains("«" + occupied + "»") && refused.first().contains(told),
+             qPrintable(refused.first()));
+    QCOMPARE(SpecialFiles::state(occupied), before);
+    if (kind == "folder")
+        QCOMPARE(TestFiles::readFile(occupied + "/inside.txt"), mine);
+    QStringList entriesAfter = entriesBefore;
+    entriesAfter << "id120.zvrpt";
+    entriesAfter.sort();
+    QCOMPARE(SpecialFiles::entries(reports), entriesAfter);
+    for (const QString &name : QStringList{"id120.zvrpt", "id121double.zvrpt", "id124.zvrpt"})
+        QVERIFY2(sameFile(reports + "/" + name, shippedTemplates + "/" + name), qPrintable(name));
+    QCOMPARE(SpecialFiles::mode(reports + "/id120.zvrpt"), 0600);
 }
 
 void DefaultTemplatesTest::freshStartPrints_data()

@@ -12,7 +12,6 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QPageSize>
-#include <QPrinter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -293,7 +292,7 @@ void DesignerDocksTest::pageTable()
     QVERIFY(page->printBackgroundImage());
     QCOMPARE(pageUpdated.count(), 4);
     // A3 portrait: the printer's page follows.
-    QVERIFY(page->printer()->pageRect(QPrinter::Millimeter).height() > 400.0);
+    QVERIFY(page->pageLayout().fullRect(QPageLayout::Millimeter).height() > 400.0);
 }
 
 // Five sheets of Letter once showed as one sheet of A5 and were stored so by the next page edit.

@@ -11,7 +11,6 @@
 #include "testenvironment.h"
 
 #include <QGraphicsPixmapItem>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -119,7 +118,7 @@ void DesignerSceneTest::select(AbstractField *field)
 void DesignerSceneTest::sheetsFollowPagesCount()
 {
     showPage();
-    const QRectF sheet = page->printer()->pageRect(QPrinter::DevicePixel);
+    const QRectF sheet = page->sheetRect();
     QCOMPARE(scene()->sheets().size(), 1);
     page->setPagesCount(3);
     scene()->onPageUpdated();

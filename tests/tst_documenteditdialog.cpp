@@ -2,6 +2,7 @@
 // uniqueness checks, the full name pasted into the surname field, and a kill with unsaved edits.
 #include "core/spellchecker.h"
 #include "database/database.h"
+#include "datefieldtyping.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "editdialogsetup.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -151,8 +153,8 @@ private slots:
     void recordGoneMeanwhileFailsTheSave();
     void datesTakeTypedDigitsWithSpellingOn();
     void missingDatesStayMissing();
-    void dateIsTypedAfterAClick_data();
-    void dateIsTypedAfterAClick();
+    void issueDateTakesOnlyWhatWasTyped_data();
+    void issueDateTakesOnlyWhatWasTyped();
     void untouchedValuesAreWrittenBackAsStored();
     void pastedForbiddenCharactersAreKeptOut();
     void killWithUnsavedEditsKeepsTheLastSavedState();
@@ -520,55 +522,39 @@ void TestDocumentEditDialog::missingDatesStayMissing()
     QCOMPARE(birth->date(), QDate(2003, 4, 5));
 }
 
-void TestDocumentEditDialog::dateIsTypedAfterAClick_data()
+void TestDocumentEditDialog::issueDateTakesOnlyWhatWasTyped_data()
 {
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("clickAt");  // a character of the shown text; -1 right of the text
-    QTest::addColumn<bool>("selectAll");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("expected");
-    const QDate june30(2026, 6, 30);
-    QTest::newRow("on the day") << "2003-02-15" << 0 << false << "30062026" << june30;
-    QTest::newRow("on the month") << "2003-02-15" << 4 << false << "30062026" << june30;
-    QTest::newRow("on the year") << "2003-02-15" << 8 << false << "30062026" << june30;
-    QTest::newRow("right of the text") << "2003-02-15" << -1 << false << "30062026" << june30;
-    QTest::newRow("all selected") << "2003-02-15" << 4 << true << "30062026" << june30;
-    QTest::newRow("31 over a month of 30") << "2003-06-15" << 1 << false << "31072026" << QDate(2026, 7, 31);
-    QTest::newRow("the day alone keeps the month") << "2003-02-15" << 8 << false << "5" << QDate(2003, 2, 5);
-    QTest::newRow("empty field") << "" << 0 << false << "30062026" << june30;
+    addDateTypingColumns();
+    addDateTypingRows();
+    QTest::newRow("a blank field") << QDate() << 0 << "30062026" << QDate(2026, 6, 30) << false;
+    QTest::newRow("a blank field, no such date") << QDate() << 0 << "31062026" << QDate() << true;
 }
 
-// A clerk clicks into a date field and types the digits of a date, whatever it showed.
-void TestDocumentEditDialog::dateIsTypedAfterAClick()
+// A clerk clicks into the issue date, types and leaves with Tab: the record stores the sections
+// typed over the date shown, or, when that date does not exist, the date shown, and the field says why.
+void TestDocumentEditDialog::issueDateTakesOnlyWhatWasTyped()
 {
-    QFETCH(QString, stored);
+    QFETCH(QDate, shown);
     QFETCH(int, clickAt);
-    QFETCH(bool, selectAll);
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
-    const int id = insertDocument("isTemplate, fio1, birthDate",
-                                  QString("0, 'Сидоров', %1").arg(stored.isEmpty() ? "NULL" : "'" + stored + "'"));
+    QFETCH(bool, refused);
+    const QString stored = shown.isValid() ? "'" + shown.toString(Qt::ISODate) + "'" : QString("NULL");
+    const int id = insertDocument("isTemplate, fio1, issueDate", "0, 'Сидоров', " + stored);
     openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
-    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
-    auto *text = birth->findChild<QLineEdit *>();
-    QVERIFY(text);
-    lineEdit(dialog, "lineEditFio_1")->setFocus();
-    QPoint at(text->width() - 2, text->height() / 2);
-    if (clickAt >= 0) {
-        // The middle of that character: the frame, QLineEdit's own margin of 2, the text before it.
-        const QFontMetrics metrics = text->fontMetrics();
-        at.setX(text->contentsRect().left() + 2 + metrics.horizontalAdvance(text->text().left(clickAt))
-                + metrics.horizontalAdvance(text->text().mid(clickAt, 1)) / 2);
-    }
-    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, at);
-    QVERIFY(birth->hasFocus());
-    if (selectAll)
-        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(birth, typed);
-    lineEdit(dialog, "lineEditFio_1")->setFocus();
-    QCOMPARE(birth->text(), expected.toString("dd.MM.yyyy"));
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *issue = field<QDateEdit>(dialog, "dateEditIssue");
+    typeIntoDateField(issue, clickAt, typed);
+    QCOMPARE(issue->text().trimmed(), expected.toString("dd.MM.yyyy"));
+    auto *note = dialog->findChild<QLabel *>("dateEditIssueNote");
+    QCOMPARE(note && note->isVisible(), refused);
+    if (refused)
+        QVERIFY2(note->text().contains(shown.isValid() ? shown.toString("dd.MM.yyyy") : QString("пустым")),
+                 qPrintable(note->text()));
+    QCOMPARE(dialog->hasUnsavedChanges(), expected != shown);
     QVERIFY(dialog->save());
-    QCOMPARE(column(id, "birthDate"), expected.toString(Qt::ISODate));
+    QCOMPARE(column(id, "issueDate"), expected.toString(Qt::ISODate));
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

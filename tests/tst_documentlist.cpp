@@ -1,7 +1,9 @@
 #include "database/database.h"
+#include "datefieldtyping.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/DocumentsTableAbstract/filterdockwidget.h"
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "printchooser.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -12,6 +14,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,10 +46,13 @@ private slots:
     void sortWithFilterKeepsSelectionAndRowHeader();
     void sortRightAfterLoadOrReload();
     void readKeepsRowsStillHeld();
+    void largeReloadReadsInStepsAndLosesNoRow();
     void rowsAcrossManyBlocksReadAgainAfterShrinking();
     void filterPanelEmitsItsCriteria();
     void filterPanelClearKeepsDates();
-    void filterPanelDatesAreTypedAfterAClick();
+    void filterPanelFiltersOnlyByTypedOrShownDates_data();
+    void filterPanelFiltersOnlyByTypedOrShownDates();
+    void filterPanelClearingKeepsOneTypingPerField();
     void deleteTakesRecordWithAllDetails();
     void deleteSkipsRowsTheFilterHides();
     void deleteFailureLeavesEverything();
@@ -455,25 +461,57 @@ void DocumentListTest::sortRightAfterLoadOrReload()
         "THEN 'Ёлкин' WHEN 1 THEN 'елкина' WHEN 2 THEN 'Ежов' ELSE 'Елисеев' END, 'Имя' || (i * 7919 % 1000), "
         "printf('%06d', i * 7919 % 100000) FROM n");
     auto table = makeTable();
+    const auto *sorter = qobject_cast<const MyFilterModel *>(table->proxy());
+    QVERIFY(sorter);
     const QList<int> recordOrder = table->visibleIds();
     QCOMPARE(recordOrder.size(), 20005);
     clickHeader(*table, 1);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
 
     // Renamed, a record moves though the rows stay as many.
     run("UPDATE SpoDocuments SET fio1 = 'Абрамов' WHERE spoId = 5000");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, recordOrder));
     QCOMPARE(table->visibleIds().first(), 5000);
     run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1, number) VALUES (30000, 0, 'Ёжиков', '000001')");
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 1, QList<int>{30000} + recordOrder));
 
     table->updateData();
+    QTRY_VERIFY(!sorter->awaitsRanks());
     const QList<int> byName = table->visibleIds();
     clickHeader(*table, 3);
+    QTRY_VERIFY(!sorter->awaitsRanks());
     QCOMPARE(table->visibleIds(), sortedByCollation(*table->model(), 3, byName));
     QCOMPARE(table->visibleIds().first(), 30000);
+}
+
+// A reload of many rows goes on between the window's events: the rows shown stay until the new
+// ones come, then the criteria on the panel apply to them. Read in steps, no row is lost or doubled.
+void DocumentListTest::largeReloadReadsInStepsAndLosesNoRow()
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 45099) "
+        "INSERT INTO SpoDocuments (spoId, isTemplate, fio1) SELECT i, i % 1000 = 7, "
+        "CASE i % 3 WHEN 0 THEN 'Иванов' ELSE 'Петров' END FROM n");
+    auto table = makeTable();
+    applyFilter(*table, criteria("иванов", ""));
+    const QList<int> before = table->visibleIds();
+    run("UPDATE SpoDocuments SET fio1 = 'Иванов' WHERE spoId = 101");
+    run("DELETE FROM SpoDocuments WHERE spoId = 300");
+    run("INSERT INTO SpoDocuments (spoId, isTemplate, fio1) VALUES (50000, 0, 'Иванова')");
+    // As a list made now reads them at once.
+    auto readAtOnce = makeTable();
+    applyFilter(*readAtOnce, criteria("иванов", ""));
+    const QList<int> expected = readAtOnce->visibleIds();
+    QVERIFY(expected.contains(101) && expected.contains(50000) && !expected.contains(300));
+
+    table->updateData();
+    QCOMPARE(table->visibleIds(), before);
+    QTRY_COMPARE(table->visibleIds(), expected);
+    QCOMPARE(table->model()->rowCount(), 45000 - 45 - 1 + 1 + 5);
 }
 
 // The filter's worker may still read the rows of the last load while the next one reads anew:
@@ -490,6 +528,8 @@ void DocumentListTest::readKeepsRowsStillHeld()
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Кузнецов Семён "));
     QVERIFY(model->storedRows() != held);
 
+    // Once its columns are ranked behind the user's back, only the list and its search hold the rows.
+    QTRY_COMPARE(model->storedRows().use_count(), 3L);
     const StoredRows *unheld = model->storedRows().get();
     run("UPDATE SpoDocuments SET fio1 = 'Ёлкин' WHERE spoId = 6");
     table->updateData();
@@ -583,27 +623,58 @@ void DocumentListTest::filterPanelClearKeepsDates()
     QVERIFY(!form->dateEditFrom->isEnabled() && !form->dateEditTo->isEnabled());
 }
 
-// A click on the year of a date and the digits of a whole date, the day beyond the month shown.
-void DocumentListTest::filterPanelDatesAreTypedAfterAClick()
+void DocumentListTest::filterPanelFiltersOnlyByTypedOrShownDates_data()
 {
+    addDateTypingColumns();
+    addDateTypingRows();
+}
+
+// While a date is typed into the panel the list is not filtered by dates made up on the way:
+// the panel names the date shown until the typed one is whole, then that one, once.
+void DocumentListTest::filterPanelFiltersOnlyByTypedOrShownDates()
+{
+    QFETCH(QDate, shown);
+    QFETCH(int, clickAt);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    QFETCH(bool, refused);
     FilterDockWidget panel;
     PanelFields fields(panel);
     PanelFields *form = &fields;
     form->checkBox->setChecked(true);
-    form->dateEditFrom->setDate(QDate(2024, 4, 15));
-    form->dateEditTo->setDate(QDate(2024, 12, 31));
+    const QDate to(2030, 12, 31);
+    form->dateEditTo->setDate(to);
+    form->dateEditFrom->setDate(shown);
     panel.show();
     QApplication::setActiveWindow(&panel);
     QVERIFY(QTest::qWaitForWindowActive(&panel));
     QSignalSpy changed(&panel, &FilterDockWidgetAbstract::filtersChanged);
-    auto *text = form->dateEditFrom->findChild<QLineEdit *>();
-    QVERIFY(text);
-    const QPoint year(text->contentsRect().left() + 2 + text->fontMetrics().horizontalAdvance("15.04.20"),
-                      text->height() / 2);
-    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, year);
-    QTest::keyClicks(form->dateEditFrom, "31052024");
-    QCOMPARE(form->dateEditFrom->date(), QDate(2024, 5, 31));
-    QCOMPARE(changed.last().at(0).value<FilterListType>(), criteria("", "", QDate(2024, 5, 31), QDate(2024, 12, 31)));
+    typeIntoDateField(form->dateEditFrom, clickAt, typed);
+    QCOMPARE(form->dateEditFrom->date(), expected);
+    QList<FilterListType> emitted;
+    for (const QList<QVariant> &signal : qAsConst(changed))
+        emitted << signal.at(0).value<FilterListType>();
+    QList<FilterListType> sound;
+    if (expected != shown)
+        sound << criteria("", "", expected, to);
+    QCOMPARE(emitted, sound);
+    auto *note = panel.findChild<QLabel *>("dateEditFromNote");
+    QCOMPARE(note && note->isVisible(), refused);
+}
+
+// Clearing the panel again and again leaves each date field its one way of typing.
+void DocumentListTest::filterPanelClearingKeepsOneTypingPerField()
+{
+    FilterDockWidget panel;
+    PanelFields fields(panel);
+    PanelFields *form = &fields;
+    const auto helpers = [](QDateEdit *edit) { return edit->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size(); };
+    const int fromHelpers = helpers(form->dateEditFrom);
+    const int toHelpers = helpers(form->dateEditTo);
+    for (int reset = 0; reset < 3; ++reset)
+        QTest::mouseClick(form->pushButtonClear, Qt::LeftButton);
+    QCOMPARE(helpers(form->dateEditFrom), fromHelpers);
+    QCOMPARE(helpers(form->dateEditTo), toHelpers);
 }
 
 void DocumentListTest::deleteTakesRecordWithAllDetails()

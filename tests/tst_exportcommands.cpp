@@ -7,6 +7,7 @@
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "registry/exportprogressdialog.h"
+#include "specialfiles.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
@@ -51,6 +52,9 @@ private slots:
     void emptyListOpensNoFileDialog();
     void cancelledFileDialogWritesNothing();
     void failedSaveIsReportedAndNothingOpens();
+    void exportLeavesWhatIsNoWorkbook_data();
+    void exportLeavesWhatIsNoWorkbook();
+    void exportThroughALinkWritesTheLinkedWorkbook();
     void fullDiskIsReportedAndTheOlderFileKept();
     void windowAnswersThroughoutALongExport();
     void cancelStopsALongExport();
@@ -311,6 +315,73 @@ void ExportCommandsTest::failedSaveIsReportedAndNothingOpens()
     QVERIFY(answerer->allAnswered());
     QVERIFY(opened.isEmpty());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void ExportCommandsTest::exportLeavesWhatIsNoWorkbook_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("register onto a named pipe") << "fifo" << "actionExport" << "не обычный файл (именованный канал)";
+    QTest::newRow("registry onto a link to a device")
+        << "device link" << "actionFrdo" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("register onto a read-only workbook") << "read-only" << "actionExport" << "защищённый от записи";
+    QTest::newRow("registry onto a read-only workbook") << "read-only" << "actionFrdo" << "защищённый от записи";
+}
+
+// The clerk confirms the file dialog's "replace it?": the export is refused, naming what lies there,
+// which stays as it was.
+void ExportCommandsTest::exportLeavesWhatIsNoWorkbook()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, told);
+    const QString folder = output.filePath(QTest::currentDataTag());
+    const QString path = folder + "/export.xlsx";
+    QString skipReason;
+    if (!SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    const QString before = SpecialFiles::state(path);
+    const QStringList entries = SpecialFiles::entries(folder);
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    answerer->expectBox("Экспорт в Excel", "export.xlsx", QDialogButtonBox::Yes);
+    answerer->expectBox("Ошибка", "Экспорт в Excel не выполнен.");
+
+    action(qPrintable(command))->trigger();
+
+    QVERIFY(answerer->allAnswered());
+    const QString message = answerer->seenTexts().value(3);
+    QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
+    QCOMPARE(SpecialFiles::state(path), before);
+    QCOMPARE(SpecialFiles::entries(folder), entries);
+    QVERIFY(opened.isEmpty());
+}
+
+// A link to a workbook stays a link; the workbook it leads to is replaced and keeps its mode.
+void ExportCommandsTest::exportThroughALinkWritesTheLinkedWorkbook()
+{
+    QString why;
+    if (!XlsxReadBack::available(&why))
+        QSKIP(qPrintable(why));
+    const QString path = output.filePath("linked/register.xlsx");
+    QString skipReason;
+    QVERIFY(SpecialFiles::make("file link", path, &skipReason));
+    answerer->expectBox("Внимание!", filterWarning);
+    answerer->expectFileDialog(path);
+    answerer->expectBox("Экспорт в Excel", "register.xlsx", QDialogButtonBox::Yes);
+
+    action("actionExport")->trigger();
+
+    QVERIFY(answerer->allAnswered());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const QFileInfo link(path);
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), path + ".linked");
+    QCOMPARE(SpecialFiles::mode(path + ".linked"), 0640);
+    QVERIFY(readBack(path).rows.size() > 1);
 }
 
 void ExportCommandsTest::addRecords(int count)

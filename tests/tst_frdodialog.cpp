@@ -4,6 +4,7 @@
 #include "core/emptydate.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
+#include "datefieldtyping.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "editdialogsetup.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -146,6 +148,7 @@ private slots:
     void oksmTakesIntegersOnly();
     void listChoices();
     void emptyDatesStoreNull();
+    void typedDatesKeepWhatWasNotTyped();
     void textsLongerThanTheFieldHoldsAreKept();
     void duplicateBlockFollowsTheButton();
 
@@ -580,6 +583,28 @@ void FrdoDialogTest::listChoices()
     // Untouched lists keep their stored texts.
     QCOMPARE(frdo(1, "FinanceSource"), QString("Федеральный бюджет"));
     QCOMPARE(frdo(1, "Frdo19"), QString("Нет"));
+}
+
+// The registry's dates are typed as every other date field: over 05.06.2003 a 31 is refused
+// with a word at the field, a click on the month takes a month alone, and a blank field takes a
+// whole date.
+void FrdoDialogTest::typedDatesKeepWhatWasNotTyped()
+{
+    openDialog(1);
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *birth = dateEdit(dialog, "dateEditBirth");
+    QVERIFY(birth->isVisible());
+    typeIntoDateField(birth, 0, "31");
+    QCOMPARE(birth->date(), QDate(2003, 6, 5));
+    auto *note = dialog->findChild<QLabel *>("dateEditBirthNote");
+    QVERIFY(note && note->isVisible());
+    QVERIFY(!dialog->hasUnsavedChanges());
+    typeIntoDateField(birth, 4, "07");
+    QCOMPARE(birth->date(), QDate(2003, 7, 5));
+    QVERIFY(!note->isVisible());
+    QVERIFY(dialog->save());
+    QCOMPARE(frdo(1, "BirthDateFrdo"), QString("2003-07-05"));
 }
 
 void FrdoDialogTest::emptyDatesStoreNull()

@@ -4,6 +4,7 @@
 // transaction behind for the next editor to join.
 #include "database/database.h"
 #include "dialogs/additionaleditdialog.h"
+#include "dialogs/bossguidedialog.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
 #include "dialogs/optionsdialog.h"
@@ -18,6 +19,7 @@
 #include "typing.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -45,6 +47,19 @@ QString subjectName(int n)
     return QStringLiteral("Предмет %1 ").arg(n) + QString(1500, QChar(0x0436));
 }
 
+QString subjectName(int n, int length)
+{
+    return QStringLiteral("Предмет %1 ").arg(n).leftJustified(length, QChar(0x0436));
+}
+
+QStringList subjectNames(int count, int length)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names.append(subjectName(n, length));
+    return names;
+}
+
 }
 
 class TestFullDisk : public QObject
@@ -58,9 +73,15 @@ private slots:
     void cleanup();
 
     void supplementKeepsItsRowsForTheNextSave();
+    void typedRowsOutliveAFullDisk_data();
+    void typedRowsOutliveAFullDisk();
+    void heldRowsShowEveryChange();
+    void heldRowsDiscarded();
+    void typingOntoAFullDisk();
     void discardAfterAFailedSaveCommitsNothing();
     void newDocumentIsStoredOnceTheDiskHasRoom();
     void optionsLeaveNoTransactionBehind();
+    void chairsDirectoryKeepsWhatItCouldNotStore();
     void copyAfterAFailedOneOutlivesTheNextEditor_data();
     void copyAfterAFailedOneOutlivesTheNextEditor();
 
@@ -69,6 +90,12 @@ private:
     void freeTheDisk();
     AdditionalEditDialog *openSupplement();
     void addSubjects(int count, int first);
+    void typeSubjects(int count, int first, int length);
+    void typeRows(const char *viewName, const char *addButton, const QStringList &names);
+    void chooseModule(int row);
+    QStringList shownRows(const char *viewName, int column = 2);
+    QStringList shownSubjects();
+    QStringList subjectsStored();
     int subjectsInTheFile();
     void saveFailsKeepingTheWork();
     void copyAsTheUserDoes(const QString &road, int id);
@@ -170,6 +197,67 @@ void TestFullDisk::addSubjects(int count, int first)
     }
 }
 
+void TestFullDisk::typeSubjects(int count, int first, int length)
+{
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    for (int n = first; n < first + count; ++n) {
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        const int row = model->rowCount() - 1;
+        QVERIFY(model->setData(model->index(row, 2), subjectName(n, length)));
+        view->closePersistentEditor(model->index(row, 2));
+    }
+}
+
+// Add, then the name typed into the new row's name cell (a module's subject keeps its module first).
+void TestFullDisk::typeRows(const char *viewName, const char *addButton, const QStringList &names)
+{
+    QTableView *view = child<QTableView>(supplement, viewName);
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    const int column = model->fieldIndex(QStringLiteral("dmName")) >= 0 ? 3 : 2;
+    for (const QString &name : names) {
+        child<QPushButton>(supplement, addButton)->click();
+        const int row = model->rowCount() - 1;
+        QVERIFY(model->setData(model->index(row, column), name));
+        view->closePersistentEditor(model->index(row, column));
+    }
+}
+
+void TestFullDisk::chooseModule(int row)
+{
+    QTableView *modules = child<QTableView>(supplement, "tableViewModules");
+    modules->setCurrentIndex(modules->model()->index(row, 2));
+}
+
+// Each row's name, marked as the table's row header marks it (a row removed but not yet stored).
+QStringList TestFullDisk::shownRows(const char *viewName, int column)
+{
+    const QAbstractItemModel *model = child<QTableView>(supplement, viewName)->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString mark = model->headerData(row, Qt::Vertical).toString();
+        rows.append(model->index(row, column).data().toString() + (mark == QLatin1String("!") ? "!" : ""));
+    }
+    return rows;
+}
+
+QStringList TestFullDisk::shownSubjects()
+{
+    return shownRows("tableViewDisciplines");
+}
+
+QStringList TestFullDisk::subjectsStored()
+{
+    Database::release();
+    const QString names = SqlHelpers::scalarInFile(
+        mountPoint + QStringLiteral("/data/Zvedoc.db"),
+        QStringLiteral("SELECT group_concat(disciplineName, '|') FROM (SELECT disciplineName FROM DisciplineDetails "
+                       "WHERE spoId = %1 ORDER BY discId)")
+            .arg(documentId));
+    Database::init();
+    return names.split(QLatin1Char('|'));
+}
+
 // What the file holds, read by another connection once the program has let go of it.
 int TestFullDisk::subjectsInTheFile()
 {
@@ -214,6 +302,247 @@ void TestFullDisk::supplementKeepsItsRowsForTheNextSave()
     QVERIFY(none.seen().isEmpty());
     delete supplement;
     QCOMPARE(subjectsInTheFile(), 21);
+}
+
+void TestFullDisk::typedRowsOutliveAFullDisk_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("refusedWhileFull");
+    QTest::addColumn<bool>("oneMoreBeforeTheSave");
+    QTest::newRow("10 characters: the journal takes them") << 10 << false << false;
+    QTest::newRow("100 characters") << 100 << true << false;
+    QTest::newRow("1500 characters, one row more before the save") << 1500 << true << true;
+}
+
+// The case measured: 5 subjects saved, the disk filled, 20 typed, Save. A fresh start leaves the
+// rollback journal no bigger than starting needed, so SQLite cannot take the rows back into a new
+// transaction either: they must stay in the window all the same, and the next save store them all.
+void TestFullDisk::typedRowsOutliveAFullDisk()
+{
+    QFETCH(int, length);
+    QFETCH(bool, refusedWhileFull);
+    QFETCH(bool, oneMoreBeforeTheSave);
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeSubjects(5, 1, length);
+    QVERIFY(supplement->save());
+    delete supplement;
+
+    openSupplement();
+    fillTheDisk();
+    typeSubjects(20, 6, length);
+    {
+        ModalAnswerer answerer;
+        if (refusedWhileFull)
+            answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+        QCOMPARE(supplement->save(), !refusedWhileFull);
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.seen().size(), refusedWhileFull ? 1 : 0);
+        if (refusedWhileFull) {
+            const QString said = answerer.seen().first().text;
+            QVERIFY2(said.contains(QStringLiteral("На диске не хватает места для базы данных.")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("Изменения остались в окне")), qPrintable(said));
+            QVERIFY(supplement->hasUnsavedChanges());
+        }
+    }
+    QCOMPARE(shownSubjects(), subjectNames(25, length));
+
+    if (refusedWhileFull) {
+        // Still full: a row added must first write the held ones back, and is refused with them kept.
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сохранить изменения."));
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+                 qPrintable(answerer.seen().first().text));
+        QCOMPARE(shownSubjects(), subjectNames(25, length));
+    }
+
+    freeTheDisk();
+    if (oneMoreBeforeTheSave)
+        typeSubjects(1, 26, length);
+    ModalAnswerer none;
+    QVERIFY(supplement->save());
+    if (!oneMoreBeforeTheSave) {
+        QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1")
+                                        .arg(documentId)),
+                 QStringLiteral("25"));
+        typeSubjects(1, 26, length);
+        QVERIFY(supplement->save());
+    }
+    QVERIFY2(none.seen().isEmpty(), qPrintable(none.seenTexts().join('\n')));
+    QCOMPARE(shownSubjects(), subjectNames(26, length));
+    delete supplement;
+    QCOMPARE(subjectsStored(), subjectNames(26, length));
+}
+
+// Rows removed and changed, modules and the subjects of each: what the window shows while the rows
+// are held is what was typed, and the save once the disk has room stores exactly that.
+void TestFullDisk::heldRowsShowEveryChange()
+{
+    const auto names = [](const QString &prefix, int first, int last) {
+        QStringList list;
+        for (int n = first; n <= last; ++n)
+            list.append(subjectName(n, 100).replace(QStringLiteral("Предмет"), prefix));
+        return list;
+    };
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeRows("tableViewDisciplines", "pushButtonAddDiscipline", names("Предмет", 1, 4));
+    typeRows("tableViewModules", "pushButtonAddModule", {"Модуль А", "Модуль Б"});
+    for (int module = 0; module < 2; ++module) {
+        chooseModule(module);
+        typeRows("tableViewDM", "pushButtonAddDM", names(module ? "МДК Б" : "МДК А", 1, 2));
+    }
+    QVERIFY(supplement->save());
+    delete supplement;
+
+    openSupplement();
+    fillTheDisk();
+    QTableView *disciplines = child<QTableView>(supplement, "tableViewDisciplines");
+    QVERIFY(disciplines->model()->setData(disciplines->model()->index(2, 2), QStringLiteral("Исправлено")));
+    disciplines->setCurrentIndex(disciplines->model()->index(1, 2));
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QStringLiteral("Вы уверены"));
+        child<QPushButton>(supplement, "pushButtonDeleteDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    typeRows("tableViewDisciplines", "pushButtonAddDiscipline", names("Предмет", 5, 10));
+    for (int module = 0; module < 2; ++module) {
+        chooseModule(module);
+        typeRows("tableViewDM", "pushButtonAddDM", names(module ? "МДК Б" : "МДК А", 3, 10));
+    }
+    const QStringList typedSubjects = QStringList{names("Предмет", 1, 1).first(), "Исправлено"}
+                                      + names("Предмет", 4, 10);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        QVERIFY(!supplement->save());
+        QVERIFY(answerer.allAnswered());
+    }
+    QVERIFY(supplement->isHoldingRows());
+    QStringList shownWhileHeld = typedSubjects;
+    shownWhileHeld.insert(1, names("Предмет", 2, 2).first() + "!");
+    QCOMPARE(shownSubjects(), shownWhileHeld);
+    QCOMPARE(shownRows("tableViewModules"), QStringList({"Модуль А", "Модуль Б"}));
+    for (int module : {1, 0}) {
+        chooseModule(module);
+        QCOMPARE(shownRows("tableViewDM", 3), names(module ? "МДК Б" : "МДК А", 1, 10));
+        QVERIFY(!child<QDoubleSpinBox>(supplement, "spinBoxExam")->isEnabled());
+    }
+    QCOMPARE(disciplines->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!disciplines->indexWidget(disciplines->model()->index(0, 5)));
+
+    freeTheDisk();
+    QVERIFY(supplement->save());
+    QVERIFY(!supplement->isHoldingRows());
+    QVERIFY(disciplines->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QCOMPARE(shownSubjects(), typedSubjects);
+    delete supplement;
+    QCOMPARE(subjectsStored(), typedSubjects);
+    Database::release();
+    const QString dataFile = mountPoint + QStringLiteral("/data/Zvedoc.db");
+    for (const QString &module : {QStringLiteral("А"), QStringLiteral("Б")}) {
+        QCOMPARE(SqlHelpers::scalarInFile(dataFile, QStringLiteral(
+                     "SELECT group_concat(dmName, '|') FROM (SELECT dmName FROM DMDetails JOIN ModuleDetails "
+                     "USING (moduleId) WHERE moduleName = 'Модуль %1' ORDER BY dmId)").arg(module)),
+                 names(QStringLiteral("МДК ") + module, 1, 10).join('|'));
+    }
+    QVERIFY(Database::init());
+}
+
+// Discarded, held rows go; the tables, shared by every supplement opened after, write at once again.
+void TestFullDisk::heldRowsDiscarded()
+{
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    typeSubjects(5, 1, 100);
+    QVERIFY(supplement->save());
+    delete supplement;
+    openSupplement();
+    fillTheDisk();
+    typeSubjects(20, 6, 100);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        QVERIFY(!supplement->save());
+        QVERIFY(answerer.allAnswered());
+    }
+    QVERIFY(supplement->isHoldingRows());
+    freeTheDisk();
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
+        supplement->close();
+        QVERIFY(answerer.allAnswered());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(supplement.isNull());
+    QCOMPARE(subjectsStored(), subjectNames(5, 100));
+
+    openSupplement();
+    QCOMPARE(shownSubjects(), subjectNames(5, 100));
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    QCOMPARE(qobject_cast<QSqlTableModel *>(view->model())->editStrategy(), QSqlTableModel::OnFieldChange);
+    QVERIFY(view->editTriggers() != QAbstractItemView::NoEditTriggers);
+    typeSubjects(1, 6, 100);
+    QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = %1")
+                                    .arg(documentId)),
+             QStringLiteral("6"));
+}
+
+// Rows typed onto a full disk after a fresh start: a write the rollback journal has no room for
+// makes SQLite throw away every row typed since the save. The window keeps them all, the one being
+// typed included, and the next row added once the disk has room goes in after them.
+void TestFullDisk::typingOntoAFullDisk()
+{
+    openSupplement();
+    typeSubjects(5, 1, 100);
+    QVERIFY(supplement->save());
+    delete supplement;
+    Database::release();
+    QVERIFY(Database::init());
+    openSupplement();
+    fillTheDisk();
+
+    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
+    auto *model = qobject_cast<QSqlTableModel *>(view->model());
+    int typed = 5;
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Изменения остались в окне"));
+        while (typed < 60 && answerer.pending() > 0) {
+            child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+            const int row = model->rowCount() - 1;
+            ++typed;
+            const bool written = model->setData(model->index(row, 2), subjectName(typed, 100));
+            view->closePersistentEditor(model->index(row, 2));
+            if (!written)
+                QTRY_VERIFY(answerer.allAnswered());
+        }
+        QVERIFY2(answerer.allAnswered(), "the disk took every row");
+    }
+    QVERIFY(supplement->isHoldingRows());
+    QCOMPARE(shownSubjects(), subjectNames(typed, 100));
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("На диске не хватает места"));
+        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
+        QVERIFY(answerer.allAnswered());
+    }
+    QCOMPARE(shownSubjects(), subjectNames(typed, 100));
+
+    freeTheDisk();
+    ModalAnswerer none;
+    typeSubjects(1, typed + 1, 100);
+    QVERIFY(supplement->save());
+    QVERIFY2(none.seen().isEmpty(), qPrintable(none.seenTexts().join('\n')));
+    delete supplement;
+    QCOMPARE(subjectsStored(), subjectNames(typed + 1, 100));
 }
 
 void TestFullDisk::discardAfterAFailedSaveCommitsNothing()
@@ -286,6 +615,52 @@ void TestFullDisk::optionsLeaveNoTransactionBehind()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(options.isNull());
     QCOMPARE(Database::variable(QStringLiteral("OrgName_1")), QString(30000, QChar(0x0447)));
+}
+
+// The directory of commission chairs writes each chair at once: a name the full disk refuses is
+// said to be refused, stays where it was typed, and goes in once the disk has room.
+void TestFullDisk::chairsDirectoryKeepsWhatItCouldNotStore()
+{
+    QCOMPARE(SqlHelpers::run("DELETE FROM Bosses"), QString());
+    QCOMPARE(SqlHelpers::run("INSERT INTO Bosses (bossFio) VALUES ('Белов')"), QString());
+    QPointer<OptionsDialog> options = new OptionsDialog;
+    options->setWindowModality(Qt::NonModal);
+    options->show();
+    child<QPushButton>(options, "pushButtonBossGuide")->click();
+    QPointer<BossGuideDialog> directory = options->findChild<BossGuideDialog *>();
+    QVERIFY(directory);
+    directory->setWindowModality(Qt::NonModal);
+    QTableView *view = child<QTableView>(directory, "tableView");
+    QLineEdit *name = child<QLineEdit>(directory, "lineEdit");
+    // Long enough that the file must grow to take it.
+    const QString longName = QString(20000, QChar(0x0449));
+    fillTheDisk();
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось добавить председателя."));
+        name->setText(longName);
+        child<QPushButton>(directory, "pushButtonAdd")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("На диске не хватает места")),
+                 qPrintable(answerer.seen().first().text));
+    }
+    QCOMPARE(name->text(), longName);
+    QCOMPARE(view->model()->rowCount(), 1);
+    {
+        ModalAnswerer answerer;
+        answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось переименовать председателя."));
+        view->model()->setData(view->model()->index(0, 1), longName);
+        QTRY_VERIFY(answerer.allAnswered());
+    }
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Белов"));
+
+    freeTheDisk();
+    ModalAnswerer none;
+    child<QPushButton>(directory, "pushButtonAdd")->click();
+    QVERIFY2(none.seen().isEmpty() && none.unexpected().isEmpty(), qPrintable(none.unexpected().join('\n')));
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(SqlHelpers::scalar("SELECT group_concat(length(bossFio)) FROM Bosses"), QStringLiteral("5,20000"));
+    delete options;
 }
 
 // The template chooser's Copy button, or "Создать копию записи" on the selected row of the list.

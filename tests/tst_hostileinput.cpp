@@ -23,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -109,7 +108,7 @@ QByteArray pngBytes(const QSize &size)
 
 QSize paperPixels(const ReportPage &page)
 {
-    return page.printer()->paperRect(QPrinter::DevicePixel).size().toSize();
+    return page.sheetRect().size();
 }
 
 // A line of /proc/self/status such as "VmRSS:", in kilobytes.

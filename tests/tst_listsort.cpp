@@ -1,8 +1,10 @@
 // The list's sort ranks: whatever road a column takes (collation keys shared by equal texts,
 // numbers and dates compared as they are, ranks made ahead by a worker or on the spot), every
 // pair of rows must stand in the order the Russian collation gives them one by one.
+#include "modules/DocumentsTableAbstract/cancellablesort.h"
 #include "modules/DocumentsTableAbstract/columnranking.h"
 #include "modules/DocumentsTableAbstract/preparedranks.h"
+#include "modules/DocumentsTableAbstract/rankingwork.h"
 #include "modules/DocumentsTableAbstract/storedrows.h"
 #include "testenvironment.h"
 
@@ -114,6 +116,27 @@ std::shared_ptr<StoredRows> storedColumn(const QVector<QVariant> &values)
     return rows;
 }
 
+// Calls itself off once it has heard of `limit` units of work.
+class CancelledAfter : public RankingWork
+{
+public:
+    explicit CancelledAfter(qint64 limit) : limit(limit) {}
+
+    qint64 unitsAtCancel = -1;
+
+protected:
+    void advancedVirtual(qint64 unitsDone) override
+    {
+        if (unitsAtCancel < 0 && unitsDone >= limit) {
+            unitsAtCancel = unitsDone;
+            cancel();
+        }
+    }
+
+private:
+    const qint64 limit;
+};
+
 }
 
 class ListSortTest : public QObject
@@ -124,6 +147,8 @@ private slots:
     void ranksFollowTheCollation_data();
     void ranksFollowTheCollation();
     void preparedRanksAreTheSameWhenever();
+    void cancelledRankingStopsWithinAStep_data();
+    void cancelledRankingStopsWithinAStep();
 };
 
 void ListSortTest::ranksFollowTheCollation_data()
@@ -210,6 +235,59 @@ void ListSortTest::preparedRanksAreTheSameWhenever()
     for (int round = 0; round < 10; ++round)
         PreparedRanks dropped(rows, {0});
     QCOMPARE(rows.use_count(), 1L);
+}
+
+void ListSortTest::cancelledRankingStopsWithinAStep_data()
+{
+    // Where the work is called off, as a share of the whole: while the texts are gathered, while
+    // their keys are made, while they are sorted.
+    QTest::addColumn<double>("share");
+    QTest::newRow("early") << 0.05;
+    QTest::newRow("middle") << 0.5;
+    QTest::newRow("late") << 0.9;
+}
+
+// Called off from another thread, a ranking stops at its next step: the sort makes no more than a
+// run's comparisons after the call, and the ranking hears of no more work.
+void ListSortTest::cancelledRankingStopsWithinAStep()
+{
+    QFETCH(double, share);
+    QRandomGenerator random(5);
+    const int count = 60000;
+    std::vector<int> items(count);
+    for (int &item : items)
+        item = int(random.bounded(1000000));
+    qint64 compared = 0;
+    RankingWork unbroken;
+    std::vector<int> sorted = items;
+    QVERIFY(CancellableSort::sort(sorted.begin(), sorted.end(), [&compared](int a, int b) {
+        ++compared;
+        return a < b;
+    }, unbroken));
+    QVERIFY(std::is_sorted(sorted.cbegin(), sorted.cend()));
+    const qint64 allComparisons = compared;
+
+    RankingWork work;
+    const qint64 cancelAt = qint64(double(allComparisons) * share);
+    compared = 0;
+    QVERIFY(!CancellableSort::sort(items.begin(), items.end(), [&](int a, int b) {
+        if (++compared == cancelAt)
+            work.cancel();
+        return a < b;
+    }, work));
+    const qint64 runComparisons = qint64(CancellableSort::runLength) * 12;
+    QVERIFY2(compared - cancelAt <= runComparisons, qPrintable(QString::number(compared - cancelAt)));
+
+    // Names that hardly repeat, as a college's do.
+    QVector<SortValue> values;
+    for (int i = 0; i < 30000; ++i)
+        values << SortValue::of(QVariant(randomText(random, QStringLiteral("АаБбЕеЁёЖжКкОоЯя -"), 12)));
+    RankingWork whole;
+    QCOMPARE(ColumnRanking().ranks(values, whole).size(), values.size());
+    CancelledAfter calledOff(qint64(double(whole.unitsDone()) * share));
+    QVERIFY(ColumnRanking().ranks(values, calledOff).isEmpty());
+    QVERIFY(calledOff.unitsAtCancel > 0);
+    QCOMPARE(calledOff.unitsDone(), calledOff.unitsAtCancel);
 }
 
 ZV_TEST_MAIN(ListSortTest)

@@ -13,6 +13,7 @@
 #include "print/printdialog.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
+#include "specialfiles.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "typing.h"
@@ -81,6 +82,10 @@ private slots:
     void restoreReplacesTheDatabaseAndReloadsTheList();
     void restoreAnsweredNoChangesNothingButReloads();
     void refusedRestoreKeepsTheDatabaseInUse();
+    void backupLeavesWhatIsNoFile_data();
+    void backupLeavesWhatIsNoFile();
+    void backupThroughALinkWritesTheLinkedFile();
+    void restoreFromAPipeNamesIt();
     void exitEndsTheEventLoop();
 
 private:
@@ -481,6 +486,78 @@ void TestMainWindowCommands::refusedRestoreKeepsTheDatabaseInUse()
     QVERIFY(!answerer.seen().last().text.contains("успешно"));
     QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments"), QString("Иванов"));
     QCOMPARE(window->documentsTable()->model()->rowCount(), 1);
+    QVERIFY(QDir(Database::dataPath()).entryList({"*.bak"}).isEmpty());
+}
+
+void TestMainWindowCommands::backupLeavesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("named pipe") << "fifo" << "не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("read-only copy") << "read-only" << "защищённый от записи";
+}
+
+void TestMainWindowCommands::backupLeavesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    insertDocument("fio1", "'Иванов'");
+    const QString folder = TestEnvironment::instance()->root() + "/backup onto " + QTest::currentDataTag();
+    const QString path = folder + "/copy.db";
+    QString skipReason;
+    if (!SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    const QString before = SpecialFiles::state(path);
+    const QStringList entries = SpecialFiles::entries(folder);
+
+    ModalAnswerer answerer;
+    answerer.expectFileDialog(path);
+    answerer.expectBox("", "copy.db", QDialogButtonBox::Yes);  // the file dialog's own "replace it?"
+    answerer.expectBox("Ошибка", "Не удалось сохранить резервную копию.");
+    triggerAndAnswer(action("actionSaveDb"), answerer);
+    const QString message = answerer.seen().last().text;
+    QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
+    QCOMPARE(SpecialFiles::state(path), before);
+    QCOMPARE(SpecialFiles::entries(folder), entries);
+}
+
+// The link stays; the older copy it leads to is replaced and keeps its mode.
+void TestMainWindowCommands::backupThroughALinkWritesTheLinkedFile()
+{
+    insertDocument("fio1", "'Иванов'");
+    const QString path = TestEnvironment::instance()->root() + "/backup through a link/copy.db";
+    QString skipReason;
+    QVERIFY(SpecialFiles::make("file link", path, &skipReason));
+
+    ModalAnswerer answerer;
+    answerer.expectFileDialog(path);
+    answerer.expectBox("", "copy.db", QDialogButtonBox::Yes);
+    answerer.expectBox("Информация", "Резервная копия успешно создана.");
+    triggerAndAnswer(action("actionSaveDb"), answerer);
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(QFileInfo(path).symLinkTarget(), path + ".linked");
+    QCOMPARE(SpecialFiles::mode(path + ".linked"), 0640);
+    QCOMPARE(SqlHelpers::scalarInFile(path + ".linked", "SELECT fio1 FROM SpoDocuments"), QString("Иванов"));
+    QCOMPARE(SpecialFiles::entries(QFileInfo(path).absolutePath()), (QStringList{"copy.db", "copy.db.linked"}));
+}
+
+// Reading a pipe would wait for a writer: the restore says what the name leads to and reads nothing.
+void TestMainWindowCommands::restoreFromAPipeNamesIt()
+{
+    insertDocument("fio1", "'Иванов'");
+    const QString path = TestEnvironment::instance()->root() + "/restore from a pipe/copy.db";
+    QString skipReason;
+    QVERIFY(SpecialFiles::make("fifo", path, &skipReason));
+
+    ModalAnswerer answerer;
+    answerer.expectFileDialog(path);
+    answerer.expectBox("Внимание!", "Вновь загруженная база", QDialogButtonBox::Yes);
+    answerer.expectBox("Ошибка", "«" + path + "» — не обычный файл (именованный канал)");
+    triggerAndAnswer(action("actionLoadDb"), answerer);
+    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments"), QString("Иванов"));
     QVERIFY(QDir(Database::dataPath()).entryList({"*.bak"}).isEmpty());
 }
 

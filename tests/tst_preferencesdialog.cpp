@@ -214,6 +214,7 @@ private slots:
     void transferRefusedWhileATransactionStands();
     void existingFilesAreAskedAbout();
     void restoreNamesTheTemplatesWithoutADefault();
+    void restoreNamesAFolderInATemplatesPlace();
     void databaseCopyComparedRowByRow();
     void sameFolderByAnotherNameIsRefused_data();
     void sameFolderByAnotherNameIsRefused();
@@ -963,6 +964,25 @@ void PreferencesDialogTest::restoreNamesTheTemplatesWithoutADefault()
     for (const ReportInfo &info : ReportList::entries())
         QVERIFY2(told.contains(QString("«%1» (%2.zvrpt)").arg(info.shortTitle, info.templateId)), qPrintable(told));
     QVERIFY(!told.contains("Шаблоны восстановлены"));
+    QCOMPARE(dataFiles(data), before);
+}
+
+void PreferencesDialogTest::restoreNamesAFolderInATemplatesPlace()
+{
+    fillDataFolder();
+    const QString occupied = data + "/reports/id121.zvrpt";
+    QVERIFY(QFile::remove(occupied));
+    QVERIFY(TestFiles::writeFile(occupied + "/inside.txt", ownTemplate));
+    const QMap<QString, QByteArray> before = dataFiles(data);
+    open();
+    answerer->expectBox("Внимание!", "безвозвратно заменить", QDialogButtonBox::Yes);
+    answerer->expectBox("Внимание!", "Не восстановлены", QDialogButtonBox::Ok);
+    click("pushButtonRestoreReports");
+    QVERIFY(answerer->allAnswered());
+    const QString told = answerer->seen().last().text;
+    QVERIFY2(told.contains("«" + occupied + "» — не обычный файл (папка)"), qPrintable(told));
+    QVERIFY(QFileInfo(occupied).isDir());
+    QCOMPARE(TestFiles::readFile(occupied + "/inside.txt"), ownTemplate);
     QCOMPARE(dataFiles(data), before);
 }
 

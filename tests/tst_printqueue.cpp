@@ -23,10 +23,15 @@ private slots:
     void startLogListsTheQueue();
     void blanks_data();
     void blanks();
+    void batchIsOneJobPerRecord();
 
 private:
     // Prints the record to the queue, or to files when toFiles is set: then the files, in sheet order.
     QStringList print(ReportList::ReportType type, int sqlDocId, int sheets, bool toFiles);
+    // The same for a list of one-sheet records printed as one batch.
+    QStringList printBatch(ReportList::ReportType type, const QList<int> &sqlDocIds, bool toFiles);
+    // Each sheet the queue wrote against the same sheet printed to a file.
+    static void compareSheets(const QStringList &queued, const QStringList &files);
     // The share of the dark pixels of one picture that have a dark pixel of the other within a
     // third of a millimetre (at 100 dpi).
     static double inkFoundIn(const QImage &ink, const QImage &other);
@@ -110,6 +115,34 @@ QStringList PrintQueueTest::print(ReportList::ReportType type, int sqlDocId, int
     return errors.isEmpty() && recorder->answerer().allAnswered() ? recorder->printedFiles() : QStringList{"failed"};
 }
 
+QStringList PrintQueueTest::printBatch(ReportList::ReportType type, const QList<int> &sqlDocIds, bool toFiles)
+{
+    recorder.reset(new PrintJobRecorder);
+    Engine engine;
+    if (toFiles)
+        recorder->attach(engine);
+    engine.onDocumentsPrint(type, sqlDocIds, false, false);
+    return recorder->answerer().allAnswered() ? recorder->printedFiles() : QStringList{"failed"};
+}
+
+void PrintQueueTest::compareSheets(const QStringList &queued, const QStringList &files)
+{
+    QCOMPARE(queued.size(), files.size());
+    for (int sheet = 0; sheet < files.size(); ++sheet) {
+        QCOMPARE(PrintOutput::pdfPageCount(queued[sheet]), 1);
+        const QImage expectedPicture = PrintOutput::rasterise(files[sheet], 100);
+        const QImage gotPicture = PrintOutput::rasterise(queued[sheet], 100).transformed(QTransform().rotate(90));
+        QCOMPARE(gotPicture.size(), expectedPicture.size());
+        QVERIFY(PrintOutput::darkPixels(expectedPicture, expectedPicture.rect()) > 1000);
+        const double expectedFound = inkFoundIn(expectedPicture, gotPicture);
+        const double gotFound = inkFoundIn(gotPicture, expectedPicture);
+        QVERIFY2(expectedFound > 0.93 && gotFound > 0.93,
+                 qPrintable(QStringLiteral("sheet %1: %2 of the file's ink is on the queue's sheet, %3 of the "
+                                           "queue's ink on the file's")
+                                .arg(sheet + 1).arg(expectedFound).arg(gotFound)));
+    }
+}
+
 double PrintQueueTest::inkFoundIn(const QImage &ink, const QImage &other)
 {
     constexpr int reach = 1;
@@ -168,25 +201,28 @@ void PrintQueueTest::blanks()
 
     const QStringList files = print(ReportList::ReportType(type), sqlDocId, sheets, true);
     QCOMPARE(files.size(), sheets);
-
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        QCOMPARE(PrintOutput::pdfPageCount(queued[sheet]), 1);
-        const QImage expectedPicture = PrintOutput::rasterise(files[sheet], 100);
-        const QImage gotPicture = PrintOutput::rasterise(queued[sheet], 100).transformed(QTransform().rotate(90));
-        QCOMPARE(gotPicture.size(), expectedPicture.size());
-        QVERIFY(PrintOutput::darkPixels(expectedPicture, expectedPicture.rect()) > 1000);
-        const double expectedFound = inkFoundIn(expectedPicture, gotPicture);
-        const double gotFound = inkFoundIn(gotPicture, expectedPicture);
-        QVERIFY2(expectedFound > 0.93 && gotFound > 0.93,
-                 qPrintable(QStringLiteral("sheet %1: %2 of the file's ink is on the queue's sheet, %3 of the "
-                                           "queue's ink on the file's")
-                                .arg(sheet + 1).arg(expectedFound).arg(gotFound)));
-    }
+    compareSheets(queued, files);
+    if (QTest::currentTestFailed())
+        return;
     if (!qrCode.isEmpty()) {
         const QString png = queued.first() + QStringLiteral(".qr");
         QVERIFY(PrintOutput::pdfToPng(queued.first(), png, 300));
         QCOMPARE(PrintOutput::qrCodes(png + QStringLiteral(".png")), QStringList{qrCode});
     }
+}
+
+// The records of a batch share one printer, and each record's sheet is still a job of its own.
+void PrintQueueTest::batchIsOneJobPerRecord()
+{
+    const QList<int> records{ivanov, petrova, ivanov};
+    QCOMPARE(printBatch(ReportList::Diploma, records, false), QStringList());
+    queueJobs += records.size();
+    const QStringList written = queue.waitForFiles(queueJobs);
+    QVERIFY2(written.size() == queueJobs, qPrintable(queue.errorLog()));
+
+    const QStringList files = printBatch(ReportList::Diploma, records, true);
+    QCOMPARE(files.size(), records.size());
+    compareSheets(written.mid(queueJobs - records.size()), files);
 }
 
 ZV_TEST_MAIN(PrintQueueTest)

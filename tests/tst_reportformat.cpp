@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -117,9 +116,9 @@ void ReportFormatTest::loadsEveryFieldKind()
     QVERIFY(page.load(fixture()));
 
     QCOMPARE(page.orientation(), 0);
-    QCOMPARE(page.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(page.pageLayout().orientation(), QPageLayout::Portrait);
     QCOMPARE(page.pageSize(), 9);
-    QCOMPARE(page.printer()->pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(page.pageLayout().pageSize().id(), QPageSize::A5);
     QCOMPARE(page.pagesCount(), 2);
     QVERIFY(page.printBackgroundImage());
     QCOMPARE(page.defaultFont().family(), QStringLiteral("DejaVu Serif"));
@@ -213,8 +212,8 @@ void ReportFormatTest::loadSaveLoadGivesTheSamePage()
     QCOMPARE(fieldTypes(second), fieldTypes(first));
     QVERIFY(near(centrePixel(second.backgroundImage()), qRgb(0, 0, 255)));
     QVERIFY(near(centrePixel(second.backgroundImage2()), qRgb(0, 255, 0)));
-    QCOMPARE(second.printer()->pageLayout().pageSize().id(), QPageSize::A5);
-    QCOMPARE(second.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(second.pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(second.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 // The text and QR fields keep their text as "id" in the file and after the common members in a
@@ -294,9 +293,9 @@ void ReportFormatTest::absentKeysKeepTheDefaults()
     ReportPage page;
     QVERIFY(page.load(path));
     QCOMPARE(page.orientation(), 1);
-    QCOMPARE(page.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(page.pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(page.pageSize(), 0);
-    QCOMPARE(page.printer()->pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(page.pageLayout().pageSize().id(), QPageSize::A4);
     QCOMPARE(page.pagesCount(), 1);
     QVERIFY(!page.printBackgroundImage());
     QCOMPARE(page.defaultFont().family(), QStringLiteral("Times New Roman"));
@@ -563,8 +562,7 @@ void ReportFormatTest::backgroundScaledToThePaper()
     ReportPage page;
     QVERIFY(page.loadBackgroundImage2(path));
     QVERIFY(page.backgroundImage().isNull());
-    QCOMPARE(page.backgroundImage2().size(),
-             page.printer()->paperRect(QPrinter::DevicePixel).size().toSize());
+    QCOMPARE(page.backgroundImage2().size(), page.sheetRect().size());
     QVERIFY(!page.loadBackgroundImage(dir.filePath(QStringLiteral("no-such.png"))));
     QVERIFY(page.backgroundImage().isNull());
     page.clearBackgroundImages();

@@ -5,12 +5,22 @@
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
+#include "specialfiles.h"
 #include "testenvironment.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace PrintOutput;
 using namespace ReportFields;
@@ -32,6 +42,8 @@ private slots:
     void failingPrinterIsReported();
     void previewOpensForEverySheet();
     void overflowNoClosesThePreview();
+    void printToFileLeavesWhatIsNoPdf_data();
+    void printToFileLeavesWhatIsNoPdf();
 
 private:
     QTemporaryDir dir;
@@ -41,7 +53,7 @@ namespace {
 
 double sheetHeightMm(const ReportPage &page)
 {
-    return page.printer()->pageRect(QPrinter::DevicePixel).height() / page.dotsPerMm();
+    return page.sheetRect().height() / page.dotsPerMm();
 }
 
 // One text field "ЛистK" 30 mm below the top of every sheet's band.
@@ -51,6 +63,64 @@ void addSheetLabels(ReportPage &page, int sheets)
     for (int k = 0; k < sheets; ++k)
         addText(page, 20.0, 30.0 + k * sheetHeightMm(page), 80.0, 10.0, QStringLiteral("Лист%1").arg(k));
 }
+
+// Presses the print button of the preview once it shows, then chooses "Print to File (PDF)" in the
+// print dialog that opens, names the file and accepts.
+void printToFileFromThePreview(QObject *context, const QString &path)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, path] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!printers || !fileName)
+                return;
+            poll->deleteLater();
+            poll->stop();
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            fileName->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return;
+        }
+        if (!qobject_cast<QPrintPreviewDialog *>(modal))
+            return;
+        for (QAction *action : modal->findChildren<QAction *>())
+            if (action->text() == QStringLiteral("Print"))
+                QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
+    });
+    poll->start(10);
+}
+
+// A reader of the pipe that never waits, with room for a whole sheet, so a print that wrote into the
+// pipe could not hang the test.
+class PipeReader
+{
+public:
+    explicit PipeReader(const QString &path)
+        : fd(path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK))
+    {
+        if (fd >= 0)
+            ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    }
+    ~PipeReader()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool isOpen() const { return fd >= 0; }
+    qint64 bytesWaiting() const
+    {
+        char buffer[4096];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        return count < 0 ? 0 : count;
+    }
+
+private:
+    int fd;
+};
 
 // The PDF keeps pictures compressed: allow a little drift.
 bool nearColour(QRgb pixel, const QColor &expected)
@@ -241,6 +311,54 @@ void ReportPrintTest::previewOpensForEverySheet()
     // A closed preview has no text.
     QCOMPARE(answerer.seenTexts(), (QStringList {"", "Переверните страницу!", "", "Вставьте следующий лист", ""}));
     QCOMPARE(page.currentPage(), 3);
+    QTRY_VERIFY(!page.previewDialog());
+}
+
+void ReportPrintTest::printToFileLeavesWhatIsNoPdf_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("named pipe") << "fifo" << "не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("read-only PDF") << "read-only" << "защищённый от записи";
+}
+
+// The print dialog of the preview names the PDF file; what is named there is no regular file, or is
+// protected: the print is refused with the reason, nothing is written and nothing waits on a pipe.
+void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString folder = dir.filePath(QStringLiteral("print onto %1").arg(QTest::currentDataTag()));
+    const QString path = folder + "/sheet.pdf";
+    QString skipReason;
+    if (!SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    if (kind == "read-only" && !QFileInfo(path).isWritable())
+        QSKIP("Qt's print dialog itself refuses a file its user cannot write; as root it does not");
+    const PipeReader reader(kind == "fifo" ? path : QString());
+    const QString before = SpecialFiles::state(path);
+    const QStringList entries = SpecialFiles::entries(folder);
+    ReportPage page;
+    addSheetLabels(page, 1);
+    ModalAnswerer answerer;
+    answerer.tolerate("QPrintPreviewDialog");
+    answerer.tolerate("QPrintDialog");
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Печать в файл не выполнена."));
+    printToFileFromThePreview(this, path);
+
+    page.print(true, -1, true, -1);
+
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.seenTexts().join(" | ") + answerer.unexpected().join(" | ")));
+    const QString message = answerer.seen().last().text;
+    QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
+    QVERIFY(page.isCancelled());
+    QCOMPARE(SpecialFiles::state(path), before);
+    QCOMPARE(SpecialFiles::entries(folder), entries);
+    if (reader.isOpen())
+        QCOMPARE(reader.bytesWaiting(), 0);
     QTRY_VERIFY(!page.previewDialog());
 }
 

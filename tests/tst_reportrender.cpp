@@ -2,6 +2,7 @@
 #include "ZvReport/reportpage.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
+#include "ZvReport/units.h"
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
@@ -26,6 +27,8 @@ private slots:
     void fieldLandsAtItsMillimetres();
     void textLandsAtItsMillimetres_data();
     void textLandsAtItsMillimetres();
+    void sheetInAFileIsTheSheetOnThePrinter_data();
+    void sheetInAFileIsTheSheetOnThePrinter();
     void lineFeedBreaksOnlyWithWordWrap_data();
     void lineFeedBreaksOnlyWithWordWrap();
     void lineHeightSetsTheLineDistance();
@@ -137,6 +140,45 @@ void ReportRenderTest::textLandsAtItsMillimetres()
     QVERIFY(box.isValid());
     QVERIFY2(qAbs(box.left() - 20.0) < 0.5, qPrintable(QString::number(box.left())));
     QVERIFY2(qAbs(box.top() - 30.0) < 0.5, qPrintable(QString::number(box.top())));
+}
+
+void ReportRenderTest::sheetInAFileIsTheSheetOnThePrinter_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("paper");
+    QTest::newRow("landscape A4") << 1 << int(QPageSize::A4);
+    QTest::newRow("portrait A5") << 0 << int(QPageSize::A5);
+}
+
+// A sheet written into a file is laid out and drawn as on a screen-resolution printer of the same paper.
+void ReportRenderTest::sheetInAFileIsTheSheetOnThePrinter()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, paper);
+    ReportPage page;
+    page.setOrientation(orientation);
+    page.setPageSize(paper);
+    addFramedBox(page, 20.0, 30.0);
+    addText(page, 60.0, 100.0, 70.0, 20.0, QStringLiteral("Лист в файле"));
+    addField<QrField>(page, 100.0, 20.0, 30.0, 30.0, QStringLiteral("Иванов"));
+    page.setDataMode(true);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    printer.setPageOrientation(orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    const QString onPrinter = dir.filePath(QStringLiteral("printer-%1-%2.pdf").arg(orientation).arg(paper));
+    printer.setOutputFileName(onPrinter);
+    QCOMPARE(page.sheetRect(), printer.pageRect(QPrinter::DevicePixel).toRect());
+    QCOMPARE(page.dotsPerMm(), dotsPerMm(printer));
+    QVERIFY(page.render(&printer));
+
+    const QImage printed = rasterise(onPrinter, 100);
+    const QImage written = rasterise(printFirstSheet(page, dir.path()), 100);
+    QVERIFY(!printed.isNull() && darkBounds(printed).isValid());
+    QCOMPARE(written.size(), printed.size());
+    QVERIFY(written == printed);
 }
 
 void ReportRenderTest::lineFeedBreaksOnlyWithWordWrap_data()

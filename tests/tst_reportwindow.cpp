@@ -15,6 +15,7 @@
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
+#include "specialfiles.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 
@@ -29,7 +30,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageSize>
-#include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -65,6 +65,8 @@ private slots:
     void askToSave();
     void cancelledSaveDialogKeepsWindow();
     void failedSaveKeepsMarkAndWindow();
+    void saveAsLeavesWhatIsNoTemplate_data();
+    void saveAsLeavesWhatIsNoTemplate();
     void exitClosesWindowWithQuestion();
     void failedOpenKeepsPageAndPath();
     void missingFileChangesNothing();
@@ -315,6 +317,57 @@ void ReportWindowTest::failedSaveKeepsMarkAndWindow()
     verifyAnswered();
 }
 
+void ReportWindowTest::saveAsLeavesWhatIsNoTemplate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("named pipe") << "fifo" << "не обычный файл (именованный канал)";
+    QTest::newRow("link to a device") << "device link" << "а это не обычный файл (символьное устройство)";
+    QTest::newRow("socket") << "socket" << "не обычный файл (сокет)";
+    QTest::newRow("read-only template") << "read-only" << "защищённый от записи";
+    QTest::newRow("link to a template") << "file link" << "";
+}
+
+// Saved as a name that leads to no regular file or to a protected one, the template is refused with
+// the reason, and the page stays unsaved; through a link the template it leads to is written.
+void ReportWindowTest::saveAsLeavesWhatIsNoTemplate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString folder = files.filePath(QStringLiteral("save as onto %1").arg(QTest::currentDataTag()));
+    const QString path = folder + "/mine.zvrpt";
+    QString skipReason;
+    if (!SpecialFiles::make(kind, path, &skipReason)) {
+        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
+        QSKIP(qPrintable(skipReason));
+    }
+    const QString before = SpecialFiles::state(path);
+    const QStringList entries = SpecialFiles::entries(folder);
+    openWindow();
+    window->on_actionAddTextField_triggered();
+    answerer->expectFileDialog(path);
+    answerer->expectBox(QString(), QStringLiteral("mine.zvrpt"), QDialogButtonBox::Yes);  // "replace it?"
+    if (!told.isEmpty())
+        answerer->expectBox(QStringLiteral("Не удалось сохранить файл"), told);
+
+    window->on_actionSaveAs_triggered();
+
+    QCOMPARE(SpecialFiles::entries(folder), entries);
+    if (told.isEmpty()) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(SpecialFiles::mode(path), 0640);
+        ReportPage saved;
+        QVERIFY(saved.load(path));
+        QCOMPARE(saved.fields().size(), 1);
+        QVERIFY(!window->isEdited());
+    } else {
+        QVERIFY2(answerer->seen().last().text.contains("«" + path + "»"), qPrintable(answerer->seen().last().text));
+        QCOMPARE(SpecialFiles::state(path), before);
+        QVERIFY(window->isEdited());
+    }
+    verifyAnswered();
+}
+
 void ReportWindowTest::exitClosesWindowWithQuestion()
 {
     openWindow();
@@ -520,7 +573,7 @@ void ReportWindowTest::pagePanelWritesOnlyWhatChanged()
     ReportPage page;
     page.setPagesCount(5);
     page.setPageSize(QPageSize::Letter);
-    const double sheetMm = page.printer()->pageRect(QPrinter::Millimeter).height();
+    const double sheetMm = page.pageLayout().fullRect(QPageLayout::Millimeter).height();
     for (int sheet = 0; sheet < 5; ++sheet)
         ReportFields::addText(page, 30.0, 20.0 + sheet * sheetMm, 60.0, 10.0, QStringLiteral("лист %1").arg(sheet + 1));
     const QString path = files.filePath(QStringLiteral("letter-%1.zvrpt").arg(key));

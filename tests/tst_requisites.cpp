@@ -19,6 +19,7 @@
 #include "printoutput.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
+#include "typing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,16 +48,21 @@ private slots:
     void cancelStoresNothing();
     void failedWriteKeepsTheDialogOpenAndStoresNothing();
     void noSaveInsideAnotherTransaction();
-    void noSaveWhileAnEditorHoldsChanges();
+    void saveBesideAnEditorKeepsItsPendingRows_data();
+    void saveBesideAnEditorKeepsItsPendingRows();
+    void pendingRowsThatCannotGoBackAreReportedLost();
     void failedWriteBesideAnEditorKeepsItsTransaction();
     void unchangedValuesAreWrittenBackWhole();
     void addingAChairRefillsTheChooserAndKeepsItsText();
     void doubleClickChoosesAChair();
     void renameIsWrittenAtOnce();
     void deletingTheLastChairDisablesDelete();
+    void chairChangesBesideAnEditorOutliveItsDiscard();
     void mainWindowMenuOpensTheRequisites();
     void printWarningOpensTheRequisites_data();
     void printWarningOpensTheRequisites();
+    void requisitesFromAnEditorsPrintOutliveTheRecord_data();
+    void requisitesFromAnEditorsPrintOutliveTheRecord();
 
 private:
     static QString variable(const QString &name);
@@ -70,15 +76,15 @@ namespace {
 // What a record editor holds while it is open: the guard and the connection's transaction.
 struct EditorGuard
 {
-    EditorGuard()
+    explicit EditorGuard(int record = -1)
     {
-        EditTransaction::holdGuard();
+        EditTransaction::holdGuard(this, [record]() { return record; });
         EditTransaction::ensureOpen();
     }
     ~EditorGuard()
     {
         EditTransaction::rollback();
-        EditTransaction::releaseGuard();
+        EditTransaction::releaseGuard(this);
     }
 };
 
@@ -295,35 +301,82 @@ void RequisitesTest::noSaveInsideAnotherTransaction()
     QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
 }
 
-// A record editor's transaction is committed with the requisites only when it holds nothing else:
-// the record's pending change is neither stored with them nor thrown away.
-void RequisitesTest::noSaveWhileAnEditorHoldsChanges()
+void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows_data()
+{
+    QTest::addColumn<bool>("recordSaved");
+    QTest::newRow("record saved") << true;
+    QTest::newRow("record discarded") << false;
+}
+
+// The requisites are stored on their own; the record's rows written before them stay pending in the
+// editor's transaction, to be saved or discarded with the record, and no box speaks of them.
+void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows()
+{
+    QFETCH(bool, recordSaved);
+    const QString city = variable("City");
+    const QString name = SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1");
+    const QString subjects = SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1");
+    {
+        EditorGuard editor(1);
+        QCOMPARE(SqlHelpers::run("UPDATE SpoDocuments SET fio1 = 'Петренко' WHERE spoId = 1"), QString());
+        QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
+                 QString());
+        QPointer<OptionsDialog> options = openOptions();
+        setText(options, "lineEditCity", QStringLiteral("г. Вельск"));
+        ModalAnswerer answerer;
+        child<QPushButton>(options, "pushButtonSave")->click();
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+        QTRY_VERIFY(options.isNull());
+        QVERIFY(EditTransaction::isOpen());
+        QVERIFY(!EditTransaction::wasLost());
+        QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("Петренко"));
+        QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1 AND "
+                                    "disciplineName = 'Черчение'"),
+                 QStringLiteral("1"));
+        if (recordSaved)
+            QVERIFY(EditTransaction::commit(nullptr));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!EditTransaction::wasLost());
+    QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
+    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"),
+             recordSaved ? QStringLiteral("Петренко") : name);
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"),
+             QString::number(subjects.toInt() + (recordSaved ? 1 : 0)));
+    QCOMPARE(SqlHelpers::run("DELETE FROM DisciplineDetails WHERE disciplineName = 'Черчение'"), QString());
+    QVERIFY(Database::setVariable(QStringLiteral("City"), city));
+    QCOMPARE(SqlHelpers::run(QStringLiteral("UPDATE SpoDocuments SET fio1 = '%1' WHERE spoId = 1").arg(name)),
+             QString());
+}
+
+// SQLite refuses the record's rows in the editor's new transaction: the requisites stay stored, and
+// the editor hears that its transaction was lost, as when SQLite ends one by itself.
+void RequisitesTest::pendingRowsThatCannotGoBackAreReportedLost()
 {
     const QString city = variable("City");
-    auto editor = std::make_unique<EditorGuard>();
-    const QString name = SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1");
-    QCOMPARE(SqlHelpers::run("UPDATE SpoDocuments SET fio1 = 'Петренко' WHERE spoId = 1"), QString());
-    QPointer<OptionsDialog> options = openOptions();
-    setText(options, "lineEditCity", QStringLiteral("г. Вельск"));
-
-    ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("несохранённые изменения"));
-    child<QPushButton>(options, "pushButtonSave")->click();
-    QVERIFY(answerer.allAnswered());
-    QVERIFY(options && options->isVisible());
-    QVERIFY(EditTransaction::isOpen());
-    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("Петренко"));
-    EditTransaction::rollback();
-    QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), name);
-    QCOMPARE(variable("City"), city);
-
-    // Nothing pending any more: the requisites go in, and the editor has its transaction again.
-    EditTransaction::ensureOpen();
-    child<QPushButton>(options, "pushButtonSave")->click();
-    QTRY_VERIFY(options.isNull());
-    QVERIFY(EditTransaction::isOpen());
-    editor.reset();
-    QCOMPARE(variable("City"), QStringLiteral("г. Вельск"));
+    QCOMPARE(SqlHelpers::run("CREATE TRIGGER refuseRegion BEFORE INSERT ON DisciplineDetails WHEN "
+                             "(SELECT Value FROM Variables WHERE Name = 'City') = 'г. Кириллов' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+             QString());
+    {
+        EditorGuard editor(1);
+        QSignalSpy lost(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost);
+        QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
+                 QString());
+        QPointer<OptionsDialog> options = openOptions();
+        setText(options, "lineEditCity", QStringLiteral("г. Кириллов"));
+        ModalAnswerer answerer;
+        child<QPushButton>(options, "pushButtonSave")->click();
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+        QTRY_VERIFY(options.isNull());
+        QVERIFY(EditTransaction::wasLost());
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(!EditTransaction::isOpen());
+    }
+    QCOMPARE(variable("City"), QStringLiteral("г. Кириллов"));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE disciplineName = 'Черчение'"),
+             QStringLiteral("0"));
+    QCOMPARE(SqlHelpers::run("DROP TRIGGER refuseRegion"), QString());
     QVERIFY(Database::setVariable(QStringLiteral("City"), city));
 }
 
@@ -460,6 +513,54 @@ void RequisitesTest::deletingTheLastChairDisablesDelete()
     options->close();
 }
 
+// Added, renamed and deleted while a record is open with a row of its own pending: each change is
+// stored on its own, the record's row stays pending, and the record's discard takes none of them.
+void RequisitesTest::chairChangesBesideAnEditorOutliveItsDiscard()
+{
+    const QString subjects = SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1");
+    {
+        EditorGuard editor(1);
+        QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
+                 QString());
+        QPointer<OptionsDialog> options = openOptions();
+        QPointer<BossGuideDialog> directory = openDirectory(options);
+        QApplication::setActiveWindow(directory);
+        ModalAnswerer answerer;
+        answerer.tolerate("OptionsDialog");
+        answerer.tolerate("BossGuideDialog");
+        answerer.expectBox(QStringLiteral("Внимание!"), QStringLiteral("удалить выделенную строку"));
+        child<QLineEdit>(directory, "lineEdit")->setText(QStringLiteral("Андреев Андрей Андреевич"));
+        child<QPushButton>(directory, "pushButtonAdd")->click();
+
+        QTableView *view = child<QTableView>(directory, "tableView");
+        const QModelIndex first = view->model()->index(0, 1);
+        view->setCurrentIndex(first);
+        view->edit(first);
+        auto *rename = qobject_cast<QLineEdit *>(view->indexWidget(first));
+        QVERIFY(rename);
+        rename->setFocus();
+        rename->setText(QStringLiteral("Кузнецова-Левина Мария Петровна"));
+        QTest::keyClick(rename, Qt::Key_Return);
+        QTRY_COMPARE(SqlHelpers::scalar("SELECT bossFio FROM Bosses ORDER BY bossId LIMIT 1"),
+                     QStringLiteral("Кузнецова-Левина Мария Петровна"));
+
+        view->setCurrentIndex(view->model()->index(1, 1));
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("Орлов Пётр Ильич"));
+        child<QPushButton>(directory, "pushButtonDelete")->click();
+        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+        QStringList chosenFrom = chairsInChooser(options);
+        chosenFrom.sort();
+        QCOMPARE(chosenFrom, (QStringList{"Андреев Андрей Андреевич", "Кузнецова-Левина Мария Петровна"}));
+        QVERIFY(EditTransaction::isOpen());
+        QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"),
+                 QString::number(subjects.toInt() + 1));
+        delete options;
+    }
+    QCOMPARE(SqlHelpers::column("SELECT bossFio FROM Bosses ORDER BY bossId"),
+             (QStringList{"Кузнецова-Левина Мария Петровна", "Андреев Андрей Андреевич"}));
+    QCOMPARE(SqlHelpers::scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"), subjects);
+}
 
 void RequisitesTest::printWarningOpensTheRequisites_data()
 {
@@ -469,8 +570,8 @@ void RequisitesTest::printWarningOpensTheRequisites_data()
 }
 
 // The print dialog goes once a blank is chosen; "Настройки" stays open over the window the print
-// was asked from, stores what is typed (the editor's transaction notwithstanding), and the next
-// print carries it.
+// was asked from, stores what is typed (the editor's transaction notwithstanding), and the print
+// goes on with it.
 void RequisitesTest::printWarningOpensTheRequisites()
 {
     QFETCH(bool, fromEditor);
@@ -515,8 +616,8 @@ void RequisitesTest::printWarningOpensTheRequisites()
         QVERIFY(editor->isVisible());
         QVERIFY(EditTransaction::isOpen());
     }
-    askForADiploma(window, printFrom);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The print asked for goes on with what was stored.
+    QTRY_COMPARE(recorder.printedFiles().size(), 1);
     const QStringList printed = recorder.printedFiles();
     QCOMPARE(printed.size(), 1);
     QVERIFY(PrintOutput::pdfText(printed.first()).contains(QStringLiteral("Колледж питания")));
@@ -525,6 +626,96 @@ void RequisitesTest::printWarningOpensTheRequisites()
     delete editor;
     QCOMPARE(variable("OrgName_1"), typed);
     QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), orgName));
+}
+
+void RequisitesTest::requisitesFromAnEditorsPrintOutliveTheRecord_data()
+{
+    QTest::addColumn<bool>("recordSaved");
+    QTest::newRow("record saved") << true;
+    QTest::newRow("record discarded") << false;
+}
+
+// From the editor's print through the warning, "Настройки" and the directory of chairs: the new chair,
+// the chosen chair and the name are stored on their own and stay whatever becomes of the record,
+// the print goes on, and the record's own edit is saved or discarded as the clerk answers.
+void RequisitesTest::requisitesFromAnEditorsPrintOutliveTheRecord()
+{
+    QFETCH(bool, recordSaved);
+    const QString orgName = variable("OrgName_1");
+    const QString chair = variable("Boss_2");
+    const QString profession = SqlHelpers::scalar(
+        QStringLiteral("SELECT professionName FROM SpoDocuments WHERE spoId = %1").arg(PrintFixture::ivanov));
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), QString()));
+    QVERIFY(Database::setVariable(QStringLiteral("Boss_2"), QString()));
+    Database::userSettings()->setValue("Zvedoc/last_started_version", ProductTypeInfo::versionString());
+    MainWindowStart::storeMarker();
+    MainWindow window;
+    QVERIFY(MainWindowStart::waitForSettings(window));
+    emit window.documentsTable()->documentClicked(PrintFixture::ivanov);
+    QPointer<DocumentEditDialog> editor = window.findChild<DocumentEditDialog *>();
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY(waitForEditDialogSetUp(editor));
+
+    PrintJobRecorder recorder;
+    recorder.attach(*window.printEngine());
+    for (const char *className : {"DocumentEditDialog", "PrintDialog", "OptionsDialog", "BossGuideDialog"})
+        recorder.answerer().tolerate(className);
+    recorder.answerer().expectBoxButton(QStringLiteral("Внимание!"), QStringLiteral("• Название организации"),
+                                        QStringLiteral("Открыть «Настройки»"));
+    askForADiploma(window, editor);
+    QTRY_COMPARE(editor->findChildren<OptionsDialog *>().size(), 1);
+    QPointer<OptionsDialog> options = editor->findChildren<OptionsDialog *>().first();
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+
+    QTest::mouseClick(child<QPushButton>(options, "pushButtonBossGuide"), Qt::LeftButton);
+    QPointer<BossGuideDialog> directory = options->findChild<BossGuideDialog *>();
+    QVERIFY(directory && directory->isVisible());
+    const QString newChair = QStringLiteral("Соколова Анна Викторовна");
+    typeText(child<QLineEdit>(directory, "lineEdit"), newChair);
+    QTest::mouseClick(child<QPushButton>(directory, "pushButtonAdd"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(directory, "pushButtonClose"), Qt::LeftButton);
+    QTRY_VERIFY(directory.isNull());
+    QComboBox *chooser = child<QComboBox>(options, "lineEditBoss_2");
+    QVERIFY(chairsInChooser(options).contains(newChair));
+    chooser->setCurrentIndex(chooser->findText(newChair));
+    const QString typed = QStringLiteral("ГБПОУ «Колледж связи»");
+    typeText(child<QLineEdit>(options, "lineEditOrgName_1"), typed);
+    QTest::mouseClick(child<QPushButton>(options, "pushButtonSave"), Qt::LeftButton);
+    QTRY_VERIFY(options.isNull());
+    QTRY_COMPARE(recorder.printedFiles().size(), 1);
+    QVERIFY2(recorder.answerer().unexpected().isEmpty(), qPrintable(recorder.answerer().unexpected().join('\n')));
+    QVERIFY(recorder.answerer().allAnswered());
+    const QString text = PrintOutput::pdfText(recorder.printedFiles().first()).simplified();
+    QVERIFY2(text.contains(QStringLiteral("Колледж связи")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Соколова А.В.")), qPrintable(text));
+    QVERIFY(!editor->windowTitle().endsWith(QStringLiteral(" *")));
+
+    QLineEdit *professionEdit = child<QLineEdit>(editor, "lineEditProfessionName");
+    professionEdit->setFocus();
+    QTest::keyClick(professionEdit, Qt::Key_End);
+    typeText(professionEdit, QStringLiteral(" (заочно)"));
+    QVERIFY(editor->windowTitle().endsWith(QStringLiteral(" *")));
+    recorder.answerer().expectBox(QString(), QStringLiteral("Данные изменен."),
+                                  recordSaved ? QDialogButtonBox::Save : QDialogButtonBox::Discard);
+    QTest::mouseClick(child<QPushButton>(editor, "pushButtonCancel"), Qt::LeftButton);
+    QTRY_VERIFY(editor.isNull());
+    QVERIFY(recorder.answerer().allAnswered());
+    QVERIFY2(recorder.answerer().unexpected().isEmpty(), qPrintable(recorder.answerer().unexpected().join('\n')));
+
+    QCOMPARE(SqlHelpers::scalar(QStringLiteral("SELECT COUNT(*) FROM Bosses WHERE bossFio = '%1'").arg(newChair)),
+             QStringLiteral("1"));
+    QCOMPARE(variable("Boss_2"), newChair);
+    QCOMPARE(variable("OrgName_1"), typed);
+    QCOMPARE(SqlHelpers::scalar(
+                 QStringLiteral("SELECT professionName FROM SpoDocuments WHERE spoId = %1").arg(PrintFixture::ivanov)),
+             recordSaved ? profession + QStringLiteral(" (заочно)") : profession);
+
+    QVERIFY(Database::setVariable(QStringLiteral("OrgName_1"), orgName));
+    QVERIFY(Database::setVariable(QStringLiteral("Boss_2"), chair));
+    QCOMPARE(SqlHelpers::run(QStringLiteral("UPDATE SpoDocuments SET professionName = '%1' WHERE spoId = %2")
+                                 .arg(profession)
+                                 .arg(PrintFixture::ivanov)),
+             QString());
 }
 
 // As the user asks: the print command of the list or the editor, the diploma chosen, printed without preview.

@@ -1,6 +1,7 @@
 // The floor of the program's start-up: a fresh process that shows a bare window with the raw
 // document list, read straight through SQLite, and says "shown" on its standard output.
-// Argument: the database file.
+// Arguments: the database file; "--quick-check" to read the file whole first, as a start does
+// when it cannot trust the file.
 #include <QApplication>
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -17,11 +18,12 @@ namespace {
 class RawRows : public QAbstractTableModel
 {
 public:
-    bool load(const QByteArray &path)
+    bool load(const QByteArray &path, bool quickCheck)
     {
         sqlite3 *db = nullptr;
         sqlite3_stmt *statement = nullptr;
         bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                  && (!quickCheck || checked(db))
                   && sqlite3_prepare_v2(db,
                                         "SELECT spoId, fio, issueDate, number, regNumber, professionName, editDate "
                                         "FROM ViewSpoDocuments",
@@ -56,6 +58,16 @@ public:
     }
 
 private:
+    static bool checked(sqlite3 *db)
+    {
+        sqlite3_stmt *statement = nullptr;
+        bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK
+                  && sqlite3_step(statement) == SQLITE_ROW
+                  && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "ok") == 0;
+        sqlite3_finalize(statement);
+        return ok;
+    }
+
     static const int columns = 7;
     // SQLite's UTF-8 text of every cell in one buffer, as the program's list keeps it.
     QByteArray text;
@@ -70,7 +82,7 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     RawRows rows;
-    if (!rows.load(QByteArray(argv[1])))
+    if (!rows.load(QByteArray(argv[1]), argc > 2 && qstrcmp(argv[2], "--quick-check") == 0))
         return 1;
     QMainWindow window;
     auto *view = new QTableView(&window);

@@ -8,14 +8,13 @@
 #include <QDataStream>
 #include <QFontInfo>
 #include <QJsonObject>
-#include <QPaintDevice>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <QTextDocument>
 #include <QTextOption>
 
 #include <cmath>
-#include <typeinfo>
 
 namespace {
 const QString windowsDefaultFontMarker = QStringLiteral("MS Shell Dlg 2,");
@@ -138,8 +137,7 @@ int AbstractField::alignment(int flags) const
 
 bool AbstractField::isPrinterDevice(const QPainter *painter)
 {
-    const QPaintDevice *device = painter ? painter->device() : nullptr;
-    return device && QString::fromLatin1(typeid(*device).name()).contains(QLatin1String("QPrinter"));
+    return painter && dynamic_cast<const QPagedPaintDevice *>(painter->device());
 }
 
 // Templates made on Windows name its dialog font; this system's own default

@@ -49,6 +49,7 @@ public:
     QFont fieldFont() const;
     // flags, or alignFlags when flags is 0, with the word-wrap bit set by wordWrap.
     int alignment(int flags = 0) const;
+    // A sheet of paper (a printer, or a PDF file written in its place), not the designer's screen.
     static bool isPrinterDevice(const QPainter *painter);
 
     // The template marks "use the page's default font" with no font at all.

@@ -5,6 +5,7 @@
 #include "celldocuments.h"
 #include "qrfield.h"
 #include "referencesubstitution.h"
+#include "runprinter.h"
 #include "tablefield.h"
 #include "textfield.h"
 #include "units.h"
@@ -14,12 +15,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QScreen>
 
 namespace {
 
@@ -95,6 +97,16 @@ QString templateKind()
     return QStringLiteral("шаблон бланка");
 }
 
+// What a screen-resolution printer paints at: the screen's logical resolution. The page lays its
+// sheets out at the same without setting a printer up.
+int screenResolution()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
 template<typename Field>
 void appendFields(ReportPage *page, const QJsonValue &array)
 {
@@ -112,11 +124,12 @@ ReportPage::ReportPage(QObject *parent)
     : QObject(parent)
     , cellDocumentStore(std::make_shared<CellDocuments>())
     , pageDefaultFont(QStringLiteral("Times New Roman"), 14)
-    , pagePrinter(new QPrinter(QPrinter::ScreenResolution))
+    , runPrinter(std::make_shared<RunPrinter>())
+    , layout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(), QPageLayout::Millimeter)
+    , dotsPerInch(screenResolution())
 {
     setPageSize(paperSize);
     setOrientation(pageOrientation);
-    applyPrinterSettings();
 }
 
 ReportPage::~ReportPage()
@@ -397,7 +410,7 @@ int ReportPage::orientation() const
 void ReportPage::setOrientation(int orientation)
 {
     pageOrientation = orientation;
-    pagePrinter->setPageOrientation(orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    layout.setOrientation(orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
 int ReportPage::pageSize() const
@@ -409,9 +422,9 @@ void ReportPage::setPageSize(int pageSize)
 {
     paperSize = pageSize;
     if (pageSize >= 0 && pageSize <= QPageSize::LastPageSize && pageSize != QPageSize::Custom)
-        pagePrinter->setPageSize(QPageSize(QPageSize::PageSizeId(pageSize)));
+        layout.setPageSize(QPageSize(QPageSize::PageSizeId(pageSize)));
     else
-        zvWarning() << "Unknown page size " << pageSize << " in template; the printer keeps its paper";
+        zvWarning() << "Unknown page size " << pageSize << " in template; the page keeps its paper";
 }
 
 int ReportPage::pagesCount() const
@@ -482,7 +495,7 @@ bool ReportPage::loadBackground(const QString &path, BackgroundPicture &target, 
 
 QSize ReportPage::shownBackgroundSize() const
 {
-    return pagePrinter->paperRect(QPrinter::DevicePixel).size().toSize();
+    return sheetRect().size();
 }
 
 void ReportPage::clearBackgroundImages()
@@ -491,14 +504,24 @@ void ReportPage::clearBackgroundImages()
     background2.clear();
 }
 
-QPrinter *ReportPage::printer() const
+QPageLayout ReportPage::pageLayout() const
 {
-    return pagePrinter.get();
+    return layout;
+}
+
+int ReportPage::resolution() const
+{
+    return dotsPerInch;
+}
+
+QRect ReportPage::sheetRect() const
+{
+    return layout.fullRectPixels(dotsPerInch);
 }
 
 double ReportPage::dotsPerMm() const
 {
-    return ::dotsPerMm(*pagePrinter);
+    return dotsPerInch / mmPerInch;
 }
 
 bool ReportPage::dataMode() const
@@ -546,8 +569,7 @@ void ReportPage::shareCellDocuments(const ReportPage &other)
     cellDocumentStore = other.cellDocumentStore;
 }
 
-void ReportPage::applyPrinterSettings()
+void ReportPage::sharePrinter(const ReportPage &other)
 {
-    pagePrinter->setFullPage(true);
-    pagePrinter->setPageMargins(QMarginsF(margins[0], margins[1], margins[2], margins[3]), QPageLayout::Millimeter);
+    runPrinter = other.runPrinter;
 }

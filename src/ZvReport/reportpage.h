@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPageLayout>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
@@ -23,8 +24,10 @@ class QPainter;
 
 class AbstractField;
 class CellDocuments;
+class QPagedPaintDevice;
 class QPrintPreviewDialog;
 class QPrinter;
+class RunPrinter;
 
 // One page template (.zvrpt): page settings, background scans, fields, and the
 // variables and named models the fields print. Several sheets of a template
@@ -33,7 +36,7 @@ class ReportPage : public QObject
 {
     Q_OBJECT
 public:
-    // Gives the output file of one sheet's job; an empty path keeps the printer's.
+    // Gives the output file of one sheet's job; an empty path prints to the printer.
     using SheetOutputFile = std::function<QString(int sheet)>;
 
     explicit ReportPage(QObject *parent = nullptr);
@@ -87,7 +90,12 @@ public:
     bool loadBackgroundImage(const QString &path, QString *reason = nullptr);
     bool loadBackgroundImage2(const QString &path, QString *reason = nullptr);
     void clearBackgroundImages();
-    QPrinter *printer() const;
+    // The paper, its orientation and no margins: the sheets are printed full page.
+    QPageLayout pageLayout() const;
+    // Dots per inch of a screen-resolution printer, at which the page lays out and writes its sheets.
+    int resolution() const;
+    // One sheet in device pixels at that resolution.
+    QRect sheetRect() const;
     double dotsPerMm() const;
 
     // Printing
@@ -102,6 +110,8 @@ public:
     // The laid-out table cells of this page; pages printed together share them.
     CellDocuments &cellDocuments() const;
     void shareCellDocuments(const ReportPage &other);
+    // The printer of this page's print run; pages printed together share one.
+    void sharePrinter(const ReportPage &other);
 
     // background > 0 prints the scan, < 0 does not, 0 keeps the template's choice;
     // startPage < 0 prints every sheet with the prompts between them, otherwise only that sheet.
@@ -125,7 +135,11 @@ private:
     ReferenceKind variableReference();
     QString fillReferences(const QString &text, const QVector<ReferenceKind> &kinds, FilledValues form);
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
-    void applyPrinterSettings();
+    // The run's printer, set to this page's paper; a non-empty path sends its jobs into that file.
+    QPrinter *preparedPrinter(const QString &outputFile);
+    // Writes the sheet straight into the file, with no printer and no print server involved.
+    bool renderToFile(const QString &path);
+    bool renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName);
     bool readTemplate(const QString &path, QString *reason);
     bool loadBackground(const QString &path, BackgroundPicture &target, QString *reason);
     // Backgrounds are stretched over the paper: decoded any larger, their pixels would only eat memory.
@@ -134,12 +148,13 @@ private:
     // Lays every field out at this resolution; false when a table does not fit its places.
     bool prepareAllFields(double dotsPerMm);
     bool askToCutTables();
-    void paintSheet(QPainter &painter, QPrinter *printer);
+    void paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight);
     void closePreviewLater();
     void onPreviewFinished(bool dataModeOn, int startPage);
-    bool finishPainting(QPainter &painter, QPrinter *printer);
-    void reportPrinterFailure(QPrinter *printer, bool atStart);
-    void applySheetOutputFile();
+    bool finishPainting(QPainter &painter, const QString &deviceName);
+    bool acceptsOutputFile(const QString &path);
+    void reportPrinterFailure(const QString &deviceName, bool atStart);
+    QString sheetOutputPath() const;
     // The page settings and fields of a template's description without its pictures, and the pictures.
     void takeTemplate(const QJsonObject &json, const BackgroundPicture &first, const BackgroundPicture &second);
     static QString key(const QString &name);
@@ -159,9 +174,10 @@ private:
     int sheetCount = 1;
     QMap<QString, QVariant> variableMap;
     QMap<QString, QPointer<QAbstractItemModel>> modelMap;
-    std::unique_ptr<QPrinter> pagePrinter;
+    std::shared_ptr<RunPrinter> runPrinter;
+    QPageLayout layout;
+    int dotsPerInch = 0;
     int paperSize = 0;
-    double margins[4] = {0.0, 0.0, 0.0, 0.0};
     int sheet = 0;
     QPointer<QPrintPreviewDialog> preview;
     SheetOutputFile sheetOutputFile;

@@ -2,14 +2,18 @@
 
 #include "abstractfield.h"
 #include "printprompts.h"
+#include "runprinter.h"
 #include "tablefield.h"
 #include "units.h"
 #include "core/logging.h"
+#include "core/savetarget.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -37,7 +41,6 @@ void ReportPage::print(bool dataMode, int background, bool showPreview, int star
         printBackground = true;
     else if (background < 0)
         printBackground = false;
-    applyPrinterSettings();
     printPass(dataMode, showPreview, startPage);
 }
 
@@ -50,17 +53,20 @@ void ReportPage::printPass(bool dataMode, bool showPreview, int startPage)
         return;
     if (sheet > 0 && startPage < 0)
         promptForSheet();
-    applySheetOutputFile();
+    const QString outputFile = sheetOutputPath();
 
     if (!showPreview) {
-        render(pagePrinter.get());
+        if (outputFile.isEmpty())
+            render(preparedPrinter(outputFile));
+        else
+            renderToFile(outputFile);
         ++sheet;
         if (!cancelled && startPage < 0)
             printPass(dataMode, false, -1);
         return;
     }
 
-    auto *dialog = new QPrintPreviewDialog(pagePrinter.get());
+    auto *dialog = new QPrintPreviewDialog(preparedPrinter(outputFile));
     preview = dialog;
     connect(dialog, &QPrintPreviewDialog::paintRequested, this, &ReportPage::render);
     connect(dialog, &QDialog::finished, this, [this, dataMode, startPage]() { onPreviewFinished(dataMode, startPage); });
@@ -91,9 +97,28 @@ void ReportPage::closePreviewLater()
 bool ReportPage::render(QPrinter *printer)
 {
     printer->setFullPage(true);
+    // A preview paints into a picture and touches no file.
+    const bool toFile = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Pdf;
+    if (toFile && !acceptsOutputFile(printer->outputFileName()))
+        return false;
+    return renderOn(*printer, printer->pageRect(QPrinter::DevicePixel).height(), printerDescription(printer));
+}
+
+bool ReportPage::renderToFile(const QString &path)
+{
+    if (!acceptsOutputFile(path))
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(dotsPerInch);
+    writer.setPageLayout(layout);
+    return renderOn(writer, sheetRect().height(), path);
+}
+
+bool ReportPage::renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName)
+{
     if (sheet >= sheetCount)
         return false;
-    const double s = ::dotsPerMm(*printer);
+    const double s = ::dotsPerMm(device);
     // Asked before the job starts: once the painter has begun, ending it would
     // print the cut sheet whatever the answer.
     if (sheet == 0 && !prepareAllFields(s) && !askToCutTables()) {
@@ -104,51 +129,63 @@ bool ReportPage::render(QPrinter *printer)
     }
 
     QPainter painter;
-    if (!painter.begin(printer)) {
-        reportPrinterFailure(printer, true);
+    if (!painter.begin(&device)) {
+        reportPrinterFailure(deviceName, true);
         cancelled = true;
         return false;
     }
     painter.save();
-    const QRect area(0, 0, printer->width(), printer->height());
+    const QRect area(0, 0, device.width(), device.height());
     painter.setWindow(area);
     painter.setViewport(area);
-    paintSheet(painter, printer);
+    paintSheet(painter, area, s, sheetHeight);
     painter.restore();
-    return finishPainting(painter, printer);
+    return finishPainting(painter, deviceName);
 }
 
-void ReportPage::paintSheet(QPainter &painter, QPrinter *printer)
+void ReportPage::paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight)
 {
-    const double s = ::dotsPerMm(*printer);
-    const double yOffset = printer->pageRect(QPrinter::DevicePixel).height() * sheet;
+    const double yOffset = sheetHeight * sheet;
     if (printBackground) {
         const QPixmap background = sheet % 2 == 0 ? backgroundImage() : backgroundImage2();
         if (!background.isNull())
-            painter.drawPixmap(QRect(0, 0, printer->width(), printer->height()), background);
+            painter.drawPixmap(area, background);
     }
     for (AbstractField *field : qAsConst(fieldList))
-        field->paint(&painter, s, yOffset);
+        field->paint(&painter, dotsPerMm, yOffset);
 }
 
-bool ReportPage::finishPainting(QPainter &painter, QPrinter *printer)
+bool ReportPage::finishPainting(QPainter &painter, const QString &deviceName)
 {
     if (painter.end())
         return true;
-    reportPrinterFailure(printer, false);
+    reportPrinterFailure(deviceName, false);
     cancelled = true;
     return false;
 }
 
-void ReportPage::reportPrinterFailure(QPrinter *printer, bool atStart)
+// A PDF written to a file opens that file in place when the painter begins: on a pipe it would
+// wait for a reader for ever, a device would take the sheet, a protected file would be overwritten.
+bool ReportPage::acceptsOutputFile(const QString &path)
+{
+    const QString problem = path.isEmpty() ? QString() : writableTargetProblem(path);
+    if (problem.isEmpty())
+        return true;
+    cancelled = true;
+    zvWarning() << "Print to file refused: " << problem;
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
+                          QStringLiteral("Печать в файл не выполнена.\n%1").arg(problem), QMessageBox::Ok);
+    return false;
+}
+
+void ReportPage::reportPrinterFailure(const QString &deviceName, bool atStart)
 {
     printerFailure = true;
-    zvWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << " on printer "
-                << printerDescription(printer);
+    zvWarning() << (atStart ? "QPainter::begin failed" : "QPainter::end failed") << " on printer " << deviceName;
     const QString what = atStart ? QStringLiteral("начать печать") : QStringLiteral("завершить печать");
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
                           QStringLiteral("Не удалось %1 на принтере «%2».\nПроверьте, что принтер подключён и готов к работе.")
-                              .arg(what, printerDescription(printer)),
+                              .arg(what, deviceName),
                           QMessageBox::Ok);
 }
 
@@ -178,13 +215,21 @@ void ReportPage::promptForSheet() const
                                             : QStringLiteral("Вставьте следующий лист"));
 }
 
-void ReportPage::applySheetOutputFile()
+QString ReportPage::sheetOutputPath() const
 {
-    if (!sheetOutputFile)
-        return;
-    const QString path = sheetOutputFile(sheet);
-    if (path.isEmpty())
-        return;
-    pagePrinter->setOutputFormat(QPrinter::PdfFormat);
-    pagePrinter->setOutputFileName(path);
+    return sheetOutputFile ? sheetOutputFile(sheet) : QString();
+}
+
+QPrinter *ReportPage::preparedPrinter(const QString &outputFile)
+{
+    QPrinter *printer = runPrinter->printer();
+    printer->setPageSize(layout.pageSize());
+    printer->setPageOrientation(layout.orientation());
+    printer->setFullPage(true);
+    printer->setPageMargins(layout.margins(), layout.units());
+    if (!outputFile.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(outputFile);
+    }
+    return printer;
 }

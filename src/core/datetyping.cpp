@@ -1,118 +1,359 @@
 #include "datetyping.h"
 
+#include "fieldnote.h"
+
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QVector>
 
 namespace {
 
-// A click leaves the caret between digits (or after the year), where a typed digit does not fit and
-// is dropped: a date edit takes typing only into a section that starts at the caret or is selected.
-//
-// The date edit also judges a typed day by the month it shows: in February a 3 cannot begin a day,
-// so it moves on to the month and 30062026 became 03.06.2026. While the day is typed the field
-// therefore stands in a neighbouring month of 31 days; the shown month comes back when the clerk
-// leaves the field or the day without typing a month.
-class DayFirstTyping : public QObject
+struct Run
+{
+    int start;
+    int length;
+};
+
+QVector<Run> digitRuns(const QString &text)
+{
+    QVector<Run> runs;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isDigit())
+            continue;
+        if (runs.isEmpty() || runs.last().start + runs.last().length != i)
+            runs.append({i, 0});
+        ++runs.last().length;
+    }
+    return runs;
+}
+
+// The section whose digits hold the caret or end right before it; the last one after the text.
+int sectionIndexAt(const QString &text, int position)
+{
+    const QVector<Run> runs = digitRuns(text);
+    for (int i = 0; i < runs.size(); ++i) {
+        if (position <= runs.at(i).start + runs.at(i).length)
+            return i;
+    }
+    return qMax(0, runs.size() - 1);
+}
+
+// A typed character without Ctrl, Alt or Meta; a null character otherwise.
+QChar typedCharacter(const QKeyEvent *event)
+{
+    if (event->text().size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return QChar();
+    return event->text().at(0);
+}
+
+// The date edit itself would take a typed day by the month it shows: in February a 3 could not
+// begin a day, a 31 in a month of 30 became the 30th, and a day typed alone moved to a month of
+// 31 days. So the digits are kept here, shown in the field's text without the edit reading them,
+// and the edit is given a date only when it is whole.
+class SectionTyping : public QObject
 {
 public:
-    DayFirstTyping(QDateEdit *edit, QLineEdit *text)
+    SectionTyping(QDateEdit *edit, QLineEdit *text)
         : QObject(edit)
         , edit(edit)
         , text(text)
+        , note(new FieldNote(edit))
     {
+        // A note on a refused date goes once the field holds another one.
+        connect(edit, &QDateEdit::dateChanged, note, &FieldNote::hide);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == text && event->type() == QEvent::MouseButtonPress)
-            caretPlacedByClick = true;
-        else if (watched == edit && event->type() == QEvent::KeyPress)
-            onKeyPress(static_cast<QKeyEvent *>(event));
-        else if (watched == edit && event->type() == QEvent::FocusOut)
-            restoreShownMonth();
-        return false;
+        if (watched == text) {
+            onTextMouseEvent(event);
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return onKeyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            finishTyping();
+            return false;
+        default:
+            return false;
+        }
     }
 
 private:
-    void onKeyPress(const QKeyEvent *event)
+    // A click shows where typing will go: the section under the pointer is selected.
+    void onTextMouseEvent(QEvent *event)
     {
-        if (!isDigit(event)) {
-            caretPlacedByClick = false;
-            restoreShownMonth();
-            return;
+        if (event->type() == QEvent::MouseButtonPress) {
+            finishTyping();
+        } else if (event->type() == QEvent::MouseButtonRelease
+                   && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !text->hasSelectedText()
+                   && !showsBlank()) {
+            edit->setSelectedSection(edit->sectionAt(sectionIndexAt(text->text(), text->cursorPosition())));
         }
-        if (caretPlacedByClick ? !text->hasSelectedText() : wholeTextSelected())
-            edit->setSelectedSection(QDateTimeEdit::DaySection);
-        caretPlacedByClick = false;
-        if (edit->currentSection() == QDateTimeEdit::MonthSection)
-            shownMonth = 0;
-        else if (dayIsSelected())
-            standInALongMonth();
     }
 
-    bool wholeTextSelected() const
+    bool onKeyPress(const QKeyEvent *event)
     {
-        return text->hasSelectedText() && text->selectedText() == text->text();
+        if (edit->isReadOnly())
+            return false;
+        const QChar character = typedCharacter(event);
+        if (character.isDigit()) {
+            typeDigit(character);
+            return true;
+        }
+        if (character == QLatin1Char('.') || character == QLatin1Char(',')) {
+            typeSeparator();
+            return true;
+        }
+        if (typing && event->key() == Qt::Key_Backspace) {
+            eraseDigit();
+            return true;
+        }
+        if (typing && event->key() == Qt::Key_Escape) {
+            dropTyping();
+        } else if (typing && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+            // Tab ends the typing and leaves the field: the edit moves on between its sections
+            // before it leaves from the last one.
+            finishTyping();
+            const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+            edit->setSelectedSection(forward ? sections.last() : sections.first());
+        } else {
+            finishTyping();
+        }
+        return false;
     }
 
-    bool dayIsSelected() const
+    // The minimum of a field that can be blank stands for "no date".
+    bool isBlank(const QDate &date) const
     {
-        return edit->currentSection() == QDateTimeEdit::DaySection
-            && text->selectedText() == edit->sectionText(QDateTimeEdit::DaySection);
+        return !edit->specialValueText().isEmpty() && date == edit->minimumDate();
     }
 
-    void standInALongMonth()
+    bool showsBlank() const
     {
-        const QDate date = edit->date();
-        if (date.daysInMonth() == 31)
-            return;
-        for (int step : {1, -1}) {
-            const QDate first = QDate(date.year(), date.month(), 1).addMonths(step);
-            const QDate candidate(first.year(), first.month(), date.day());
-            if (first.daysInMonth() == 31 && candidate >= edit->minimumDate() && candidate <= edit->maximumDate()) {
-                shownMonth = date.month();
-                shownYear = date.year();
-                edit->setDate(candidate);
-                edit->setSelectedSection(QDateTimeEdit::DaySection);
+        return isBlank(edit->date());
+    }
+
+    void startTyping()
+    {
+        note->hide();
+        const bool blank = showsBlank();
+        shown = edit->date();
+        standIn = blank ? qBound(edit->minimumDate(), QDate::currentDate(), edit->maximumDate()) : shown;
+        sections.clear();
+        for (int i = 0; i < edit->sectionCount(); ++i)
+            sections.append(edit->sectionAt(i));
+        typed = QVector<QString>(sections.size());
+        const bool wholeTextSelected = text->hasSelectedText() && text->selectedText() == text->text();
+        const int caret = text->hasSelectedText() ? text->selectionStart() : text->cursorPosition();
+        first = blank || wholeTextSelected ? 0 : qMin(sectionIndexAt(text->text(), caret), sections.size() - 1);
+        current = first;
+        endedByItself = false;
+        typing = true;
+    }
+
+    void typeDigit(QChar digit)
+    {
+        if (!typing)
+            startTyping();
+        endedByItself = false;
+        typed[current].append(digit);
+        if (isFull(current)) {
+            if (current == sections.size() - 1) {
+                finishTyping();
                 return;
             }
+            ++current;
+            endedByItself = true;
+        }
+        showTyping();
+    }
+
+    // A separator right after a section that ended by itself (a full day, a 4 to 9 for a day) ends nothing more.
+    void typeSeparator()
+    {
+        if (!typing)
+            startTyping();
+        if (endedByItself) {
+            endedByItself = false;
+            return;
+        }
+        if (current == sections.size() - 1) {
+            finishTyping();
+            return;
+        }
+        ++current;
+        showTyping();
+    }
+
+    void eraseDigit()
+    {
+        endedByItself = false;
+        if (typed.at(current).isEmpty() && current > first)
+            --current;
+        typed[current].chop(1);
+        showTyping();
+    }
+
+    bool isFull(int index) const
+    {
+        const QString &digits = typed.at(index);
+        switch (sections.at(index)) {
+        case QDateTimeEdit::DaySection:
+            return digits.size() == 2 || digits.at(0) > QLatin1Char('3');
+        case QDateTimeEdit::MonthSection:
+            return digits.size() == 2 || digits.at(0) > QLatin1Char('1');
+        case QDateTimeEdit::YearSection:
+            return digits.size() == 4;
+        default:
+            return digits.size() == 2;
         }
     }
 
-    // A typed day that the shown month lacks stays in the month it was typed in, to be seen and mended.
-    void restoreShownMonth()
+    // The field's text with the typed digits in place of the shown ones; a finished day or month
+    // is written with two digits, the section being typed as typed so far.
+    QString composedText(int *start = nullptr, int *length = nullptr) const
     {
-        if (shownMonth == 0)
-            return;
-        const int month = shownMonth;
-        shownMonth = 0;
-        const QDate restored(shownYear, month, edit->date().day());
-        if (restored.isValid() && restored >= edit->minimumDate() && restored <= edit->maximumDate())
-            edit->setDate(restored);
+        const QString base = standIn.toString(edit->displayFormat());
+        const QVector<Run> runs = digitRuns(base);
+        QString composed;
+        int from = 0;
+        for (int i = 0; i < runs.size(); ++i) {
+            composed += base.mid(from, runs.at(i).start - from);
+            QString part = base.mid(runs.at(i).start, runs.at(i).length);
+            if (i < typed.size() && !typed.at(i).isEmpty()) {
+                part = typed.at(i);
+                if (i != current && sections.at(i) != QDateTimeEdit::YearSection)
+                    part = part.rightJustified(2, QLatin1Char('0'));
+            }
+            if (i == current && start && length) {
+                *start = composed.size();
+                *length = part.size();
+            }
+            composed += part;
+            from = runs.at(i).start + runs.at(i).length;
+        }
+        return composed + base.mid(from);
     }
 
-    static bool isDigit(const QKeyEvent *event)
+    // The edit must not read these digits: it would judge them by the month it holds.
+    void showTyping()
     {
-        return event->text().size() == 1 && event->text().at(0).isDigit();
+        int start = 0;
+        int length = 0;
+        const QString composed = composedText(&start, &length);
+        const QSignalBlocker blocker(text);
+        const QValidator *validator = text->validator();
+        text->setValidator(nullptr);
+        text->setText(composed);
+        text->setValidator(validator);
+        if (typed.at(current).isEmpty())
+            text->setSelection(start, length);
+        else
+            text->setCursorPosition(start + length);
+    }
+
+    int typedPart(QDateTimeEdit::Section section, int shownValue) const
+    {
+        const int index = sections.indexOf(section);
+        return index < 0 || typed.at(index).isEmpty() ? shownValue : typed.at(index).toInt();
+    }
+
+    QDate typedDate() const
+    {
+        return QDate(typedPart(QDateTimeEdit::YearSection, standIn.year()),
+                     typedPart(QDateTimeEdit::MonthSection, standIn.month()),
+                     typedPart(QDateTimeEdit::DaySection, standIn.day()));
+    }
+
+    QString refusal(const QDate &date) const
+    {
+        const QString format = edit->displayFormat();
+        const QString kept = isBlank(shown) ? QStringLiteral("Поле оставлено пустым.")
+                                   : QStringLiteral("Оставлена прежняя дата %1.").arg(shown.toString(format));
+        const int year = sections.indexOf(QDateTimeEdit::YearSection);
+        if (year >= 0 && !typed.at(year).isEmpty() && typed.at(year).size() < 4)
+            return QStringLiteral("Год набирается четырьмя цифрами: %1. ").arg(composedText()) + kept;
+        if (!date.isValid())
+            return QStringLiteral("Такой даты нет: %1. ").arg(composedText()) + kept;
+        const QDate lowest = edit->specialValueText().isEmpty() ? edit->minimumDate() : edit->minimumDate().addDays(1);
+        if (date < lowest || date > edit->maximumDate())
+            return QStringLiteral("Дата %1 вне допустимых пределов: с %2 по %3. ")
+                       .arg(date.toString(format), lowest.toString(format), edit->maximumDate().toString(format))
+                + kept;
+        return QString();
+    }
+
+    bool anythingTyped() const
+    {
+        for (const QString &digits : typed) {
+            if (!digits.isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    void finishTyping()
+    {
+        if (!typing)
+            return;
+        const QDate date = typedDate();
+        const QString problem = anythingTyped() ? refusal(date) : QString();
+        if (!problem.isEmpty())
+            note->show(problem);
+        endTyping(anythingTyped() && problem.isEmpty() ? date : shown);
+        // Typing again goes on in the section reached, or starts over from the day after a date
+        // refused; either way Tab leaves a date typed to its end.
+        if (!edit->hasFocus())
+            return;
+        if (problem.isEmpty()) {
+            edit->setSelectedSection(sections.at(current));
+        } else {
+            edit->setSelectedSection(sections.last());
+            text->selectAll();
+        }
+    }
+
+    void dropTyping()
+    {
+        endTyping(shown);
+        if (edit->hasFocus() && !showsBlank())
+            edit->setSelectedSection(sections.at(first));
+    }
+
+    void endTyping(const QDate &date)
+    {
+        typing = false;
+        edit->setDate(date);
     }
 
     QDateEdit *edit;
     QLineEdit *text;
-    bool caretPlacedByClick = false;
-    // The month (and its year) the field showed before it stood in a long one; 0 when it did not.
-    int shownMonth = 0;
-    int shownYear = 0;
+    FieldNote *note;
+    bool typing = false;
+    QDate shown;
+    // What the sections the user did not type show: the shown date, today in a blank field.
+    QDate standIn;
+    QVector<QDateTimeEdit::Section> sections;
+    QVector<QString> typed;
+    int first = 0;
+    int current = 0;
+    bool endedByItself = false;
 };
 
 }
 
-void typeDatesFromTheDay(QDateEdit *edit)
+void typeDatesBySection(QDateEdit *edit)
 {
     auto *text = edit->findChild<QLineEdit *>();
     if (!text)
         return;
-    auto *filter = new DayFirstTyping(edit, text);
-    edit->installEventFilter(filter);
-    text->installEventFilter(filter);
+    auto *typing = new SectionTyping(edit, text);
+    edit->installEventFilter(typing);
+    text->installEventFilter(typing);
 }

@@ -3,9 +3,14 @@
 
 class QDateEdit;
 
-// A date is typed as its digits, day first: after a click into the field (wherever the caret
-// lands) or with its whole text selected, the first digit goes into the day, and the field moves
-// on to the month and the year by itself. A section the user selected keeps what is typed.
-void typeDatesFromTheDay(QDateEdit *edit);
+// A date is typed section by section into what the field shows: the first digit goes into the
+// section that is selected (the one a click lands on; the day when the whole text is selected or
+// the field is blank), a section moves on to the next when it is full or at "." or ",", and a
+// section the user did not type keeps what it showed (a blank field shows today while typed).
+// The field takes the typed date when the year is complete or the user leaves the field or the
+// typing (Tab then leaves the field); a date that does not exist or lies outside the field's range
+// is not taken: the field shows its date again and a note at the field says why. Escape drops
+// what was typed. Call once per field.
+void typeDatesBySection(QDateEdit *edit);
 
 #endif // DATETYPING_H

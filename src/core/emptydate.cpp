@@ -4,18 +4,17 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
-#include <QKeyEvent>
+#include <QEvent>
 
 namespace {
 
 const QDate noDate(1752, 9, 14);
 
-// An empty field shows no sections to type into: the first digit typed gives it today's date
-// and starts over the day. Its calendar opens on today's month, not on the placeholder's.
-class EmptyDateFilter : public QObject
+// The calendar of an empty field opens on today's month, not on the placeholder's.
+class EmptyDateCalendar : public QObject
 {
 public:
-    explicit EmptyDateFilter(QDateEdit *edit)
+    explicit EmptyDateCalendar(QDateEdit *edit)
         : QObject(edit)
         , edit(edit)
     {
@@ -23,12 +22,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (dateOrEmpty(edit).isValid())
-            return false;
-        if (watched == edit && event->type() == QEvent::KeyPress && startsTyping(static_cast<QKeyEvent *>(event))) {
-            edit->setDate(QDate::currentDate());
-            edit->setSelectedSection(QDateTimeEdit::DaySection);
-        } else if (watched != edit && event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show && !dateOrEmpty(edit).isValid()) {
             const QDate today = QDate::currentDate();
             static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
         }
@@ -36,11 +30,6 @@ public:
     }
 
 private:
-    static bool startsTyping(const QKeyEvent *event)
-    {
-        return event->text().size() == 1 && event->text().at(0).isDigit();
-    }
-
     QDateEdit *edit;
 };
 
@@ -51,11 +40,9 @@ void allowEmptyDate(QDateEdit *edit)
     edit->setMinimumDate(noDate);
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setDate(noDate);
-    typeDatesFromTheDay(edit);
-    auto *filter = new EmptyDateFilter(edit);
-    edit->installEventFilter(filter);
+    typeDatesBySection(edit);
     if (edit->calendarPopup() && edit->calendarWidget())
-        edit->calendarWidget()->installEventFilter(filter);
+        edit->calendarWidget()->installEventFilter(new EmptyDateCalendar(edit));
 }
 
 void setDateOrEmpty(QDateEdit *edit, const QDate &date)

@@ -7,7 +7,7 @@ class QDateEdit;
 
 // A date field that can be left empty: its minimum date stands for "no date" and shows blank,
 // so a record without a date is never given the field's default date on save. Dates are typed
-// day first (typeDatesFromTheDay).
+// by section (typeDatesBySection), in a blank field over today's date.
 void allowEmptyDate(QDateEdit *edit);
 // An invalid date empties the field.
 void setDateOrEmpty(QDateEdit *edit, const QDate &date);

@@ -1,5 +1,7 @@
 #include "safefilecopy.h"
 
+#include "core/savetarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,9 @@ Result failWith(const QString &text, QString *errorText)
 
 Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled, QString *errorText)
 {
+    const QString targetProblem = writableTargetProblem(target);
+    if (!targetProblem.isEmpty())
+        return failWith(targetProblem, errorText);
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")

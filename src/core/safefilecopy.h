@@ -12,8 +12,9 @@ enum class Result { Copied, Cancelled, Failed };
 
 // Copies source to target through a temporary file beside target, in pieces, checking every
 // write, the flush and the commit; only a complete copy takes target's name. A file that was
-// there stays whole until then, and the copy takes over its permissions. May run on any thread;
-// a set cancel flag stops it before the commit.
+// there stays whole until then, and the copy takes over its permissions; what is no regular file,
+// or is protected from writing, is never replaced. May run on any thread; a set cancel flag stops
+// it before the commit.
 Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled,
             QString *errorText);
 

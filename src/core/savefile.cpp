@@ -1,9 +1,14 @@
 #include "core/savefile.h"
 
+#include "core/savetarget.h"
+
 #include <QSaveFile>
 
 bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorText)
 {
+    *errorText = writableTargetProblem(path);
+    if (!errorText->isEmpty())
+        return false;
     // Unbuffered, so a short write (a full disk) shows here instead of vanishing in the buffer.
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);

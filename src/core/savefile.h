@@ -5,7 +5,8 @@
 #include <QString>
 
 // Writes data into path through a temporary file that replaces it only when every byte is on
-// disk: a failure (a full disk) leaves the previous file as it was and says why.
+// disk: a failure (a full disk) leaves the previous file as it was and says why. What is no regular
+// file, or is protected from writing, is never replaced.
 bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorText);
 
 #endif // SAVEFILE_H

@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "core/logging.h"
+#include "core/savetarget.h"
 #include "database_connection.h"
 #include "database_copy.h"
 #include "database_damagewatch.h"
@@ -21,13 +22,23 @@ bool fail(QString *errorText, const QString &text)
     return false;
 }
 
-bool writeBackup(const QString &targetPath, QString *errorText)
+// A link stays: the file it leads to takes the copy, as any other saved file would.
+QString fileLinkLeadsTo(const QString &path)
 {
-    if (samePath(targetPath, Database::databaseFilePath()))
+    const QFileInfo info(path);
+    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return linked.isEmpty() ? path : linked;
+}
+
+bool writeBackup(const QString &chosenPath, QString *errorText)
+{
+    if (samePath(chosenPath, Database::databaseFilePath()))
         return fail(errorText, QStringLiteral("Нельзя сохранить резервную копию в файл рабочей базы данных '%1'")
-                                   .arg(targetPath));
-    if (QFileInfo::exists(targetPath) && !fileExists(targetPath))
-        return fail(errorText, QStringLiteral("'%1' не является файлом").arg(targetPath));
+                                   .arg(chosenPath));
+    const QString targetProblem = writableTargetProblem(chosenPath);
+    if (!targetProblem.isEmpty())
+        return fail(errorText, targetProblem);
+    const QString targetPath = fileLinkLeadsTo(chosenPath);
     Database::init();
     const QString partial = temporarySibling(targetPath);
     const QString error = copyDatabase(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false),
@@ -76,6 +87,9 @@ bool Database::backup(const QString &targetPath, QString *errorText)
 
 bool Database::restore(const QString &sourcePath, QString *errorText, QString *previousKeptAs)
 {
+    const QString notAFile = notAFileProblem(sourcePath);
+    if (!notAFile.isEmpty())
+        return fail(errorText, QStringLiteral("%1, базу данных оттуда не восстановить.").arg(notAFile));
     if (!fileExists(sourcePath)) {
         zvDebug() << "Database::restore(" << sourcePath << ") file does not exist!!!";
         return fail(errorText, QStringLiteral("Файл '%1' не найден").arg(sourcePath));

@@ -8,7 +8,6 @@
 #include "database/database.h"
 #include "database/database_trouble.h"
 #include "dialogs/edittransaction.h"
-#include "dialogs/recordsnapshot.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "print/printdialog.h"
 
@@ -37,6 +36,14 @@ const QString lostWork = QStringLiteral(
     "Строки таблиц, записанные после последнего сохранения, сохранить не удалось: база данных отменила их. "
     "Таблицы показывают то, что хранится в базе данных.");
 
+const QString keptWork = QStringLiteral(
+    "Изменения остались в окне: сохраните их ещё раз, когда причина будет устранена (например, когда на диске "
+    "освободится место).");
+
+const QString heldWork = QStringLiteral(
+    "Строки таблиц база данных пока не принимает: до сохранения они только в окне (строки, которых в ней ещё "
+    "нет, отмечены «*», удалённые — «!») и изменить их нельзя.");
+
 }
 
 AbstractEditDialog::AbstractEditDialog(QWidget *parent)
@@ -45,7 +52,7 @@ AbstractEditDialog::AbstractEditDialog(QWidget *parent)
     openDialogs.append(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    EditTransaction::holdGuard();
+    EditTransaction::holdGuard(this, [this]() { return recordId; });
     EditTransaction::ensureOpen();
     connect(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost, this,
             &AbstractEditDialog::onTransactionLost);
@@ -62,7 +69,7 @@ AbstractEditDialog::~AbstractEditDialog()
 {
     EditTransaction::rollback();
     openDialogs.removeAll(this);
-    EditTransaction::releaseGuard();
+    EditTransaction::releaseGuard(this);
     if (!openDialogs.isEmpty())
         EditTransaction::ensureOpen();
 }
@@ -107,10 +114,66 @@ void AbstractEditDialog::showStoredRows()
 {
 }
 
+bool AbstractEditDialog::showHeldRows(const RecordSnapshot &)
+{
+    return false;
+}
+
+const RecordSnapshot &AbstractEditDialog::heldRows() const
+{
+    return held;
+}
+
+bool AbstractEditDialog::isHoldingRows() const
+{
+    return holding;
+}
+
+bool AbstractEditDialog::writeBackHeldRows()
+{
+    if (!holding)
+        return true;
+    EditTransaction::ensureOpen();
+    QString restoreError;
+    if (EditTransaction::isOpen() && held.restore(&restoreError)) {
+        dropHeldRows();
+        showStoredRows();
+        return true;
+    }
+    EditTransaction::ensureOpen();
+    setFailure(restoreError);
+    reportSaveFailure(heldNotice);
+    return false;
+}
+
+RecordSnapshot &AbstractEditDialog::workBeforeWrite()
+{
+    writtenSinceSave = RecordSnapshot::take(recordId);
+    return writtenSinceSave;
+}
+
+void AbstractEditDialog::holdRows(const RecordSnapshot &unsaved)
+{
+    held = unsaved;
+    holding = true;
+    heldNotice = keptWork;
+    if (showHeldRows(held))
+        heldNotice += QStringLiteral(" ") + heldWork;
+}
+
+void AbstractEditDialog::dropHeldRows()
+{
+    held = RecordSnapshot();
+    holding = false;
+    heldNotice.clear();
+}
+
 bool AbstractEditDialog::save()
 {
     if (!edited)
         return true;
+    if (!writeBackHeldRows())
+        return false;
     if (EditTransaction::wasLost()) {
         onTransactionLost();
         return false;
@@ -121,6 +184,7 @@ bool AbstractEditDialog::save()
     const RecordSnapshot unsaved = RecordSnapshot::take(recordId);
     const bool written = writeRecord();
     if (written && commitAndBeginAgain()) {
+        writtenSinceSave = RecordSnapshot();
         emit documentsUpdated();
         loadSql(recordId);
         setUnedited();
@@ -139,34 +203,49 @@ bool AbstractEditDialog::save()
     return false;
 }
 
-// What the transaction held goes into a new one, so the next save stores it; where that cannot be
-// done the user is told so and sees what the database holds.
+// What the transaction held goes into a new one, so the next save stores it. A full disk may refuse
+// even that, whatever the rows' size: then they are held in the window until the database takes them.
 void AbstractEditDialog::keepUnsavedWork(const RecordSnapshot &unsaved)
 {
+    writtenSinceSave = RecordSnapshot();
     EditTransaction::ensureOpen();
     QString restoreError;
     const bool kept = EditTransaction::isOpen() && unsaved.isValid() && unsaved.restore(&restoreError);
     if (kept || recordId < 1) {
         showStoredRows();
-        reportSaveFailure(QStringLiteral("Изменения остались в окне: сохраните их ещё раз, когда причина будет "
-                                         "устранена (например, когда на диске освободится место)."));
+        reportSaveFailure(keptWork);
         return;
     }
     zvDebug() << "Unsaved rows not written back: " << restoreError;
     EditTransaction::ensureOpen();
+    if (unsaved.isValid()) {
+        holdRows(unsaved);
+        reportSaveFailure(heldNotice);
+        return;
+    }
     showStoredRows();
     reportSaveFailure(lostWork);
 }
 
-// SQLite ended the transaction after a write outside a save: nothing may be committed outside one,
-// and what it held is gone.
+// SQLite ended the transaction after a write outside a save: nothing may be committed outside one.
+// What it held is known from before the last write of a row, with that write.
 void AbstractEditDialog::onTransactionLost()
 {
     if (!EditTransaction::wasLost() || openDialogs.isEmpty() || openDialogs.last() != this)
         return;
     EditTransaction::ensureOpen();
-    showStoredRows();
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
+    // Held rows are not in the transaction: nothing of them went.
+    if (holding)
+        return;
+    const RecordSnapshot unsaved = writtenSinceSave;
+    writtenSinceSave = RecordSnapshot();
+    if (!unsaved.isValid()) {
+        showStoredRows();
+        QMessageBox::critical(this, QStringLiteral("Ошибка"), lostWork);
+        return;
+    }
+    setFailure(QStringLiteral("База данных отменила то, что было записано после последнего сохранения."));
+    keepUnsavedWork(unsaved);
 }
 
 // A failed write leaves the transaction as it was before the save.
@@ -233,6 +312,8 @@ bool AbstractEditDialog::maybeSave()
 
 void AbstractEditDialog::discardChanges()
 {
+    dropHeldRows();
+    writtenSinceSave = RecordSnapshot();
     EditTransaction::rollback();
     EditTransaction::ensureOpen();
     loadSql(recordId);

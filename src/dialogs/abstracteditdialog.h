@@ -1,6 +1,7 @@
 #ifndef ABSTRACTEDITDIALOG_H
 #define ABSTRACTEDITDIALOG_H
 
+#include "dialogs/recordsnapshot.h"
 #include "print/reportlist.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 class QCloseEvent;
 class QKeyEvent;
 class QSqlQuery;
-class RecordSnapshot;
 
 // Base of the dialogs that edit one document record in place. The dialog holds a transaction on
 // the default connection for its whole life, so everything the user changes (detail rows that
@@ -30,6 +30,14 @@ public:
 
     int editedRecordId() const;
     bool hasUnsavedChanges() const;
+
+    // Rows the database threw away and could not take back are held in the window until it can.
+    // Anything that writes rows first writes them back: false (the user told why) while it cannot.
+    bool writeBackHeldRows();
+    bool isHoldingRows() const;
+    // Called before a row is written at once: what the transaction holds then, for the caller to add
+    // that write to. Should SQLite throw the transaction away, the window keeps it.
+    RecordSnapshot &workBeforeWrite();
 
 signals:
     void documentsUpdated();
@@ -54,6 +62,10 @@ protected:
     // Brings what the dialog shows of the rows it writes at once (detail tables) in line with the
     // database, after SQLite threw away or the frame wrote back what it held. Base: nothing.
     virtual void showStoredRows();
+    // Shows the rows held in place of the stored ones; true when it shows rows that cannot be edited
+    // until they are written back. Base: shows nothing, false.
+    virtual bool showHeldRows(const RecordSnapshot &held);
+    const RecordSnapshot &heldRows() const;
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,12 +81,18 @@ private:
     bool writeRecord();
     bool commitAndBeginAgain();
     void keepUnsavedWork(const RecordSnapshot &unsaved);
+    void holdRows(const RecordSnapshot &unsaved);
+    void dropHeldRows();
     void onTransactionLost();
     void discardChanges();
     void reportSaveFailure(const QString &consequence);
     void onReportTypeSelected(ReportList::ReportType type, bool printBackground, bool showPreview);
 
     QString failureText;
+    RecordSnapshot held;
+    bool holding = false;
+    RecordSnapshot writtenSinceSave;
+    QString heldNotice;
 };
 
 #endif // ABSTRACTEDITDIALOG_H

@@ -18,6 +18,8 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
+#include <algorithm>
+
 int AdditionalEditDialog::currentModuleId = -1;
 
 namespace {
@@ -98,6 +100,7 @@ AdditionalEditDialog::AdditionalEditDialog(QWidget *parent)
 AdditionalEditDialog::~AdditionalEditDialog()
 {
     for (TableStruct *detail : qAsConst(tables)) {
+        detail->endHeldRows();
         if (detail->model)
             detail->model->revertAll();
     }
@@ -289,16 +292,45 @@ void AdditionalEditDialog::updateData()
         if (detail->tableName == QLatin1String("DMDetails"))
             filter = QStringLiteral(" spoId = %1 AND moduleId = %2 ").arg(recordId).arg(currentModuleId);
         detail->model->setFilter(filter);
-        detail->model->select();
+        showRowsOf(detail);
         detail->view->resizeColumnsToContents();
-        detail->openPersistentEditors();
     }
     updateTotalCount();
 }
 
+// What the model's filter selects, or the rows held in the window in its place.
+void AdditionalEditDialog::showRowsOf(TableStruct *detail)
+{
+    if (!isHoldingRows()) {
+        detail->endHeldRows();
+        detail->model->select();
+        detail->openPersistentEditors();
+        return;
+    }
+    QList<QSqlRecord> rows = heldRows().rowsOf(detail->tableName);
+    if (detail->tableName == QLatin1String("DMDetails")) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [](const QSqlRecord &row) {
+                                      return row.value(QStringLiteral("moduleId")).toInt() != currentModuleId;
+                                  }),
+                   rows.end());
+    }
+    detail->showHeldRows(rows);
+}
+
+// Rows written back leave the chosen module chosen: its exam hours can be edited again.
 void AdditionalEditDialog::showStoredRows()
 {
+    form->spinBoxExam->setEnabled(currentModuleId >= 1);
     updateData();
+}
+
+// Held rows change only by being written back: the exam hours of a module are written at once.
+bool AdditionalEditDialog::showHeldRows(const RecordSnapshot &)
+{
+    form->spinBoxExam->setEnabled(false);
+    updateData();
+    return true;
 }
 
 // The detail tables are written cell by cell already; the frame commits all of it after this.

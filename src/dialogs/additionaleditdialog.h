@@ -50,6 +50,7 @@ public slots:
 protected:
     bool updateSql() override;
     void showStoredRows() override;
+    bool showHeldRows(const RecordSnapshot &held) override;
 
 private:
     void createDetailTables();
@@ -61,6 +62,7 @@ private:
     void showTotals(double total, double audit);
     void moveToNextCell(QTableView *view);
     TableStruct *table(const QString &tableName) const;
+    void showRowsOf(TableStruct *detail);
     QSqlTableModel *moduleModel() const;
     int currentModuleModelRow() const;
 

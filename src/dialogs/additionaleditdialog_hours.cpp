@@ -102,7 +102,7 @@ void AdditionalEditDialog::onCurrentModuleChanged(const QModelIndex &current, co
     const QString name = modules->index(currentModuleRow, moduleNameColumn).data(Qt::DisplayRole).toString();
     form->groupBoxDM->setTitle(QStringLiteral("Предметы модуля '%1'").arg(name));
     form->groupBoxDM->setEnabled(true);
-    form->spinBoxExam->setEnabled(true);
+    form->spinBoxExam->setEnabled(!isHoldingRows());
     {
         // Showing the stored hours is no edit: nothing may be written here.
         const QSignalBlocker quiet(form->spinBoxExam);
@@ -113,8 +113,7 @@ void AdditionalEditDialog::onCurrentModuleChanged(const QModelIndex &current, co
 
     TableStruct *subjects = table(QStringLiteral("DMDetails"));
     subjects->model->setFilter(QStringLiteral(" spoId = %1 AND moduleId = %2 ").arg(recordId).arg(currentModuleId));
-    subjects->model->select();
-    subjects->openPersistentEditors();
+    showRowsOf(subjects);
     subjects->view->resizeColumnsToContents();
     updateTotalCount();
 }
@@ -152,6 +151,8 @@ void AdditionalEditDialog::on_spinBoxExam_valueChanged(double arg1)
 // would rewrite every module of every record inside the dialog's transaction at each opening.
 void AdditionalEditDialog::updateModuleCount()
 {
+    if (isHoldingRows())
+        return;
     QSqlQuery query(QSqlDatabase::database());
     if (currentModuleId >= 1) {
         query.prepare(recomputeModules + QStringLiteral("  WHERE ModuleDetails.moduleId = :moduleId;"));

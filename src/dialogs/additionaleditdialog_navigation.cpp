@@ -50,6 +50,8 @@ bool AdditionalEditDialog::eventFilter(QObject *watched, QEvent *event)
 
 void AdditionalEditDialog::moveToNextCell(QTableView *view)
 {
+    if (isHoldingRows())
+        return;
     const QModelIndex target = nextCell(view, view->currentIndex());
     if (!target.isValid())
         return;

@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QPointer>
 
+class QCloseEvent;
 class QSqlTableModel;
 class QTableView;
 
@@ -12,7 +13,8 @@ namespace Ui {
 class BossGuideDialog;
 }
 
-// The directory of examination commission chairs (table Bosses).
+// The directory of examination commission chairs (table Bosses). It may be opened while a record
+// is open for editing: every change to a chair is stored at once, on its own, not with the record.
 class BossGuideDialog : public QDialog
 {
     Q_OBJECT
@@ -30,9 +32,14 @@ private slots:
     void on_pushButtonAdd_clicked();
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void on_tableView_doubleClicked(const QModelIndex &index);
+    void storeRenames();
 
 private:
-    void showWriteError(const QString &what);
+    // changed: the model took the change; otherwise its error is the reason.
+    bool storeChanges(bool changed, QString *reason);
+    void showWriteError(const QString &what, const QString &reason);
+    void closeDirectory();
+    void closeEvent(QCloseEvent *event) override;
 
     Ui::BossGuideDialog *form;
     QPointer<QSqlTableModel> model;

@@ -5,19 +5,29 @@
 #include "database/database_connection.h"
 #include "database/database_trouble.h"
 #include "database/owntransaction.h"
+#include "dialogs/recordsnapshot.h"
 
+#include <QList>
 #include <QSqlError>
 
 #include <sqlite3.h>
 
 namespace {
 
-int guards = 0;
+struct Holder
+{
+    const void *dialog;
+    std::function<int()> record;
+};
+
+QList<Holder> holders;
 bool ownCommit = false;
 bool ownRollback = false;
 bool lost = false;
 // sqlite3_total_changes when ensureOpen began the transaction; -1 when it is not known.
 int changesAtBegin = -1;
+// Writes of no record are being stored in a transaction of their own.
+bool outside = false;
 
 // Never opens the database: a dialog destroyed after the database was shut down finds nothing to undo.
 QSqlDatabase connection()
@@ -28,16 +38,21 @@ QSqlDatabase connection()
 // Nothing reaches the file outside the dialogs' transaction while one of them is open.
 int refuseForeignCommit(void *)
 {
-    return guards > 0 && !ownCommit ? 1 : 0;
+    return !holders.isEmpty() && !ownCommit && !outside ? 1 : 0;
+}
+
+void markLost()
+{
+    lost = true;
+    QMetaObject::invokeMethod(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost,
+                              Qt::QueuedConnection);
 }
 
 void noticeRollback(void *)
 {
-    if (guards == 0 || ownRollback || lost)
+    if (holders.isEmpty() || ownRollback || outside || lost)
         return;
-    lost = true;
-    QMetaObject::invokeMethod(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost,
-                              Qt::QueuedConnection);
+    markLost();
 }
 
 int totalChanges()
@@ -57,6 +72,56 @@ void installHooks()
     if (sqlite3 *handle = sqliteHandle(connection())) {
         sqlite3_commit_hook(handle, refuseForeignCommit, nullptr);
         sqlite3_rollback_hook(handle, noticeRollback, nullptr);
+    }
+}
+
+// The rows every open dialog's record holds in the transaction; false when one cannot be read.
+bool readHeldRecords(QList<RecordSnapshot> *held)
+{
+    QList<int> taken;
+    for (const Holder &holder : qAsConst(holders)) {
+        const int record = holder.record();
+        if (record < 1 || taken.contains(record))
+            continue;
+        taken.append(record);
+        held->append(RecordSnapshot::take(record));
+        if (!held->last().isValid())
+            return false;
+    }
+    return true;
+}
+
+bool storeOnItsOwn(const std::function<bool()> &writes, QString *errorText)
+{
+    QSqlDatabase db = connection();
+    outside = true;
+    bool stored = db.transaction();
+    if (stored) {
+        stored = writes() && db.commit();
+        if (!stored && errorText->isEmpty())
+            *errorText = writeFailureText(db, db.lastError());
+        if (!stored && transactionIsOpen(db))
+            db.rollback();
+    } else {
+        *errorText = writeFailureText(db, db.lastError());
+    }
+    outside = false;
+    return stored;
+}
+
+// Into the dialogs' transaction begun again; rows that cannot go back leave the dialogs a lost
+// transaction, which tells the user and shows what is stored.
+void writeBack(const QList<RecordSnapshot> &held)
+{
+    EditTransaction::ensureOpen();
+    QString failure;
+    for (const RecordSnapshot &record : held) {
+        if (EditTransaction::isOpen() && record.restore(&failure))
+            continue;
+        zvDebug() << "Unsaved rows not written back: " << failure;
+        EditTransaction::rollback();
+        markLost();
+        return;
     }
 }
 
@@ -105,17 +170,19 @@ void rollback()
     ownRollback = false;
 }
 
-void holdGuard()
+void holdGuard(const void *dialog, const std::function<int()> &heldRecord)
 {
-    ++guards;
+    holders.append(Holder{dialog, heldRecord});
     installHooks();
 }
 
-void releaseGuard()
+void releaseGuard(const void *dialog)
 {
-    if (guards > 0)
-        --guards;
-    if (guards == 0)
+    for (int i = holders.size() - 1; i >= 0; --i) {
+        if (holders.at(i).dialog == dialog)
+            holders.removeAt(i);
+    }
+    if (holders.isEmpty())
         lost = false;
 }
 
@@ -127,26 +194,21 @@ bool wasLost()
 bool writeAndCommit(const std::function<bool()> &writes, QString *errorText)
 {
     errorText->clear();
-    if (guards == 0)
+    if (holders.isEmpty())
         return writeInOwnTransaction(writes, errorText);
-    const bool wasOpen = isOpen();
-    if (lost || (wasOpen && holdsWrites())) {
-        *errorText = QStringLiteral("В открытой записи есть несохранённые изменения: сохраните или отмените их "
-                                    "и сохраните ещё раз.");
+    const bool held = isOpen();
+    QList<RecordSnapshot> unsaved;
+    if (held && holdsWrites() && !readHeldRecords(&unsaved)) {
+        *errorText = writeFailureText(connection(), connection().lastError());
         return false;
     }
-    ensureOpen();
-    if (!isOpen()) {
-        *errorText = connection().lastError().text();
-        return false;
-    }
-    const bool stored = writes() && commit(errorText);
-    if (!stored) {
-        if (errorText->isEmpty())
-            *errorText = writeFailureText(connection(), connection().lastError());
+    if (held)
         rollback();
-    }
-    if (wasOpen)
+    const bool stored = storeOnItsOwn(writes, errorText);
+    // A transaction SQLite ended is begun again by the dialogs, once they have told the user.
+    if (held)
+        writeBack(unsaved);
+    else if (!lost)
         ensureOpen();
     return stored;
 }

@@ -22,15 +22,19 @@ void ensureOpen();
 bool commit(QString *errorText);
 void rollback();
 
-void holdGuard();
-void releaseGuard();
+// An open edit dialog holds the guard; heldRecord names the record whose rows it may have written
+// into the transaction (below 1: none yet).
+void holdGuard(const void *dialog, const std::function<int()> &heldRecord);
+void releaseGuard(const void *dialog);
 // SQLite ended the transaction by itself since it was begun.
 bool wasLost();
 
-// Writes that must be stored at once although an edit dialog may be open (the organisation's
-// requisites, asked for while printing from an editor). With no edit dialog open they run in a
-// transaction of their own. Otherwise they go into the dialogs' transaction, which is committed and
-// begun again; that is refused while it holds anything else, which the commit would store unasked.
+// Writes that belong to no open record (the organisation's requisites, the directory of chairs) and
+// are stored at once, in a transaction of their own, whatever the open records' dialogs do later.
+// SQLite cannot commit part of a transaction: the rows the open records hold unsaved are read, their
+// transaction is rolled back, these writes are committed, and the rows are written into the
+// dialogs' transaction begun again, still theirs to save or discard. Where the rows cannot be
+// written back, the dialogs hear it as a lost transaction.
 bool writeAndCommit(const std::function<bool()> &writes, QString *errorText);
 
 // Tells, once control is back in the event loop, that SQLite ended the transaction by itself.

@@ -273,12 +273,16 @@ void PreferencesDialog::on_pushButtonRestoreReports_clicked()
              this))
         return;
     const QString source = installedDefaultReportsFolder();
-    const QStringList notRestored = restoreDefaultTemplates(source, dataPath);
+    QStringList refusedTargets;
+    const QStringList notRestored = restoreDefaultTemplates(source, dataPath, &refusedTargets);
     if (notRestored.isEmpty()) {
         tell(QStringLiteral("Шаблоны восстановлены."));
         return;
     }
-    tell(QStringLiteral("Не восстановлены (оставлены как были):\n%1\n\nШаблоны по умолчанию не найдены или не "
-                        "скопированы из каталога %2.")
-             .arg(templateList(notRestored), source));
+    QString text = QStringLiteral("Не восстановлены (оставлены как были):\n%1").arg(templateList(notRestored));
+    if (!refusedTargets.isEmpty())
+        text += QStringLiteral("\n\n") + refusedTargets.join(QLatin1Char('\n'));
+    if (refusedTargets.size() < notRestored.size())
+        text += QStringLiteral("\n\nШаблоны по умолчанию не найдены или не скопированы из каталога %1.").arg(source);
+    tell(text);
 }

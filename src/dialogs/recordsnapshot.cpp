@@ -2,11 +2,14 @@
 
 #include "core/sqlsavepoint.h"
 #include "database/database.h"
+#include "database/database_trouble.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +30,7 @@ bool run(QSqlQuery &query, QString *errorText)
     if (query.exec())
         return true;
     if (errorText)
-        *errorText = query.lastError().text();
+        *errorText = writeFailureText(QSqlDatabase::database(), query.lastError());
     return false;
 }
 
@@ -76,13 +79,58 @@ bool RecordSnapshot::isValid() const
     return valid;
 }
 
+QList<QSqlRecord> RecordSnapshot::rowsOf(const QString &table) const
+{
+    for (const auto &taken : tables) {
+        if (taken.first == table)
+            return taken.second;
+    }
+    return {};
+}
+
+QList<QSqlRecord> *RecordSnapshot::rowsIn(const QString &table)
+{
+    for (auto &taken : tables) {
+        if (taken.first == table)
+            return &taken.second;
+    }
+    return nullptr;
+}
+
+// The key is a table's first column.
+void RecordSnapshot::updateRow(const QString &table, const QVariant &key, const QSqlRecord &changed)
+{
+    QList<QSqlRecord> *rows = rowsIn(table);
+    for (int row = 0; rows && row < rows->size(); ++row) {
+        QSqlRecord &taken = (*rows)[row];
+        if (taken.isEmpty() || taken.value(0) != key)
+            continue;
+        for (int field = 0; field < changed.count(); ++field) {
+            if (changed.isGenerated(field) && taken.indexOf(changed.fieldName(field)) >= 0)
+                taken.setValue(changed.fieldName(field), changed.value(field));
+        }
+    }
+}
+
+void RecordSnapshot::removeRows(const QString &table, const QString &column, const QVariant &value)
+{
+    if (QList<QSqlRecord> *rows = rowsIn(table)) {
+        rows->erase(std::remove_if(rows->begin(), rows->end(),
+                                   [&](const QSqlRecord &row) { return row.value(column) == value; }),
+                    rows->end());
+    }
+}
+
 bool RecordSnapshot::restore(QString *errorText) const
 {
     if (!valid)
         return false;
     SqlSavepoint savepoint(QStringLiteral("restoreRecord"));
-    if (!savepoint.isOpen())
+    if (!savepoint.isOpen()) {
+        if (errorText)
+            *errorText = savepoint.errorText();
         return false;
+    }
     for (const auto &table : tables) {
         QSqlQuery remove(QSqlDatabase::database());
         remove.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE spoId = ?;").arg(table.first));
@@ -94,5 +142,9 @@ bool RecordSnapshot::restore(QString *errorText) const
                 return false;
         }
     }
-    return savepoint.commit();
+    if (savepoint.commit())
+        return true;
+    if (errorText)
+        *errorText = savepoint.errorText();
+    return false;
 }

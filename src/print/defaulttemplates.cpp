@@ -1,6 +1,7 @@
 #include "print/defaulttemplates.h"
 
 #include "core/logging.h"
+#include "core/savetarget.h"
 #include "database/database.h"
 #include "database/database_files.h"
 #include "print/reportlist.h"
@@ -75,14 +76,20 @@ QStringList copyMissingDefaultTemplates(const QString &sourceFolder, const QStri
     return missing;
 }
 
-QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder)
+QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder, QStringList *refusedTargets)
 {
     const QString reports = reportsFolderOf(dataFolder);
     QStringList notRestored;
     for (const ReportInfo &info : ReportList::entries()) {
         const QString name = templateFileName(info);
         const QString target = reports + QLatin1Char('/') + name;
-        if (!replaceByDefault(sourceFolder + QLatin1Char('/') + name, target)) {
+        const QString targetProblem = writableTargetProblem(target);
+        if (!targetProblem.isEmpty()) {
+            zvWarning() << "Template " << target << " not restored: " << targetProblem;
+            notRestored << name;
+            if (refusedTargets)
+                *refusedTargets << targetProblem;
+        } else if (!replaceByDefault(sourceFolder + QLatin1Char('/') + name, target)) {
             zvWarning() << "Template " << target << " not restored from " << sourceFolder;
             notRestored << name;
         }

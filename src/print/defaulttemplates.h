@@ -16,7 +16,10 @@ QString installedDefaultReportsFolder(const QString &programFolder = QString());
 QStringList copyMissingDefaultTemplates(const QString &sourceFolder, const QString &dataFolder);
 
 // Puts the default in place of every catalogue template of <dataFolder>/reports. A template is replaced only
-// once its default has been copied whole beside it; otherwise it stays as it was. The file names not restored.
-QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder);
+// once its default has been copied whole beside it; otherwise it stays as it was. What lies in a template's
+// place and is no regular file, or is protected from writing, stays too, and refusedTargets gets why (naming
+// it). The file names not restored.
+QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder,
+                                    QStringList *refusedTargets = nullptr);
 
 #endif // DEFAULTTEMPLATES_H

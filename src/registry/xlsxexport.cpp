@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/producttypeinfo.h"
+#include "core/savetarget.h"
 #include "registry/exportcells.h"
 #include "registry/rowhandover.h"
 #include "registry/sheetrowwriter.h"
@@ -191,6 +192,10 @@ ExportQuery::Parameters idLists(const QList<int> &ids)
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText, const Progress &progress)
 {
+    // Told before the records are read; the copy into place asks again.
+    const QString targetProblem = writableTargetProblem(fileName);
+    if (!targetProblem.isEmpty())
+        return failWith(targetProblem, errorText);
     ExportQuery query(statement(profile), idLists(ids));
     if (!query.isActive())
         return failWith(QStringLiteral("Не удалось прочитать записи из базы данных:\n%1").arg(query.errorText()),

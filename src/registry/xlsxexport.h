@@ -40,7 +40,8 @@ ExportQuery::Parameters idLists(const QList<int> &ids);
 
 // Empty formats get the defaults: bordered, wrapped and centred titles; bordered text cells.
 // Writes nothing at fileName unless the whole workbook was built and checked; a file already
-// there stays whole until it is replaced. errorText says, in Russian, why it failed.
+// there stays whole until it is replaced, and what is no regular file or is protected from writing
+// is refused before any record is read. errorText says, in Russian, why it failed.
 Result write(const ExportProfile &profile, const QList<int> &ids, const QString &fileName,
              QXlsx::Format headerFormat, QXlsx::Format dataFormat, QString *errorText,
              const Progress &progress = Progress());

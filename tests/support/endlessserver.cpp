@@ -1,7 +1,7 @@
 #include "endlessserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopbacklistener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,17 +22,9 @@ EndlessServer::~EndlessServer()
 
 bool EndlessServer::start()
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener = listenOnLoopback(1, &port);
     if (listener < 0)
         return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener, 1) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return false;
-    port = ntohs(address.sin_port);
     worker = std::thread([this] { serve(); });
     return true;
 }

@@ -7,7 +7,6 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
-#include <QPrinter>
 
 MyGraphicsScene::MyGraphicsScene(ReportPage *reportPage, QObject *parent)
     : QGraphicsScene(parent)
@@ -148,7 +147,7 @@ void MyGraphicsScene::layoutSheets()
         delete sheetItems.takeLast();
         backgroundItems.removeLast();
     }
-    const QRectF sheetRect = page ? page->printer()->pageRect(QPrinter::DevicePixel) : QRectF();
+    const QRectF sheetRect = page ? QRectF(page->sheetRect()) : QRectF();
     while (sheetItems.size() < wanted) {
         auto *sheet = new QGraphicsRectItem;
         sheet->setBrush(Qt::white);

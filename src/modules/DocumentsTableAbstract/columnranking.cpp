@@ -1,5 +1,8 @@
 #include "modules/DocumentsTableAbstract/columnranking.h"
 
+#include "modules/DocumentsTableAbstract/cancellablesort.h"
+#include "modules/DocumentsTableAbstract/rankingwork.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -52,6 +55,11 @@ bool collatesAsCodeUnits(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return collatesAsCode(c.unicode()); });
 }
 
+// Rows or keys between two looks at whether the work was called off.
+const int stepUnits = 1024;
+// After this many texts a column shows whether its texts repeat.
+const int textsToJudgeRepeats = 4096;
+
 // A text's first eight bytes as one number that orders as they do; none of them is a zero byte,
 // so a shorter text comes first.
 quint64 leadingBytes(std::string_view text)
@@ -65,24 +73,36 @@ quint64 leadingBytes(std::string_view text)
 }
 
 // The place of each row's text among the column's distinct texts (-1 for a row without one).
-// Names and professions repeat: each distinct text gets one collation key.
-QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const
+// Professions repeat: each distinct text gets one collation key. Names mostly do not: once the
+// first texts show few repeats, every later text gets a key of its own, equal keys still sharing
+// their place.
+QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, RankingWork &work) const
 {
     const int rows = values.size();
     QVector<int> distinctOf(rows, -1);
     QVector<const QString *> distinct;
     QHash<QString, int> seen;
+    bool deduplicating = true;
+    int texts = 0;
     for (int row = 0; row < rows; ++row) {
+        if (row % stepUnits == stepUnits - 1 && !work.advance(stepUnits))
+            return QVector<int>();
         const SortValue &value = values.at(row);
         if (value.isNull || value.isNumber)
             continue;
-        const auto found = seen.constFind(value.text);
-        if (found != seen.constEnd()) {
-            distinctOf[row] = *found;
-            continue;
+        if (deduplicating && ++texts == textsToJudgeRepeats && distinct.size() * 2 > texts) {
+            deduplicating = false;
+            seen.clear();
+        }
+        if (deduplicating) {
+            const auto found = seen.constFind(value.text);
+            if (found != seen.constEnd()) {
+                distinctOf[row] = *found;
+                continue;
+            }
+            seen.insert(value.text, distinct.size());
         }
         distinctOf[row] = distinct.size();
-        seen.insert(value.text, distinct.size());
         distinct << &value.text;
     }
     seen.clear();
@@ -91,14 +111,15 @@ QVector<int> ColumnRanking::textRanks(const QVector<SortValue> &values, const st
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        if (cancelled && i % 1024 == 0 && *cancelled)
+        if (i % stepUnits == stepUnits - 1 && !work.advance(stepUnits))
             return QVector<int>();
         keys.push_back(collator.sortKey(*distinct.at(i)));
     }
     const auto less = [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
     QVector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), less);
+    if (!CancellableSort::sort(order.begin(), order.end(), less, work))
+        return QVector<int>();
     QVector<int> placeOfDistinct(count);
     for (int i = 0; i < count; ++i) {
         const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));
@@ -116,7 +137,7 @@ bool ColumnRanking::collatesAsBytes(std::string_view text)
 }
 
 // Most comparisons end at the leading bytes: no value is made or allocated per row.
-QVector<int> ColumnRanking::byteOrderedRanks(const std::vector<std::string_view> &texts)
+QVector<int> ColumnRanking::byteOrderedRanks(const std::vector<std::string_view> &texts, RankingWork &work)
 {
     if (!std::all_of(texts.cbegin(), texts.cend(), collatesAsBytes))
         return QVector<int>();
@@ -135,7 +156,8 @@ QVector<int> ColumnRanking::byteOrderedRanks(const std::vector<std::string_view>
         const auto rest = [](std::string_view text) { return text.size() > 8 ? text.substr(8) : std::string_view(); };
         return rest(texts[size_t(a.row)]) < rest(texts[size_t(b.row)]);
     };
-    std::sort(keys.begin(), keys.end(), less);
+    if (!CancellableSort::sort(keys.begin(), keys.end(), less, work))
+        return QVector<int>();
     QVector<int> ranks(rows);
     for (int i = 0; i < rows; ++i) {
         const bool tied = i > 0 && !less(keys[size_t(i - 1)], keys[size_t(i)]);
@@ -144,14 +166,20 @@ QVector<int> ColumnRanking::byteOrderedRanks(const std::vector<std::string_view>
     return ranks;
 }
 
+QVector<int> ColumnRanking::ranks(const QVector<SortValue> &values) const
+{
+    RankingWork work;
+    return ranks(values, work);
+}
+
 // Numbers and ISO dates compare as they are; other texts through their places among the texts.
-QVector<int> ColumnRanking::ranks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const
+QVector<int> ColumnRanking::ranks(const QVector<SortValue> &values, RankingWork &work) const
 {
     const int rows = values.size();
     const bool plain = std::all_of(values.cbegin(), values.cend(), [](const SortValue &value) {
         return value.isNull || value.isNumber || collatesAsCodeUnits(value.text);
     });
-    const QVector<int> textPlace = plain ? QVector<int>() : textRanks(values, cancelled);
+    const QVector<int> textPlace = plain ? QVector<int>() : textRanks(values, work);
     if (!plain && textPlace.size() != rows)
         return QVector<int>();
     // Places among the texts order the rows as well as places among the rows do.
@@ -166,7 +194,8 @@ QVector<int> ColumnRanking::ranks(const QVector<SortValue> &values, const std::a
     };
     QVector<int> order(rows);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), less);
+    if (!CancellableSort::sort(order.begin(), order.end(), less, work))
+        return QVector<int>();
     QVector<int> ranks(rows);
     for (int i = 0; i < rows; ++i) {
         const bool tied = i > 0 && !less(order.at(i - 1), order.at(i));

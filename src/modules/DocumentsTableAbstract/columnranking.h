@@ -6,7 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
-#include <atomic>
+class RankingWork;
+
 #include <string_view>
 #include <vector>
 
@@ -30,15 +31,18 @@ public:
 
     bool less(const SortValue &a, const SortValue &b) const;
     // Every value's place in the column's order, equal values sharing the place of the first of
-    // them. Empty when `cancelled` became true meanwhile.
-    QVector<int> ranks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled = nullptr) const;
+    // them.
+    QVector<int> ranks(const QVector<SortValue> &values) const;
+    // The same, empty when the work was called off meanwhile.
+    QVector<int> ranks(const QVector<SortValue> &values, RankingWork &work) const;
     // The same ranks for texts given as UTF-8 that all order by their bytes as the collation
-    // orders them (numbers and ISO dates stored as text); empty when one does not.
-    static QVector<int> byteOrderedRanks(const std::vector<std::string_view> &texts);
+    // orders them (numbers and ISO dates stored as text); empty when one does not or when the
+    // work was called off.
+    static QVector<int> byteOrderedRanks(const std::vector<std::string_view> &texts, RankingWork &work);
     static bool collatesAsBytes(std::string_view text);
 
 private:
-    QVector<int> textRanks(const QVector<SortValue> &values, const std::atomic<bool> *cancelled) const;
+    QVector<int> textRanks(const QVector<SortValue> &values, RankingWork &work) const;
 
     QCollator collator;
 };

@@ -4,11 +4,26 @@
 #include "database/database.h"
 #include "database/database_connection.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
+
+namespace {
+
+// A table that held fewer rows is read at once, in about 30 ms here; a larger one in steps.
+const int rowsReadAtOnce = 32768;
+// Rows of one statement within a step, and the time a step may take before the window's events.
+const int rowsPerStatement = 4096;
+const int stepMs = 15;
+
+}
 
 DocumentRowsModel::DocumentRowsModel(const QString &tableName, QObject *parent)
     : QAbstractTableModel(parent), table(tableName), stored(std::make_shared<StoredRows>())
 {
+    nextStep.setSingleShot(true);
+    nextStep.setInterval(0);
+    connect(&nextStep, &QTimer::timeout, this, &DocumentRowsModel::readNextSteps);
 }
 
 QString DocumentRowsModel::tableName() const
@@ -24,6 +39,8 @@ std::shared_ptr<const StoredRows> DocumentRowsModel::storedRows() const
 // A failed read leaves the model empty; the reason goes to the log.
 bool DocumentRowsModel::select()
 {
+    stepped.reset();
+    nextStep.stop();
     Database::init();
     beginResetModel();
     // Rows still read by someone else (a search being folded) stay theirs; otherwise their room is reused.
@@ -53,6 +70,91 @@ bool DocumentRowsModel::select()
     rows = stored->rowCount();
     endResetModel();
     return ok;
+}
+
+bool DocumentRowsModel::selectInSteps()
+{
+    if (rows < rowsReadAtOnce) {
+        select();
+        return true;
+    }
+    Database::init();
+    // Read into rows of their own: the rows shown stay as they are until the read is done.
+    stepped = std::make_unique<SteppedRead>();
+    stepped->rows = std::make_shared<StoredRows>();
+    nextStep.start();
+    return false;
+}
+
+void DocumentRowsModel::readNextSteps()
+{
+    if (!stepped)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    bool ok = true;
+    while (ok && !finished && clock.elapsed() < stepMs)
+        ok = readStep(*stepped, rowsPerStatement, finished);
+    if (ok && !finished) {
+        nextStep.start();
+        return;
+    }
+    // Rows that cannot be read in steps (ids out of order, a failed step) are read at once.
+    const std::unique_ptr<SteppedRead> read = std::move(stepped);
+    if (ok)
+        takeRows(read->rows, read->columns);
+    else
+        select();
+    emit steppedReadFinished();
+}
+
+bool DocumentRowsModel::readStep(SteppedRead &read, int limit, bool &finished)
+{
+    sqlite3 *db = sqliteHandle(QSqlDatabase::database());
+    if (!db)
+        return false;
+    const bool afterRowsRead = read.rows->rowCount() > 0;
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
+    if (afterRowsRead)
+        sql += QStringLiteral(" WHERE \"%1\" < ?1").arg(QString(read.columns.value(0)).replace('"', QStringLiteral("\"\"")));
+    sql += QStringLiteral(" ORDER BY 1 DESC LIMIT %1").arg(limit);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db, utf8.constData(), -1, &statement, nullptr) == SQLITE_OK;
+    const int count = ok ? sqlite3_column_count(statement) : 0;
+    if (ok && !read.started) {
+        for (int column = 0; column < count; ++column)
+            read.columns << QString::fromUtf8(sqlite3_column_name(statement, column));
+        read.rows->startReading(count, *stored);
+        read.started = true;
+    }
+    ok = ok && count == read.columns.size() && count > 0
+         && (!afterRowsRead || sqlite3_bind_int64(statement, 1, read.lastId) == SQLITE_OK);
+    int rowsRead = 0;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(statement, 0);
+        ok = sqlite3_column_type(statement, 0) == SQLITE_INTEGER && (read.rows->rowCount() == 0 || id < read.lastId);
+        if (ok) {
+            read.rows->appendRow(statement);
+            read.lastId = id;
+            ++rowsRead;
+        }
+    }
+    ok = ok && step == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    finished = rowsRead < limit;
+    return ok;
+}
+
+void DocumentRowsModel::takeRows(std::shared_ptr<StoredRows> read, const QStringList &readColumns)
+{
+    beginResetModel();
+    columns = readColumns;
+    stored = std::move(read);
+    rows = stored->rowCount();
+    endResetModel();
 }
 
 QModelIndex DocumentRowsModel::index(int row, int column, const QModelIndex &parent) const

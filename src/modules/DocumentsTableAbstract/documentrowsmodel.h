@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <memory>
@@ -21,7 +23,12 @@ public:
     explicit DocumentRowsModel(const QString &tableName, QObject *parent = nullptr);
 
     QString tableName() const;
+    // Reads every row at once; a read in steps still going is dropped.
     bool select();
+    // Reads anew as select() does when the last read found few rows. More rows are read in steps
+    // between the window's events, the rows read before staying shown until the model is reset
+    // with the new ones and steppedReadFinished() is emitted. True when the read was done at once.
+    bool selectInSteps();
     // The rows as the last select() read them; they stay as they are for whoever holds them.
     std::shared_ptr<const StoredRows> storedRows() const;
 
@@ -35,13 +42,34 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                        int role = Qt::EditRole) override;
 
+signals:
+    void steppedReadFinished();
+
 private:
+    // A read in steps: each step reads the rows after the last id read, newest first.
+    struct SteppedRead
+    {
+        std::shared_ptr<StoredRows> rows;
+        QStringList columns;
+        qint64 lastId = 0;
+        bool started = false;
+    };
+
+    // Reads up to `limit` more rows into `read`; false on a failure, or when the rows do not stand
+    // in strictly descending order of an integer id. `finished` tells whether no rows were left.
+    bool readStep(SteppedRead &read, int limit, bool &finished);
+    void readNextSteps();
+    // The model reset with the rows read.
+    void takeRows(std::shared_ptr<StoredRows> read, const QStringList &readColumns);
+
     QString table;
     QStringList columns;
     std::shared_ptr<StoredRows> stored;
     // The rows of `stored` as read; a sort asks for them by the million.
     int rows = 0;
     QHash<int, QVariant> headers;
+    std::unique_ptr<SteppedRead> stepped;
+    QTimer nextStep;
 };
 
 #endif // DOCUMENTROWSMODEL_H

@@ -42,6 +42,13 @@ void DocumentsTable::initModel()
     // the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
     connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showAllRows);
     connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
+    // A sort waiting for its ranks shows that the list is busy, while the window goes on.
+    connect(sorter, &MyFilterModel::awaitingRanks, this, [this](bool awaiting) {
+        if (awaiting)
+            viewport()->setCursor(Qt::BusyCursor);
+        else
+            viewport()->unsetCursor();
+    });
     proxyModel = sorter;
     // The old texts are let go before a read, so the model can reuse their room; the new ones are
     // handed to the sorter before it sorts them again.

@@ -91,6 +91,7 @@ QAction *DocumentsTableAbstract::autoFillFrdoAction() const { return actionAutoF
 
 void DocumentsTableAbstract::initModel()
 {
+    connect(sourceModel, &DocumentRowsModel::steppedReadFinished, this, &DocumentsTableAbstract::onReloaded);
     setModel(proxyModel);
     hideColumn(0);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -112,7 +113,14 @@ void DocumentsTableAbstract::updateData()
 {
     if (!proxyModel || !sourceModel)
         return;
-    sourceModel->select();
+    if (sourceModel->selectInSteps())
+        onReloaded();
+}
+
+// Many rows are read in steps while the window goes on: the list shows the rows read before
+// until the new ones come.
+void DocumentsTableAbstract::onReloaded()
+{
     fetchAllRows();
     emit reselected();
     onFiltersChanged(currentFilter);

@@ -115,6 +115,7 @@ protected:
     FilterListType currentFilter;
 
 private:
+    void onReloaded();
     void buildContextMenu();
     bool headerClickReleased(QMouseEvent *event);
     void releaseAfterDrag(QMouseEvent *event);

@@ -15,8 +15,8 @@ FilterDockWidget::FilterDockWidget(QWidget *parent) : FilterDockWidgetAbstract(p
     connect(ui->dateEditTo, &QDateEdit::dateChanged, ui->dateEditFrom, &QDateEdit::setMaximumDate);
     ui->dateEditTo->setDate(QDate::currentDate());
     ui->dateEditFrom->setDate(QDate::currentDate());
-    typeDatesFromTheDay(ui->dateEditFrom);
-    typeDatesFromTheDay(ui->dateEditTo);
+    typeDatesBySection(ui->dateEditFrom);
+    typeDatesBySection(ui->dateEditTo);
     ui->checkBox->setChecked(false);
     ui->dateEditFrom->setEnabled(false);
     ui->dateEditTo->setEnabled(false);
@@ -46,8 +46,6 @@ FilterListType FilterDockWidget::filterList()
 
 void FilterDockWidget::clearForms()
 {
-    typeDatesFromTheDay(ui->dateEditFrom);
-    typeDatesFromTheDay(ui->dateEditTo);
     ui->checkBox->setChecked(false);
     ui->lineEditFio1->clear();
     ui->lineEditProfessionName->clear();

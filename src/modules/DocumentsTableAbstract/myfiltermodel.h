@@ -19,6 +19,7 @@ class MyFilterModel : public QSortFilterProxyModel
     Q_OBJECT
 public:
     explicit MyFilterModel(QObject *parent = nullptr);
+    ~MyFilterModel() override;
 
     void setSourceModel(QAbstractItemModel *model) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -27,11 +28,15 @@ public:
     // Ranks made ahead for the source rows as they stand. Handed over after each reset of the
     // source, before this proxy hears of it; forgotten with any other change of the rows.
     void setPreparedRanks(std::shared_ptr<PreparedRanks> ranks);
+    // A sort of many rows whose ranks are still being made waits for them instead of the window.
+    bool awaitsRanks() const;
 
 signals:
     // Around every sort, so a view can take its hidden rows out of the way while rows move.
     void sortAboutToStart();
     void sortFinished();
+    // A sort began or stopped waiting for its ranks.
+    void awaitingRanks(bool awaiting);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -40,11 +45,18 @@ protected:
 private:
     // True when the source rows stand in descending order of their ids (column 0), as they are read.
     bool sourceInIdOrder() const;
-    void rankRows(int column) const;
+    enum class Waiting { Wait, DoNotWait };
+    // False when the ranks are being made by a worker and `waiting` says not to wait for them.
+    bool rankRows(int column, Waiting waiting) const;
     bool rowsRanked(int column) const;
     void forgetRanks();
     void forgetPreparedRanks();
+    void dropPreparedRanks();
     void onSourceReset();
+    void sortRanked(int column, Qt::SortOrder order);
+    void awaitRanks(int column, Qt::SortOrder order);
+    void stopAwaiting();
+    void onColumnRanked(int generation, int column);
 
     QString nameText;
     QString professionText;
@@ -56,9 +68,14 @@ private:
     // first compared, also by the proxy's own sort after a change of the rows.
     mutable QVector<int> ranks;
     mutable int rankedColumn = -1;
-    mutable std::shared_ptr<PreparedRanks> prepared;
+    std::shared_ptr<PreparedRanks> prepared;
+    // Tells the ranks of one handing-over from those of another.
+    int preparedGeneration = 0;
     // Handed over since the last reset of the source.
     bool preparedForTheseRows = false;
+    // The sort that waits for the prepared ranks of its column, -1 for none.
+    int awaitedColumn = -1;
+    Qt::SortOrder awaitedOrder = Qt::AscendingOrder;
     // Whether the source rows were found in id order: -1 not looked at since the last change.
     mutable int idOrdered = -1;
     ColumnRanking ranking;

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlError>
@@ -58,7 +59,28 @@ TableStruct::TableStruct(QTableView *view, const QString &tableName, QObject *pa
         if (this->view)
             onCurrentChanged(this->view->currentIndex(), QModelIndex());
     });
+    rememberWorkBeforeWrites();
     QTimer::singleShot(500, this, &TableStruct::openPersistentEditors);
+}
+
+// Each row is written at once: should SQLite throw the dialog's transaction away at a write, the
+// dialog keeps what it held with that write. A new row is empty until its first cell is written.
+void TableStruct::rememberWorkBeforeWrites()
+{
+    if (!dialog)
+        return;
+    connect(model, &QSqlTableModel::beforeInsert, this, [this](QSqlRecord &) { dialog->workBeforeWrite(); });
+    connect(model, &QSqlTableModel::beforeUpdate, this, [this](int row, QSqlRecord &changed) {
+        dialog->workBeforeWrite().updateRow(tableName, model->index(row, keyColumn).data(Qt::EditRole), changed);
+    });
+    connect(model, &QSqlTableModel::beforeDelete, this, [this](int row) {
+        const QVariant key = model->index(row, keyColumn).data(Qt::EditRole);
+        RecordSnapshot &work = dialog->workBeforeWrite();
+        work.removeRows(tableName, model->record().fieldName(keyColumn), key);
+        // The subjects of a module removed go with it.
+        if (tableName == QLatin1String("ModuleDetails"))
+            work.removeRows(QStringLiteral("DMDetails"), model->record().fieldName(keyColumn), key);
+    });
 }
 
 TableStruct::~TableStruct() = default;
@@ -138,10 +160,94 @@ void TableStruct::setDelegates()
 
 void TableStruct::openPersistentEditors()
 {
-    if (rateColumn < 1 || !view || !model)
+    if (held || rateColumn < 1 || !view || !model)
         return;
     for (int row = 0; row < model->rowCount(); ++row)
         view->openPersistentEditor(model->index(row, rateColumn));
+}
+
+void TableStruct::closePersistentEditors()
+{
+    for (int row = 0; rateColumn >= 1 && row < model->rowCount(); ++row)
+        view->closePersistentEditor(model->index(row, rateColumn));
+}
+
+// The model keeps the held rows as changes it never submits: they are written back from what the
+// dialog holds, and the model is selected anew.
+void TableStruct::showHeldRows(const QList<QSqlRecord> &rows)
+{
+    if (!model || !view)
+        return;
+    if (!held)
+        editTriggersWhenWritable = view->editTriggers();
+    held = true;
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    closePersistentEditors();
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->select();
+    while (model->canFetchMore())
+        model->fetchMore();
+    showRows(rows);
+}
+
+qlonglong TableStruct::keyAt(int row) const
+{
+    return model->index(row, keyColumn).data(Qt::EditRole).toLongLong();
+}
+
+// Keys grow as rows are added and moves exchange contents, not keys: key order is the table's order.
+void TableStruct::showRows(const QList<QSqlRecord> &rows)
+{
+    QMap<qlonglong, QSqlRecord> missing;
+    for (const QSqlRecord &row : rows)
+        missing.insert(row.value(keyColumn).toLongLong(), row);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto wanted = missing.find(keyAt(row));
+        if (wanted == missing.end()) {
+            model->removeRow(row);
+            continue;
+        }
+        for (int field = 0; field < wanted->count(); ++field) {
+            const QModelIndex cell = model->index(row, model->record().indexOf(wanted->fieldName(field)));
+            if (cell.isValid() && cell.data(Qt::EditRole) != wanted->value(field))
+                model->setData(cell, wanted->value(field), Qt::EditRole);
+        }
+        missing.erase(wanted);
+    }
+    for (auto added = missing.cbegin(); added != missing.cend(); ++added) {
+        int position = 0;
+        while (position < model->rowCount() && keyAt(position) < added.key())
+            ++position;
+        QSqlRecord record = model->record();
+        for (int field = 0; field < record.count(); ++field)
+            record.setValue(field, added->value(record.fieldName(field)));
+        model->insertRecord(position, record);
+    }
+}
+
+void TableStruct::endHeldRows()
+{
+    if (!held || !model || !view)
+        return;
+    held = false;
+    model->setEditStrategy(QSqlTableModel::OnFieldChange);
+    view->setEditTriggers(editTriggersWhenWritable);
+}
+
+// Held rows go back into the database before anything else is written; the current cell stays on its row.
+bool TableStruct::writeBackHeldRows()
+{
+    if (!held || !dialog)
+        return true;
+    const QModelIndex current = view->currentIndex();
+    const qlonglong key = current.isValid() ? keyAt(current.row()) : -1;
+    if (!dialog->writeBackHeldRows())
+        return false;
+    for (int row = 0; current.isValid() && row < model->rowCount(); ++row) {
+        if (keyAt(row) == key)
+            view->setCurrentIndex(model->index(row, current.column()));
+    }
+    return true;
 }
 
 void TableStruct::refresh()
@@ -178,6 +284,8 @@ void TableStruct::onAdd()
         zvDebug() << "FAIL";
         return;
     }
+    if (!writeBackHeldRows())
+        return;
     const bool moduleSubject = tableName == QLatin1String("DMDetails");
     // A subject belongs to a module: without a chosen one it would belong to none.
     if (documentId() < 1 || (moduleSubject && AdditionalEditDialog::currentModuleId < 1))
@@ -207,7 +315,7 @@ void TableStruct::onAdd()
 
 void TableStruct::onDelete()
 {
-    if (!model || !view)
+    if (!model || !view || !writeBackHeldRows())
         return;
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
@@ -235,7 +343,7 @@ void TableStruct::onDelete()
 
 void TableStruct::onDeleteAll()
 {
-    if (!model || !view)
+    if (!model || !view || !writeBackHeldRows())
         return;
     if (!confirm(QStringLiteral("Вы уверены, что хотите удалить все строки?")))
         return;
@@ -279,7 +387,7 @@ void TableStruct::onCurrentChanged(const QModelIndex &current, const QModelIndex
 
 void TableStruct::moveCurrentRow(int step)
 {
-    if (!model || !view)
+    if (!model || !view || !writeBackHeldRows())
         return;
     const QModelIndex current = view->currentIndex();
     const int other = current.row() + step;

@@ -1,6 +1,7 @@
 #ifndef TABLESTRUCT_H
 #define TABLESTRUCT_H
 
+#include <QAbstractItemView>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
@@ -9,12 +10,14 @@
 
 class AdditionalEditDialog;
 class QPushButton;
+class QSqlRecord;
 class QSqlTableModel;
 class QTableView;
 
 // Binds a detail table's view to the shared model of its table: the Add, Delete,
 // Delete all, Up and Down buttons, and the editors of its columns. Every change
-// is written at once, inside whatever transaction the dialog holds.
+// is written at once, inside whatever transaction the dialog holds; rows the database threw away
+// and could not take back are shown, not editable, until the dialog writes them back.
 class TableStruct : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,12 @@ public:
 
     void setDelegates();
     void openPersistentEditors();
+
+    // Rows the database could not take back, shown over the stored ones as unsaved ("*" added,
+    // "!" removed); nothing can be edited here until they are written.
+    void showHeldRows(const QList<QSqlRecord> &rows);
+    // Every change is written at once again; the caller selects what is stored.
+    void endHeldRows();
 
     // Name column: DMDetails keeps its module id before the name.
     int nameColumn() const;
@@ -59,6 +68,7 @@ public slots:
 
 private:
     void attachButton(QPushButton *button, void (TableStruct::*slot)());
+    void rememberWorkBeforeWrites();
     void resizeHeader();
     void refresh();
     void announceNoCurrentCell();
@@ -66,6 +76,13 @@ private:
     int documentId() const;
     bool rowBelongsToDocument(int row) const;
     void moveCurrentRow(int step);
+    bool writeBackHeldRows();
+    void closePersistentEditors();
+    void showRows(const QList<QSqlRecord> &rows);
+    qlonglong keyAt(int row) const;
+
+    bool held = false;
+    QAbstractItemView::EditTriggers editTriggersWhenWritable;
 };
 
 #endif // TABLESTRUCT_H
