@@ -187,7 +187,8 @@ ReportWindow *ReportWindowTest::openWindow(const QString &path)
     if (!QTest::qWaitForWindowExposed(window.data()))
         qWarning() << "designer window not exposed";
     // The unsaved mark of the page set-up is cleared a moment later.
-    QTest::qWait(20);
+    if (!QTest::qWaitFor([this] { return !window->isEdited(); }))
+        qWarning() << "the designer's new page kept its unsaved mark";
     viewOf(window)->centerOn(0, 0);
     return window;
 }
@@ -733,8 +734,7 @@ void ReportWindowTest::guiEditShowsSampleData()
     const QList<QTableWidgetItem *> found = variables->findItems(QStringLiteral("$V{last_name}"), Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QCOMPARE(variables->item(found.first()->row(), 1)->text(), QStringLiteral("Иванов"));
-    QTest::qWait(20);
-    QVERIFY(!window->isEdited());
+    QTRY_VERIFY(!window->isEdited());
     // The engine lets go of the page when the designer closes.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
