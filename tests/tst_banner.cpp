@@ -1,6 +1,7 @@
 #include "core/producttypeinfo.h"
 #include "database/database.h"
 #include "localhttpserver.h"
+#include "mainwindowstart.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/banner/banner.h"
@@ -713,14 +714,16 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
     QVERIFY(Database::init());
     server.serve("/img/a.png", wideImage);
     serveList({{"/img/a.png", "https://127.0.0.1:9/a", "0"}});
+    MainWindowStart::storeMarker();
     MainWindow window;
+    // The switch and the strip's place come from the window's settings task.
+    QVERIFY(MainWindowStart::waitForSettings(window));
     auto *banner = window.findChild<Banner *>();
     QVERIFY(banner);
     QCOMPARE(window.centralBox()->itemAt(0)->widget(), static_cast<QWidget *>(banner));
     QCOMPARE(settledLabels(banner, 1).size(), 1);
-    QTest::qWait(300);
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->height(), 100);
+    QTRY_COMPARE(banner->height(), 100);
     QVERIFY(window.documentsTable()->mapTo(&window, QPoint(0, 0)).y()
             >= banner->mapTo(&window, QPoint(0, banner->height())).y());
 
