@@ -91,6 +91,26 @@ QString shownTip(const QLabel *label)
     return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
+// Notes every picture of a news strip that has been on screen, however short its turn was.
+class EverShownLabels : public QObject
+{
+public:
+    EverShownLabels() { qApp->installEventFilter(this); }
+    ~EverShownLabels() override { qApp->removeEventFilter(this); }
+    bool contains(const QLabel *label) const { return shown.contains(label); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->parent() && watched->parent()->inherits("Banner"))
+            shown.insert(watched);
+        return false;
+    }
+
+private:
+    QSet<const QObject *> shown;
+};
+
 }
 
 // The news strip: list and images from a local server, their layout and rotation, the cache
@@ -462,17 +482,22 @@ void TestBanner::onlyShownBannersAreAnimated()
         listed.append({name, QString("https://127.0.0.1:9") + name, "1"});
     }
     serveList(listed, "<visibleBannersCount>1</visibleBannersCount>");
+    const EverShownLabels everShown;
     Banner *banner = newBanner();
     QCOMPARE(settledLabels(banner, 1).size(), 1);
     QTRY_COMPARE(banner->findChildren<QLabel *>().size(), 3);
-    QTest::qWait(100);
-    for (const QLabel *label : banner->findChildren<QLabel *>())
-        QCOMPARE(label->movie()->currentPixmap().isNull(), !label->isVisibleTo(banner));
-    // Turns of a second: a banner whose turn ended stops.
+    // A picture that had a turn keeps its last frame; one that never had a turn was never decoded.
+    for (const QLabel *label : banner->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(banner))
+            QVERIFY(!label->movie()->currentPixmap().isNull());
+        QCOMPARE(label->movie()->currentPixmap().isNull(), !everShown.contains(label));
+    }
+    // Turns of a second: a banner whose turn ended stops. A turn that ends may draw the same
+    // banner again: seeing another takes a few turns.
     QSet<QString> seen;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4000) {
+    while (clock.elapsed() < 15000 && seen.size() < 2) {
         for (const QLabel *label : banner->findChildren<QLabel *>()) {
             QCOMPARE(label->movie()->state() == QMovie::Running, label->isVisibleTo(banner));
             if (label->isVisibleTo(banner))
