@@ -186,8 +186,12 @@ ReportWindow *ReportWindowTest::openWindow(const QString &path)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.data()))
         qWarning() << "designer window not exposed";
-    // The unsaved mark of the page set-up is cleared a moment later.
-    if (!QTest::qWaitFor([this] { return !window->isEdited(); }))
+    // The unsaved mark of each page set-up is cleared by a timer of a millisecond; one of the same
+    // delay started now runs after every one of them.
+    QObject guard;
+    bool setUpSettled = false;
+    QTimer::singleShot(1, &guard, [&setUpSettled] { setUpSettled = true; });
+    if (!QTest::qWaitFor([&setUpSettled] { return setUpSettled; }) || window->isEdited())
         qWarning() << "the designer's new page kept its unsaved mark";
     viewOf(window)->centerOn(0, 0);
     return window;
