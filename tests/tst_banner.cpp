@@ -1,6 +1,7 @@
 #include "core/producttypeinfo.h"
 #include "database/database.h"
 #include "localhttpserver.h"
+#include "mainwindowstart.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/banner/banner.h"
@@ -89,6 +90,26 @@ QString shownTip(const QLabel *label)
     const QString tip = label->toolTip();
     return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
+
+// Notes every picture of a news strip that has been on screen, however short its turn was.
+class EverShownLabels : public QObject
+{
+public:
+    EverShownLabels() { qApp->installEventFilter(this); }
+    ~EverShownLabels() override { qApp->removeEventFilter(this); }
+    bool contains(const QLabel *label) const { return shown.contains(label); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->parent() && watched->parent()->inherits("Banner"))
+            shown.insert(watched);
+        return false;
+    }
+
+private:
+    QSet<const QObject *> shown;
+};
 
 }
 
@@ -461,17 +482,22 @@ void TestBanner::onlyShownBannersAreAnimated()
         listed.append({name, QString("https://127.0.0.1:9") + name, "1"});
     }
     serveList(listed, "<visibleBannersCount>1</visibleBannersCount>");
+    const EverShownLabels everShown;
     Banner *banner = newBanner();
     QCOMPARE(settledLabels(banner, 1).size(), 1);
     QTRY_COMPARE(banner->findChildren<QLabel *>().size(), 3);
-    QTest::qWait(100);
-    for (const QLabel *label : banner->findChildren<QLabel *>())
-        QCOMPARE(label->movie()->currentPixmap().isNull(), !label->isVisibleTo(banner));
-    // Turns of a second: a banner whose turn ended stops.
+    // A picture that had a turn keeps its last frame; one that never had a turn was never decoded.
+    for (const QLabel *label : banner->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(banner))
+            QVERIFY(!label->movie()->currentPixmap().isNull());
+        QCOMPARE(label->movie()->currentPixmap().isNull(), !everShown.contains(label));
+    }
+    // Turns of a second: a banner whose turn ended stops. A turn that ends may draw the same
+    // banner again: seeing another takes a few turns.
     QSet<QString> seen;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4000) {
+    while (clock.elapsed() < 15000 && seen.size() < 2) {
         for (const QLabel *label : banner->findChildren<QLabel *>()) {
             QCOMPARE(label->movie()->state() == QMovie::Running, label->isVisibleTo(banner));
             if (label->isVisibleTo(banner))
@@ -713,14 +739,16 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
     QVERIFY(Database::init());
     server.serve("/img/a.png", wideImage);
     serveList({{"/img/a.png", "https://127.0.0.1:9/a", "0"}});
+    MainWindowStart::storeMarker();
     MainWindow window;
+    // The switch and the strip's place come from the window's settings task.
+    QVERIFY(MainWindowStart::waitForSettings(window));
     auto *banner = window.findChild<Banner *>();
     QVERIFY(banner);
     QCOMPARE(window.centralBox()->itemAt(0)->widget(), static_cast<QWidget *>(banner));
     QCOMPARE(settledLabels(banner, 1).size(), 1);
-    QTest::qWait(300);
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->height(), 100);
+    QTRY_COMPARE(banner->height(), 100);
     QVERIFY(window.documentsTable()->mapTo(&window, QPoint(0, 0)).y()
             >= banner->mapTo(&window, QPoint(0, banner->height())).y());
 

@@ -68,7 +68,7 @@ private:
     void noteProposedFile();
     void rejectNextFileDialog();
     XlsxReadBack::Sheet readBack(const QString &path);
-    // Many records in the list, for an export long enough to show its progress.
+    // Many records in the list, for an export that takes a while.
     void addRecords(int count);
     void removeAddedRecords();
 
@@ -83,7 +83,7 @@ private:
 namespace {
 const QString filterWarning = QStringLiteral("При экспорте в Excel будут применены текущие настройки фильтрации");
 const int firstAdded = 1000;
-// Long enough that the progress shows while the records are written.
+// Enough that the window answers many times while the records are written and while the workbook is packed.
 const int longExportRecords = 60000;
 }
 
@@ -443,11 +443,20 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     QList<qint64> ticks;
     QMap<QString, int> ticksPerStage;
     QSet<QString> shown;
+    bool waitedForTheDialog = false;
+    bool dialogCameUp = false;
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
         auto *progress = window->findChild<ExportProgressDialog *>();
         if (!progress)
             return;
+        // However fast the machine writes, the export is held at its first tick until the dialog
+        // has come up by itself; the hold is no wait of the window's.
+        if (!waitedForTheDialog) {
+            waitedForTheDialog = true;
+            dialogCameUp = QTest::qWaitFor([progress] { return progress->isVisible(); }, 10000);
+            ticks.clear();
+        }
         ticks << clock.elapsed();
         const QString stage = progress->labelText() + (progress->maximum() == 0 ? " (без конца)" : "");
         ++ticksPerStage[stage];
@@ -460,12 +469,12 @@ void ExportCommandsTest::windowAnswersThroughoutALongExport()
     tick.stop();
     removeAddedRecords();
 
+    QVERIFY(dialogCameUp);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
     const QString stages = QStringList(ticksPerStage.keys()).join(", ");
     // Work done on the window's own thread would let a tick through only between its stages.
     QVERIFY2(ticksPerStage.value("Экспорт в Excel…") >= 3, qPrintable(stages));
     QVERIFY2(ticksPerStage.value("Сохранение файла… (без конца)") >= 3, qPrintable(stages));
-    // The dialog shows after half a second, by then at the latest while the workbook is saved.
     QVERIFY2(shown.contains("Сохранение файла… (без конца)"), qPrintable(QStringList(shown.values()).join(", ")));
     qint64 longestWait = 0;
     for (int i = 1; i < ticks.size(); ++i)
@@ -486,7 +495,10 @@ void ExportCommandsTest::cancelStopsALongExport()
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         auto *progress = window->findChild<ExportProgressDialog *>();
-        if (!progress || !progress->isVisible() || !labelAfterCancel.isEmpty())
+        if (!progress || !labelAfterCancel.isEmpty())
+            return;
+        // The export is held here until its dialog comes up by itself, however fast the machine writes.
+        if (!QTest::qWaitFor([progress] { return progress->isVisible(); }, 10000))
             return;
         progress->findChild<QPushButton *>()->click();
         labelAfterCancel = progress->labelText();

@@ -11,7 +11,29 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+// The list whose run over a selection stops at a counted record and calls atPause there, so the
+// test acts in the middle of the work however fast the machine fills.
+class PausingDocumentsTable : public DocumentsTable
+{
+public:
+    int pauseAt = -1;
+    std::function<void()> atPause;
+    int filled = 0;
+
+    std::function<bool(int)> autoFillFrdoRunVirtual() override
+    {
+        const std::function<bool(int)> fill = DocumentsTable::autoFillFrdoRunVirtual();
+        filled = 0;
+        return [this, fill](int id) {
+            if (filled++ == pauseAt)
+                atPause();
+            return fill(id);
+        };
+    }
+};
 
 class FrdoAutoFillTest : public QObject
 {
@@ -36,7 +58,8 @@ private slots:
 private:
     static void run(const QString &sql);
     static QString frdo(int id, const char *column);
-    std::unique_ptr<DocumentsTable> makeTable();
+    template <class Table = DocumentsTable>
+    std::unique_ptr<Table> makeTable();
     void selectIds(DocumentsTable &table, const QList<int> &ids);
 
     std::unique_ptr<ModalAnswerer> answerer;
@@ -75,9 +98,10 @@ void FrdoAutoFillTest::cleanup()
     QVERIFY(answered);
 }
 
-std::unique_ptr<DocumentsTable> FrdoAutoFillTest::makeTable()
+template <class Table>
+std::unique_ptr<Table> FrdoAutoFillTest::makeTable()
 {
-    auto table = std::make_unique<DocumentsTable>();
+    auto table = std::make_unique<Table>();
     table->resize(1000, 400);
     table->show();
     return table;
@@ -230,26 +254,28 @@ void FrdoAutoFillTest::listCancelInTheProgressLeavesEveryRecord()
                 "INSERT INTO SpoDocuments (spoId, isTemplate, fio1, fio3, serial) "
                 "SELECT i, 0, 'Фамилия ' || i, 'Ивановна', i FROM n")
             .arg(records));
-    auto table = makeTable();
+    auto table = makeTable<PausingDocumentsTable>();
     table->selectAllAction()->trigger();
     QCOMPARE(table->selectedVisibleCount(), records);
     answerer->expectBox("Внимание!", "выделенных документов?", QDialogButtonBox::Ok);
 
-    // The progress comes up while the work runs and its cancel button is pressed.
+    // The work waits at a counted record until its progress comes up by itself, and the progress's
+    // cancel button is pressed there.
     bool progressSeen = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        for (QProgressDialog *progress : table->findChildren<QProgressDialog *>())
-            if (progress->isVisible() && !progressSeen) {
-                progressSeen = true;
-                QCOMPARE(progress->labelText(), QString("Автоматическое заполнение ФРДО..."));
-                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-            }
-    });
-    poll.start(20);
+    QString label;
+    table->pauseAt = 1000;
+    table->atPause = [&] {
+        QProgressDialog *progress = table->findChild<QProgressDialog *>();
+        progressSeen = progress && QTest::qWaitFor([progress] { return progress->isVisible(); });
+        if (!progressSeen)
+            return;
+        label = progress->labelText();
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    };
     table->autoFillFrdoAction()->trigger();
-    poll.stop();
     QVERIFY(progressSeen);
+    QCOMPARE(label, QString("Автоматическое заполнение ФРДО..."));
+    QVERIFY2(table->filled < records, qPrintable(QString::number(table->filled)));
     // The progress was answered here, not by the answerer.
     QVERIFY(answerer->allAnswered());
     for (const QString &modal : answerer->unexpected())

@@ -242,21 +242,21 @@ void TestHelpDialogs::tipsWaitForTheStartUpNotice()
     Database::userSettings()->setValue("Zvedoc/last_started_version", "0.0.1");
     QPointer<QMessageBox> notice;
     bool tipsOverTheNotice = false;
-    QElapsedTimer noticeUp;
     QTimer watch;
     watch.setInterval(20);
     connect(&watch, &QTimer::timeout, [&]() {
+        MainWindow *window = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!notice && box && box->isVisible() && box->text().startsWith("Похоже, что вы установили")) {
+            if (!notice && box && box->isVisible() && box->text().startsWith("Похоже, что вы установили"))
                 notice = box;
-                noticeUp.start();
-            }
             if (qobject_cast<TipsDialog *>(widget) && widget->isVisible() && notice)
                 tipsOverTheNotice = true;
+            if (auto *main = qobject_cast<MainWindow *>(widget))
+                window = main;
         }
-        // Long enough for the window's settings task to have run under the box.
-        if (notice && noticeUp.hasExpired(1500)) {
+        // The window's settings task, which brings the tips, has run under the box.
+        if (notice && window && MainWindowStart::settingsRead(*window)) {
             watch.stop();
             QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
         }

@@ -188,8 +188,13 @@ ReportWindow *ReportWindowTest::openWindow(const QString &path)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.data()))
         qWarning() << "designer window not exposed";
-    // The unsaved mark of the page set-up is cleared a moment later.
-    QTest::qWait(20);
+    // The unsaved mark of each page set-up is cleared by a timer of a millisecond; one of the same
+    // delay started now runs after every one of them.
+    QObject guard;
+    bool setUpSettled = false;
+    QTimer::singleShot(1, &guard, [&setUpSettled] { setUpSettled = true; });
+    if (!QTest::qWaitFor([&setUpSettled] { return setUpSettled; }) || window->isEdited())
+        qWarning() << "the designer's new page kept its unsaved mark";
     viewOf(window)->centerOn(0, 0);
     return window;
 }
@@ -786,8 +791,7 @@ void ReportWindowTest::guiEditShowsSampleData()
     const QList<QTableWidgetItem *> found = variables->findItems(QStringLiteral("$V{last_name}"), Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QCOMPARE(variables->item(found.first()->row(), 1)->text(), QStringLiteral("Иванов"));
-    QTest::qWait(20);
-    QVERIFY(!window->isEdited());
+    QTRY_VERIFY(!window->isEdited());
     // The engine lets go of the page when the designer closes.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -385,7 +385,7 @@ void TestUpdateCheck::interactiveCheckReportsEveryOutcome()
     QTRY_COMPARE(links.links.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(links.links.first(), QUrl(opened));
-    QTest::qWait(200);
+    QTRY_VERIFY(!window->findChild<Updater *>());
     QCOMPARE(links.links.size(), opened.isEmpty() ? 0 : 1);
 }
 
@@ -416,7 +416,8 @@ void TestUpdateCheck::startupCheckSpeaksOnlyOfANewerVersion()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("\tUpdates checked$"));
     std::unique_ptr<MainWindow> window = openWindow();
     QTRY_VERIFY(server.requests().contains("/po/last_version.xml"));
-    QTest::qWait(500);
+    // The check is over once its updater has gone, after any question it asked.
+    QTRY_VERIFY(!window->findChild<Updater *>());
     QVERIFY(answerer->allAnswered());
     QCOMPARE(answerer->seen().size(), answer.isEmpty() ? 0 : 1);
     QCOMPARE(links.links.size(), answer == "yes" ? 1 : 0);

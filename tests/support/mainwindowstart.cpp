@@ -25,11 +25,15 @@ void MainWindowStart::storeMarker()
 
 bool MainWindowStart::waitForSettings(const MainWindow &window)
 {
-    const auto read = [&window]() { return window.documentsTable()->columnWidth(markedColumn) == markedWidth; };
-    if (QTest::qWaitFor(read, 30000))
+    if (QTest::qWaitFor([&window]() { return settingsRead(window); }, 30000))
         return true;
     qWarning("the main window's settings were not read");
     return false;
+}
+
+bool MainWindowStart::settingsRead(const MainWindow &window)
+{
+    return window.documentsTable()->columnWidth(markedColumn) == markedWidth;
 }
 
 std::unique_ptr<MainWindow> MainWindowStart::openSettled()

@@ -14,6 +14,8 @@ std::unique_ptr<MainWindow> openSettled();
 // For a window made by the test itself: storeMarker() before it, waitForSettings() after.
 void storeMarker();
 bool waitForSettings(const MainWindow &window);
+// Whether the window's settings task has run.
+bool settingsRead(const MainWindow &window);
 
 }
 

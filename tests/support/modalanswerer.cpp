@@ -78,14 +78,14 @@ void ModalAnswerer::tolerate(const char *className)
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == lastAnswered)
+    if (!modal || !modal->isVisible() || answeredOpen.contains(modal))
         return;
     for (const QByteArray &className : qAsConst(tolerated))
         if (modal->inherits(className.constData()))
             return;
     if (!expectations.isEmpty() && answer(modal, expectations.first())) {
         expectations.removeFirst();
-        lastAnswered = modal;
+        noteAnswered(modal);
         return;
     }
     if (modal != lastUnexpected) {
@@ -94,9 +94,24 @@ void ModalAnswerer::poll()
     }
     auto *dialog = qobject_cast<QDialog *>(modal);
     if (dialog && unexpectedFor.hasExpired(patienceMs)) {
-        lastAnswered = modal;
+        noteAnswered(modal);
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
     }
+}
+
+void ModalAnswerer::noteAnswered(QWidget *modal)
+{
+    answeredOpen << modal;
+    modal->installEventFilter(this);
+}
+
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide) {
+        answeredOpen.removeAll(static_cast<QWidget *>(watched));
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ModalAnswerer::noteUnexpected(QWidget *modal)

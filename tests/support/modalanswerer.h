@@ -65,6 +65,8 @@ private:
 
     bool answer(QWidget *modal, const Expectation &expectation);
     void noteUnexpected(QWidget *modal);
+    void noteAnswered(QWidget *modal);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTimer timer;
     QList<Expectation> expectations;
@@ -72,7 +74,9 @@ private:
     QStringList unexpectedWidgets;
     QPointer<QWidget> lastUnexpected;
     QElapsedTimer unexpectedFor;
-    QPointer<QWidget> lastAnswered;  // its queued answer may not have run yet
+    // Answered and not closed since: its queued answer, or the close that follows it, may not have
+    // run yet, and it may stand again for a moment when a box opened over it closes.
+    QList<QPointer<QWidget>> answeredOpen;
     QList<QByteArray> tolerated;
 };
 
