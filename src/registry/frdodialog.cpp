@@ -87,6 +87,9 @@ FrdoDialog::FrdoDialog(QWidget *parent)
 FrdoDialog::~FrdoDialog()
 {
     saveWindowGeometry(this);
+    // The dialog hides as it is destroyed, and the field then loses its focus: the clean-up must
+    // not run on a dialog half gone.
+    disconnect(form->lineEditSnils, nullptr, this, nullptr);
     delete form;
 }
 
