@@ -1,35 +1,27 @@
 // How long the real window stops answering while the list works at scale: a 5 ms timer inside the
 // window notes the largest gap between its ticks (the longest hold) while the list reloads after a
 // save, while «ФИО» is clicked right after a reload, and while ten quick actions follow a reload.
-// The records bear names as varied as a college's (almost every full name distinct) and several
+// The records are the benchmarks' graduates (benchpeople.h): almost every full name distinct, several
 // professions. The floor of each hold is the timer alone, with the window idle as long.
 #include "benchdatabase.h"
 #include "mainwindowstart.h"
 
 #include "core/producttypeinfo.h"
 #include "database/database.h"
-#include "database/database_connection.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,117 +33,6 @@ const int issueDateColumn = 2;
 const int numberColumn = 3;
 const int professionColumn = 5;
 
-const QStringList surnameStarts{"Бел",  "Черн", "Тих",  "Крас", "Добр", "Зел",  "Сух",  "Мал",  "Вел",  "Бог",
-                                "Гол",  "Дуб",  "Кол",  "Лес",  "Мед",  "Ник",  "Ост",  "Пол",  "Рад",  "Сел",
-                                "Твер", "Уш",   "Хол",  "Цвет", "Шир",  "Яр",   "Жар",  "Зор",  "Лаз",  "Мир",
-                                "Бор",  "Глад", "Гром", "Дол",  "Ерш",  "Кам",  "Лук",  "Мох",  "Пес",  "Рыб",
-                                "Иван", "Петр", "Сидор", "Кузнец", "Смирн", "Поп", "Васил", "Сокол", "Михайл",
-                                "Новик", "Фёдор", "Мороз", "Волк", "Лебед", "Егор", "Павл", "Козл", "Степан"};
-const QStringList surnameMiddles{"", "ян", "ил", "ов", "ец", "ак", "ар", "ен", "уш", "ич"};
-// Masculine and feminine ends.
-const QStringList surnameEndsMale{"ов", "ев", "ин", "ский", "енко", "ук"};
-const QStringList surnameEndsFemale{"ова", "ева", "ина", "ская", "енко", "ук"};
-const QStringList namesMale{"Александр", "Алексей", "Анатолий", "Андрей", "Антон", "Аркадий", "Артём", "Богдан",
-                            "Борис", "Вадим", "Валентин", "Валерий", "Василий", "Виктор", "Виталий", "Владимир",
-                            "Владислав", "Всеволод", "Вячеслав", "Геннадий", "Георгий", "Глеб", "Григорий",
-                            "Данила", "Даниил", "Денис", "Дмитрий", "Евгений", "Егор", "Ефим", "Захар", "Иван",
-                            "Игорь", "Илья", "Кирилл", "Константин", "Лев", "Леонид", "Максим", "Марк", "Матвей",
-                            "Михаил", "Никита", "Николай", "Олег", "Павел", "Пётр", "Роман", "Руслан", "Савелий",
-                            "Семён", "Сергей", "Станислав", "Степан", "Тимофей", "Тимур", "Фёдор", "Филипп",
-                            "Эдуард", "Юрий", "Яков", "Ярослав"};
-const QStringList namesFemale{"Алина", "Алиса", "Алла", "Анастасия", "Ангелина", "Анна", "Антонина", "Валентина",
-                              "Валерия", "Варвара", "Вера", "Вероника", "Виктория", "Галина", "Дарина", "Дарья",
-                              "Ева", "Евгения", "Екатерина", "Елена", "Елизавета", "Жанна", "Зинаида", "Злата",
-                              "Инна", "Ирина", "Карина", "Кира", "Кристина", "Ксения", "Лариса", "Лидия",
-                              "Любовь", "Людмила", "Маргарита", "Марина", "Мария", "Милана", "Надежда", "Наталья",
-                              "Нина", "Оксана", "Ольга", "Полина", "Раиса", "Светлана", "София", "Стефания",
-                              "Таисия", "Тамара", "Татьяна", "Ульяна", "Эвелина", "Юлия", "Яна", "Ярослава"};
-const QStringList fathers{"Александр", "Алексей", "Анатоли", "Андре", "Антон", "Аркади", "Богдан", "Борис",
-                          "Вадим", "Валентин", "Валери", "Васили", "Виктор", "Витали", "Владимир", "Владислав",
-                          "Вячеслав", "Геннади", "Георги", "Глеб", "Григори", "Денис", "Дмитри", "Евгени",
-                          "Егор", "Захар", "Иван", "Игор", "Кирилл", "Константин", "Леонид", "Максим",
-                          "Матве", "Михайл", "Никит", "Никола", "Олег", "Павл", "Пётр", "Роман", "Руслан",
-                          "Семён", "Серге", "Станислав", "Степан", "Тимофе", "Фёдор", "Филипп", "Эдуард",
-                          "Юри", "Яковл", "Ярослав"};
-const QStringList professions{"Информационные системы и программирование", "Сетевое и системное администрирование",
-                              "Технология машиностроения", "Сварочное производство", "Экономика и бухгалтерский учёт",
-                              "Поварское и кондитерское дело", "Электроснабжение", "Право и организация социального обеспечения",
-                              "Техническое обслуживание и ремонт автомобильного транспорта", "Дошкольное образование",
-                              "Сестринское дело", "Строительство и эксплуатация зданий и сооружений"};
-
-QString pick(QRandomGenerator &random, const QStringList &list)
-{
-    return list.at(int(random.bounded(list.size())));
-}
-
-// Patronymics as they are formed: -ович/-евич, -овна/-евна.
-QString patronymic(QRandomGenerator &random, bool male)
-{
-    const QString father = pick(random, fathers);
-    const bool soft = father.endsWith(QChar(0x438)) || father.endsWith(QChar(0x435));
-    const QString stem = soft ? father.left(father.size() - 1) + QStringLiteral("е") : father + QStringLiteral("о");
-    return stem + (male ? QStringLiteral("вич") : QStringLiteral("вна"));
-}
-
-QString randomDate(QRandomGenerator &random)
-{
-    return QDate(2000, 1, 1).addDays(random.bounded(9000)).toString(Qt::ISODate);
-}
-
-bool generate(const QString &path, int records)
-{
-    if (!Database::createDb(path).isEmpty())
-        return false;
-    NamedConnection connection(QStringLiteral("bench_varied"), path);
-    if (!connection.open())
-        return false;
-    QSqlDatabase &db = connection.db();
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    if (!db.transaction())
-        return false;
-    QSqlQuery insert(db);
-    bool ok = insert.prepare(QStringLiteral(
-        "INSERT INTO SpoDocuments (spoId, isTemplate, isDuplicate, isExcellent, qual, programType, professionName, "
-        "fio1, fio2, fio3, number, regNumber, issueDate, editDate) VALUES (?,0,0,0,'Техник',1,?,?,?,?,?,?,?,?)"));
-    QRandomGenerator random(2026);
-    QSet<QString> distinct;
-    for (int spoId = 1; ok && spoId <= records; ++spoId) {
-        const bool male = random.bounded(2) == 0;
-        const QString surname = pick(random, surnameStarts) + pick(random, surnameMiddles)
-                                + pick(random, male ? surnameEndsMale : surnameEndsFemale);
-        const QString name = pick(random, male ? namesMale : namesFemale);
-        const QString middle = patronymic(random, male);
-        distinct.insert(surname + name + middle);
-        const QVariantList values{spoId, pick(random, professions), surname, name, middle,
-                                  QStringLiteral("%1").arg(random.bounded(1000000), 6, 10, QLatin1Char('0')),
-                                  QString::number(random.bounded(100000)), randomDate(random),
-                                  randomDate(random) + QStringLiteral(" 12:00:00")};
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        ok = insert.exec();
-    }
-    std::fprintf(stderr, "%d records, %d distinct names\n", records, distinct.size());
-    return ok && db.commit();
-}
-
-// The folder of a database of `records` varied records, made on first use; empty when it could not be.
-QString variedFolder(int records)
-{
-    const QString folder = BenchDatabase::folderFor(records) + QStringLiteral("-varied");
-    const QString path = folder + QStringLiteral("/Zvedoc.db");
-    if (QFile::exists(path))
-        return folder;
-    QDir().mkpath(folder);
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!generate(part, records) || !QFile::rename(part, path)) {
-        QFile::remove(part);
-        return QString();
-    }
-    return folder;
-}
-
 // One window for every run of a size.
 MainWindow *windowFor(benchmark::State &state)
 {
@@ -161,7 +42,7 @@ MainWindow *windowFor(benchmark::State &state)
     if (window && windowRecords == records)
         return window.get();
     window.reset();
-    const QString folder = variedFolder(records);
+    const QString folder = BenchDatabase::ensure(records);
     if (folder.isEmpty() || !BenchDatabase::openFolder(folder)) {
         state.SkipWithError("no database");
         return nullptr;
