@@ -201,7 +201,7 @@ void BM_ListSortFloor(benchmark::State &state)
         return;
     const int column = int(state.range(1));
     const bool cold = state.range(2) != 0;
-    const auto *model = static_cast<DocumentRowsModel *>(static_cast<QSortFilterProxyModel *>(table->model())->sourceModel());
+    const auto *model = static_cast<DocumentRowsModel *>(table->proxy()->sourceModel());
     const std::shared_ptr<const StoredRows> rows = model->storedRows();
     const int count = rows->rowCount();
     const QCollator collator{QLocale(QLocale::Russian)};

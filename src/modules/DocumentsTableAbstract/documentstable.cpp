@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -55,11 +54,6 @@ void DocumentsTable::initModel()
     connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::startFoldingTexts);
     proxyModel->setSourceModel(sourceModel);
-    // Any change of the rows or their order makes the order read anew.
-    connect(proxyModel, &QAbstractItemModel::modelReset, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::layoutChanged, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsInOrder.clear(); });
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
                               QStringLiteral("Номер"), QStringLiteral("Рег номер"),
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
@@ -82,8 +76,8 @@ void DocumentsTable::initModel()
 
 void DocumentsTable::forgetMatchData()
 {
-    if (auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data()))
-        sorter->setPreparedRanks(nullptr);
+    if (proxyModel)
+        proxyModel->setPreparedRanks(nullptr);
     texts.clear();
     issued.clear();
     matched.clear();
@@ -95,30 +89,14 @@ void DocumentsTable::forgetMatchData()
 void DocumentsTable::startFoldingTexts()
 {
     texts.start(sourceModel->storedRows(), {nameColumn, professionColumn});
-    auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data());
-    if (!sorter)
+    if (!proxyModel)
         return;
     // The column the list is sorted by first: the sorter orders the new rows by it at once.
     QVector<int> columns{nameColumn, professionColumn, editDateColumn, issueDateColumn, numberColumn,
                          regNumberColumn};
-    if (columns.removeOne(sorter->sortColumn()))
-        columns.prepend(sorter->sortColumn());
-    sorter->setPreparedRanks(std::make_shared<PreparedRanks>(sourceModel->storedRows(), columns));
-}
-
-const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
-{
-    const int rows = proxyModel->rowCount();
-    if (sourceRowsInOrder.size() != rows) {
-        sourceRowsInOrder.resize(rows);
-        const auto *sorter = qobject_cast<const MyFilterModel *>(proxyModel.data());
-        if (sorter && sorter->showsSourceOrder())
-            std::iota(sourceRowsInOrder.begin(), sourceRowsInOrder.end(), 0);
-        else
-            for (int row = 0; row < rows; ++row)
-                sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
-    }
-    return sourceRowsInOrder;
+    if (columns.removeOne(proxyModel->sortColumn()))
+        columns.prepend(proxyModel->sortColumn());
+    proxyModel->setPreparedRanks(std::make_shared<PreparedRanks>(sourceModel->storedRows(), columns));
 }
 
 const QVector<QDate> &DocumentsTable::issueDates()
@@ -196,7 +174,7 @@ void DocumentsTable::showMatchedRowsInViewOrder()
         showAllRows();
         return;
     }
-    const QVector<int> &sourceRows = sourceRowsInViewOrder();
+    const QVector<int> &sourceRows = proxyModel->sourceRows();
     QVector<bool> visible(rows);
     for (int row = 0; row < rows; ++row)
         visible[row] = matched.at(sourceRows.at(row));

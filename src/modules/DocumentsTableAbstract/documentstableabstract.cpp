@@ -77,7 +77,7 @@ void DocumentsTableAbstract::buildContextMenu()
     menu.addAction(actionAutoFillFrdo);
 }
 
-QSortFilterProxyModel *DocumentsTableAbstract::proxy() const { return proxyModel; }
+MyFilterModel *DocumentsTableAbstract::proxy() const { return proxyModel; }
 QMenu *DocumentsTableAbstract::contextMenu() { return &menu; }
 QAction *DocumentsTableAbstract::addNewAction() const { return actionAddNew; }
 QAction *DocumentsTableAbstract::copyAction() const { return actionCopyRecord; }
@@ -134,7 +134,7 @@ int DocumentsTableAbstract::idOfRow(int row) const
 QList<int> DocumentsTableAbstract::visibleIds() const
 {
     QList<int> ids;
-    if (!qobject_cast<QSortFilterProxyModel *>(model()))
+    if (!proxyModel || model() != proxyModel.data())
         return ids;
     const int rows = proxyModel->rowCount();
     ids.reserve(rows);

@@ -3,13 +3,13 @@
 
 #include "modules/DocumentsTableAbstract/documentrowsmodel.h"
 #include "modules/DocumentsTableAbstract/filterlisttype.h"
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "print/reportlist.h"
 
 #include <QList>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVector>
 
@@ -58,7 +58,7 @@ public:
     void restoreColumnWidths(QSettings *settings, const QString &prefix);
     void saveColumnWidths(QSettings *settings, const QString &prefix);
 
-    QSortFilterProxyModel *proxy() const;
+    MyFilterModel *proxy() const;
     QMenu *contextMenu();
     QAction *addNewAction() const;
     QAction *copyAction() const;
@@ -109,7 +109,7 @@ protected:
     void reportError(const QString &text);
 
     QPointer<DocumentRowsModel> sourceModel;
-    QPointer<QSortFilterProxyModel> proxyModel;
+    QPointer<MyFilterModel> proxyModel;
     QList<int> idsForFill;
     // The criteria last applied; a reload applies them again.
     FilterListType currentFilter;
