@@ -37,10 +37,13 @@ void DocumentsTable::initModel()
     sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
     auto *sorter = new MyFilterModel(this);
-    // While the rows are sorted none is hidden: the header would follow each hidden row through
-    // the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
-    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showAllRows);
-    connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
+    // While the rows are sorted the row header stays as it is; the criteria then show and hide
+    // the rows in their new places.
+    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::holdRowHeaderInPlace);
+    connect(sorter, &MyFilterModel::sortFinished, this, [this] {
+        releaseRowHeader();
+        showMatchedRowsInViewOrder();
+    });
     // A sort waiting for its ranks shows that the list is busy, while the window goes on.
     connect(sorter, &MyFilterModel::awaitingRanks, this, [this](bool awaiting) {
         if (awaiting)

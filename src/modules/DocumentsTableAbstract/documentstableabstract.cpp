@@ -202,6 +202,43 @@ void DocumentsTableAbstract::showAllRows()
     viewport()->update();
 }
 
+namespace {
+
+// The row header follows each hidden row through a move of the rows one by one, which costs more
+// than hiding them again; these are its connections to the model that do it (in Qt 5.15).
+const char *const layoutAboutToChange =
+    SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const layoutChanged = SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const headerAboutToChange =
+    SLOT(_q_sectionsAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const headerChanged = SLOT(_q_sectionsChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+
+}
+
+// A header that cannot be held shows every row before the move instead.
+void DocumentsTableAbstract::holdRowHeaderInPlace()
+{
+    QHeaderView *rows = verticalHeader();
+    rowHeaderHeld = rows->model() && rows->model() == model()
+                    && QObject::disconnect(model(), layoutAboutToChange, rows, headerAboutToChange);
+    if (rowHeaderHeld && !QObject::disconnect(model(), layoutChanged, rows, headerChanged)) {
+        QObject::connect(model(), layoutAboutToChange, rows, headerAboutToChange);
+        rowHeaderHeld = false;
+    }
+    if (!rowHeaderHeld)
+        showAllRows();
+}
+
+void DocumentsTableAbstract::releaseRowHeader()
+{
+    if (!rowHeaderHeld)
+        return;
+    rowHeaderHeld = false;
+    QHeaderView *rows = verticalHeader();
+    QObject::connect(model(), layoutAboutToChange, rows, headerAboutToChange);
+    QObject::connect(model(), layoutChanged, rows, headerChanged);
+}
+
 void DocumentsTableAbstract::clearSelectionAndNotify()
 {
     clearSelection();

@@ -99,6 +99,10 @@ protected:
     void showOnlyRows(const QVector<bool> &visible);
     // Shows every row in one step, whatever number were hidden.
     void showAllRows();
+    // Around a move of the rows: meanwhile the row header keeps the state of each place, so that
+    // only the places whose row changes state need touching afterwards.
+    void holdRowHeaderInPlace();
+    void releaseRowHeader();
     int idOfRow(int row) const;
     // (3, 5, 9): the ids as an SQL list.
     static QString idListText(const QList<int> &ids);
@@ -134,6 +138,7 @@ private:
     QPoint pressPosition;
     bool headerDragged = false;
     bool forwardingRelease = false;
+    bool rowHeaderHeld = false;
 
     static DocumentsTableAbstract *lastConstructed;
 };
