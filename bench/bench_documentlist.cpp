@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
@@ -65,8 +64,7 @@ DocumentsTable *listFor(benchmark::State &state)
 // The rows the list holds now, for the floors.
 std::shared_ptr<const StoredRows> storedRowsOf(DocumentsTable *table)
 {
-    const auto *proxy = static_cast<QSortFilterProxyModel *>(table->model());
-    return static_cast<DocumentRowsModel *>(proxy->sourceModel())->storedRows();
+    return static_cast<DocumentRowsModel *>(table->proxy()->sourceModel())->storedRows();
 }
 
 // The rows whose name holds `text`, as the floors find them.

@@ -220,6 +220,16 @@ void DocumentListTest::columnsHeadersAndOrder()
     QCOMPARE(table->model()->index(4, 1).data().toString(), QStringLiteral("ИВАНОВ Иван Иванович"));
     QCOMPARE(table->model()->index(4, 2).data().toString(), QStringLiteral("2023-06-30"));
     QCOMPARE(DocumentsTableAbstract::instance(), table.get());
+
+    // Over no record at all, and after a reload that finds none, the columns keep their names.
+    run("DELETE FROM SpoDocuments");
+    auto empty = makeTable();
+    table->updateData();
+    for (const auto &list : {empty.get(), table.get()}) {
+        QCOMPARE(list->model()->rowCount(), 0);
+        for (int column = 0; column < headers.size(); ++column)
+            QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
+    }
 }
 
 // Dates show as the rest of the program writes them; what the model holds (and sorts and

@@ -5,6 +5,7 @@
 #include "modules/DocumentsTableAbstract/columnranking.h"
 #include "modules/DocumentsTableAbstract/preparedranks.h"
 #include "modules/DocumentsTableAbstract/rankingwork.h"
+#include "modules/DocumentsTableAbstract/rankorder.h"
 #include "modules/DocumentsTableAbstract/storedrows.h"
 #include "testenvironment.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -149,6 +151,8 @@ private slots:
     void preparedRanksAreTheSameWhenever();
     void cancelledRankingStopsWithinAStep_data();
     void cancelledRankingStopsWithinAStep();
+    void rowsInRankOrderAsAStableSortLeavesThem_data();
+    void rowsInRankOrderAsAStableSortLeavesThem();
 };
 
 void ListSortTest::ranksFollowTheCollation_data()
@@ -288,6 +292,55 @@ void ListSortTest::cancelledRankingStopsWithinAStep()
     QVERIFY(ColumnRanking().ranks(values, calledOff).isEmpty());
     QVERIFY(calledOff.unitsAtCancel > 0);
     QCOMPARE(calledOff.unitsDone(), calledOff.unitsAtCancel);
+}
+
+void ListSortTest::rowsInRankOrderAsAStableSortLeavesThem_data()
+{
+    QTest::addColumn<QVector<QVariant>>("values");
+    // The rows as the list shows them before the sort: all, some (the rest filtered out), none.
+    QTest::addColumn<QVector<int>>("shown");
+    QTest::addColumn<bool>("descending");
+    const QVector<QVariant> names{"Ёлкин", "Ежов", "елкин", "Ежов", "Абрамов", "Ёлкин", "Ежов"};
+    QTest::newRow("ties") << names << QVector<int>{0, 1, 2, 3, 4, 5, 6} << false;
+    QTest::newRow("ties descending") << names << QVector<int>{0, 1, 2, 3, 4, 5, 6} << true;
+    QTest::newRow("ties shown in another order") << names << QVector<int>{6, 3, 5, 0, 4, 1, 2} << false;
+    QTest::newRow("ties shown in another order, descending") << names << QVector<int>{6, 3, 5, 0, 4, 1, 2} << true;
+    QTest::newRow("filtered") << names << QVector<int>{5, 1, 0, 6} << true;
+    QTest::newRow("nothing shown") << names << QVector<int>{} << true;
+    const QVector<QVariant> blanks{QVariant(), "Б", "", QVariant(), "А", "", "Б"};
+    QTest::newRow("empty values") << blanks << QVector<int>{0, 1, 2, 3, 4, 5, 6} << false;
+    QTest::newRow("empty values descending") << blanks << QVector<int>{2, 0, 1, 3, 4, 5, 6} << true;
+    const QVector<QVariant> numbers{qlonglong(10), qlonglong(9), qlonglong(100), QVariant(), qlonglong(9), 2.5};
+    QTest::newRow("numbers") << numbers << QVector<int>{0, 1, 2, 3, 4, 5} << false;
+    QTest::newRow("numbers descending") << numbers << QVector<int>{5, 4, 3, 2, 1, 0} << true;
+    QTest::newRow("all equal descending") << QVector<QVariant>(5, "Иванов") << QVector<int>{3, 1, 4, 0, 2} << true;
+
+    QRandomGenerator random(3);
+    QVector<QVariant> many;
+    QVector<int> some;
+    for (int row = 0; row < 3000; ++row) {
+        many << (row % 13 == 0 ? QVariant() : QVariant(randomText(random, QStringLiteral("ЁеЕж "), 3)));
+        if (random.bounded(3) != 0)
+            some << row;
+    }
+    std::shuffle(some.begin(), some.end(), std::mt19937(3));
+    QTest::newRow("many, filtered and shuffled") << many << some << false;
+    QTest::newRow("many, filtered and shuffled, descending") << many << some << true;
+}
+
+// The rows stand as the stable sort of the rows shown by the values would leave them: equal
+// values keep the order shown, in either direction.
+void ListSortTest::rowsInRankOrderAsAStableSortLeavesThem()
+{
+    QFETCH(QVector<QVariant>, values);
+    QFETCH(QVector<int>, shown);
+    QFETCH(bool, descending);
+    const QVector<int> ranks = referenceRanks(values);
+    QVector<int> expected = shown;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return descending ? referenceLess(values.at(b), values.at(a)) : referenceLess(values.at(a), values.at(b));
+    });
+    QCOMPARE(orderByRanks(shown, ranks, descending ? Qt::DescendingOrder : Qt::AscendingOrder), expected);
 }
 
 ZV_TEST_MAIN(ListSortTest)

@@ -92,11 +92,14 @@ void DocumentRowsModel::readNextSteps()
         return;
     QElapsedTimer clock;
     clock.start();
-    bool finished = false;
     bool ok = true;
-    while (ok && !finished && clock.elapsed() < stepMs)
-        ok = readStep(*stepped, rowsPerStatement, finished);
-    if (ok && !finished) {
+    bool readNow = false;
+    while (ok && !stepped->finished && clock.elapsed() < stepMs) {
+        ok = readStep(*stepped, rowsPerStatement, stepped->finished);
+        readNow = true;
+    }
+    // Showing the rows read takes a step of its own.
+    if (ok && readNow) {
         nextStep.start();
         return;
     }

@@ -53,6 +53,8 @@ private:
         QStringList columns;
         qint64 lastId = 0;
         bool started = false;
+        // No rows are left to read.
+        bool finished = false;
     };
 
     // Reads up to `limit` more rows into `read`; false on a failure, or when the rows do not stand

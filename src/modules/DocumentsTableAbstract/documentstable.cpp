@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -38,10 +37,13 @@ void DocumentsTable::initModel()
     sourceModel = new DocumentRowsModel(QStringLiteral("ViewSpoDocuments"), this);
     sourceModel->select();
     auto *sorter = new MyFilterModel(this);
-    // While the rows are sorted none is hidden: the header would follow each hidden row through
-    // the move one by one, a second for 25,000 rows. The criteria then hide them in their new places.
-    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::showAllRows);
-    connect(sorter, &MyFilterModel::sortFinished, this, &DocumentsTable::showMatchedRowsInViewOrder);
+    // While the rows are sorted the row header stays as it is; the criteria then show and hide
+    // the rows in their new places.
+    connect(sorter, &MyFilterModel::sortAboutToStart, this, &DocumentsTable::holdRowHeaderInPlace);
+    connect(sorter, &MyFilterModel::sortFinished, this, [this] {
+        releaseRowHeader();
+        showMatchedRowsInViewOrder();
+    });
     // A sort waiting for its ranks shows that the list is busy, while the window goes on.
     connect(sorter, &MyFilterModel::awaitingRanks, this, [this](bool awaiting) {
         if (awaiting)
@@ -55,11 +57,6 @@ void DocumentsTable::initModel()
     connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, &DocumentsTable::forgetMatchData);
     connect(sourceModel, &QAbstractItemModel::modelReset, this, &DocumentsTable::startFoldingTexts);
     proxyModel->setSourceModel(sourceModel);
-    // Any change of the rows or their order makes the order read anew.
-    connect(proxyModel, &QAbstractItemModel::modelReset, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::layoutChanged, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsInOrder.clear(); });
-    connect(proxyModel, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsInOrder.clear(); });
     const QStringList headers{QStringLiteral("docID"), QStringLiteral("ФИО"), QStringLiteral("Дата выдачи"),
                               QStringLiteral("Номер"), QStringLiteral("Рег номер"),
                               QStringLiteral("Профессия\\специальность"), QStringLiteral("Дата изменения")};
@@ -82,8 +79,8 @@ void DocumentsTable::initModel()
 
 void DocumentsTable::forgetMatchData()
 {
-    if (auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data()))
-        sorter->setPreparedRanks(nullptr);
+    if (proxyModel)
+        proxyModel->setPreparedRanks(nullptr);
     texts.clear();
     issued.clear();
     matched.clear();
@@ -95,30 +92,14 @@ void DocumentsTable::forgetMatchData()
 void DocumentsTable::startFoldingTexts()
 {
     texts.start(sourceModel->storedRows(), {nameColumn, professionColumn});
-    auto *sorter = qobject_cast<MyFilterModel *>(proxyModel.data());
-    if (!sorter)
+    if (!proxyModel)
         return;
     // The column the list is sorted by first: the sorter orders the new rows by it at once.
     QVector<int> columns{nameColumn, professionColumn, editDateColumn, issueDateColumn, numberColumn,
                          regNumberColumn};
-    if (columns.removeOne(sorter->sortColumn()))
-        columns.prepend(sorter->sortColumn());
-    sorter->setPreparedRanks(std::make_shared<PreparedRanks>(sourceModel->storedRows(), columns));
-}
-
-const QVector<int> &DocumentsTable::sourceRowsInViewOrder()
-{
-    const int rows = proxyModel->rowCount();
-    if (sourceRowsInOrder.size() != rows) {
-        sourceRowsInOrder.resize(rows);
-        const auto *sorter = qobject_cast<const MyFilterModel *>(proxyModel.data());
-        if (sorter && sorter->showsSourceOrder())
-            std::iota(sourceRowsInOrder.begin(), sourceRowsInOrder.end(), 0);
-        else
-            for (int row = 0; row < rows; ++row)
-                sourceRowsInOrder[row] = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
-    }
-    return sourceRowsInOrder;
+    if (columns.removeOne(proxyModel->sortColumn()))
+        columns.prepend(proxyModel->sortColumn());
+    proxyModel->setPreparedRanks(std::make_shared<PreparedRanks>(sourceModel->storedRows(), columns));
 }
 
 const QVector<QDate> &DocumentsTable::issueDates()
@@ -196,7 +177,7 @@ void DocumentsTable::showMatchedRowsInViewOrder()
         showAllRows();
         return;
     }
-    const QVector<int> &sourceRows = sourceRowsInViewOrder();
+    const QVector<int> &sourceRows = proxyModel->sourceRows();
     QVector<bool> visible(rows);
     for (int row = 0; row < rows; ++row)
         visible[row] = matched.at(sourceRows.at(row));

@@ -39,8 +39,6 @@ private:
     const QVector<QDate> &issueDates();
     void forgetMatchData();
     void startFoldingTexts();
-    // The source row of every proxy row, in the order shown.
-    const QVector<int> &sourceRowsInViewOrder();
     bool copyModules(int fromId, int toId);
 
     // What the filter compares: the texts folded after each read, the dates read when first needed.
@@ -48,7 +46,6 @@ private:
     QVector<QDate> issued;
     // By source row: whether the current criteria show the record.
     QVector<bool> matched;
-    QVector<int> sourceRowsInOrder;
 };
 
 #endif // DOCUMENTSTABLE_H

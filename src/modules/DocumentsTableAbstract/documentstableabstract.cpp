@@ -77,7 +77,7 @@ void DocumentsTableAbstract::buildContextMenu()
     menu.addAction(actionAutoFillFrdo);
 }
 
-QSortFilterProxyModel *DocumentsTableAbstract::proxy() const { return proxyModel; }
+MyFilterModel *DocumentsTableAbstract::proxy() const { return proxyModel; }
 QMenu *DocumentsTableAbstract::contextMenu() { return &menu; }
 QAction *DocumentsTableAbstract::addNewAction() const { return actionAddNew; }
 QAction *DocumentsTableAbstract::copyAction() const { return actionCopyRecord; }
@@ -134,7 +134,7 @@ int DocumentsTableAbstract::idOfRow(int row) const
 QList<int> DocumentsTableAbstract::visibleIds() const
 {
     QList<int> ids;
-    if (!qobject_cast<QSortFilterProxyModel *>(model()))
+    if (!proxyModel || model() != proxyModel.data())
         return ids;
     const int rows = proxyModel->rowCount();
     ids.reserve(rows);
@@ -200,6 +200,43 @@ void DocumentsTableAbstract::showAllRows()
     rows->setSelectionModel(listSelection);
     updateGeometries();
     viewport()->update();
+}
+
+namespace {
+
+// The row header follows each hidden row through a move of the rows one by one, which costs more
+// than hiding them again; these are its connections to the model that do it (in Qt 5.15).
+const char *const layoutAboutToChange =
+    SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const layoutChanged = SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const headerAboutToChange =
+    SLOT(_q_sectionsAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+const char *const headerChanged = SLOT(_q_sectionsChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint));
+
+}
+
+// A header that cannot be held shows every row before the move instead.
+void DocumentsTableAbstract::holdRowHeaderInPlace()
+{
+    QHeaderView *rows = verticalHeader();
+    rowHeaderHeld = rows->model() && rows->model() == model()
+                    && QObject::disconnect(model(), layoutAboutToChange, rows, headerAboutToChange);
+    if (rowHeaderHeld && !QObject::disconnect(model(), layoutChanged, rows, headerChanged)) {
+        QObject::connect(model(), layoutAboutToChange, rows, headerAboutToChange);
+        rowHeaderHeld = false;
+    }
+    if (!rowHeaderHeld)
+        showAllRows();
+}
+
+void DocumentsTableAbstract::releaseRowHeader()
+{
+    if (!rowHeaderHeld)
+        return;
+    rowHeaderHeld = false;
+    QHeaderView *rows = verticalHeader();
+    QObject::connect(model(), layoutAboutToChange, rows, headerAboutToChange);
+    QObject::connect(model(), layoutChanged, rows, headerChanged);
 }
 
 void DocumentsTableAbstract::clearSelectionAndNotify()

@@ -3,13 +3,13 @@
 
 #include "modules/DocumentsTableAbstract/documentrowsmodel.h"
 #include "modules/DocumentsTableAbstract/filterlisttype.h"
+#include "modules/DocumentsTableAbstract/myfiltermodel.h"
 #include "print/reportlist.h"
 
 #include <QList>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVector>
 
@@ -58,7 +58,7 @@ public:
     void restoreColumnWidths(QSettings *settings, const QString &prefix);
     void saveColumnWidths(QSettings *settings, const QString &prefix);
 
-    QSortFilterProxyModel *proxy() const;
+    MyFilterModel *proxy() const;
     QMenu *contextMenu();
     QAction *addNewAction() const;
     QAction *copyAction() const;
@@ -99,6 +99,10 @@ protected:
     void showOnlyRows(const QVector<bool> &visible);
     // Shows every row in one step, whatever number were hidden.
     void showAllRows();
+    // Around a move of the rows: meanwhile the row header keeps the state of each place, so that
+    // only the places whose row changes state need touching afterwards.
+    void holdRowHeaderInPlace();
+    void releaseRowHeader();
     int idOfRow(int row) const;
     // (3, 5, 9): the ids as an SQL list.
     static QString idListText(const QList<int> &ids);
@@ -109,7 +113,7 @@ protected:
     void reportError(const QString &text);
 
     QPointer<DocumentRowsModel> sourceModel;
-    QPointer<QSortFilterProxyModel> proxyModel;
+    QPointer<MyFilterModel> proxyModel;
     QList<int> idsForFill;
     // The criteria last applied; a reload applies them again.
     FilterListType currentFilter;
@@ -134,6 +138,7 @@ private:
     QPoint pressPosition;
     bool headerDragged = false;
     bool forwardingRelease = false;
+    bool rowHeaderHeld = false;
 
     static DocumentsTableAbstract *lastConstructed;
 };

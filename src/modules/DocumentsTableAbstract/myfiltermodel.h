@@ -4,8 +4,8 @@
 #include "modules/DocumentsTableAbstract/columnranking.h"
 #include "modules/DocumentsTableAbstract/preparedranks.h"
 
+#include <QAbstractProxyModel>
 #include <QDate>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QVector>
 
@@ -13,8 +13,11 @@
 
 // The sorting proxy of the document list. Its own criteria stay empty, so every row
 // passes; the list hides rows in the view instead. Texts sort in the Russian collation
-// (Ё with Е, letters before Latin), numbers by value.
-class MyFilterModel : public QSortFilterProxyModel
+// (Ё with Е, letters before Latin), numbers by value, equal values keeping the order shown.
+// Rows are put in order straight from the ranks of their column, without comparing rows: a
+// sort of 200,000 rows by comparisons holds the window longer than a click may.
+// For a source whose rows change by a reset: any other change of its rows is taken as one.
+class MyFilterModel : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
@@ -22,9 +25,23 @@ public:
     ~MyFilterModel() override;
 
     void setSourceModel(QAbstractItemModel *model) override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    // Columns are the source's own, also while no row stands.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    // Unsorted and unfiltered: proxy row n is source row n.
-    bool showsSourceOrder() const;
+
+    // The column the rows stand sorted by, -1 for the source order.
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+    // The source row of every row, in the order shown.
+    const QVector<int> &sourceRows() const;
     // Ranks made ahead for the source rows as they stand. Handed over after each reset of the
     // source, before this proxy hears of it; forgotten with any other change of the rows.
     void setPreparedRanks(std::shared_ptr<PreparedRanks> ranks);
@@ -38,22 +55,25 @@ signals:
     // A sort began or stopped waiting for its ranks.
     void awaitingRanks(bool awaiting);
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
 private:
+    bool acceptsRow(int sourceRow) const;
+    // The source rows the criteria pass, in source order.
+    QVector<int> acceptedRows() const;
     // True when the source rows stand in descending order of their ids (column 0), as they are read.
     bool sourceInIdOrder() const;
-    enum class Waiting { Wait, DoNotWait };
-    // False when the ranks are being made by a worker and `waiting` says not to wait for them.
-    bool rankRows(int column, Waiting waiting) const;
+    // False when the ranks are being made by a worker and the rows are too many to wait for them.
+    bool rankRows(int column);
     bool rowsRanked(int column) const;
     void forgetRanks();
     void forgetPreparedRanks();
     void dropPreparedRanks();
-    void onSourceReset();
+    void onSourceAboutToChange();
+    void onSourceChanged();
+    void onSourceHeaderChanged(Qt::Orientation orientation, int first, int last);
     void sortRanked(int column, Qt::SortOrder order);
+    // Shows `rows` in their order; whatever points at a row goes on pointing at its record.
+    void putInOrder(const QVector<int> &rows, int column, Qt::SortOrder order);
+    void setRows(const QVector<int> &rows);
     void awaitRanks(int column, Qt::SortOrder order);
     void stopAwaiting();
     void onColumnRanked(int generation, int column);
@@ -63,11 +83,17 @@ private:
     QDate fromDate;
     QDate toDate;
 
-    // Each source row's place in the order of one column, equal values sharing one: the proxy's
-    // sort compares two numbers instead of two values through the model. Made when the column is
-    // first compared, also by the proxy's own sort after a change of the rows.
-    mutable QVector<int> ranks;
-    mutable int rankedColumn = -1;
+    // By proxy row, the source row; by source row, the proxy row or -1 for a row not passed.
+    QVector<int> proxyToSource;
+    QVector<int> sourceToProxy;
+    int sortedColumn = -1;
+    Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+    // Set between the source's notice of a change and the change.
+    bool sourceChanging = false;
+
+    // Each source row's place in the order of one column, equal values sharing one.
+    QVector<int> ranks;
+    int rankedColumn = -1;
     std::shared_ptr<PreparedRanks> prepared;
     // Tells the ranks of one handing-over from those of another.
     int preparedGeneration = 0;
