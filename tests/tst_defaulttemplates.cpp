@@ -256,11 +256,7 @@ void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate()
     const QString reports = data + "/reports";
     const QString occupied = reports + "/id121.zvrpt";
     QVERIFY(QFile::remove(occupied) && QFile::remove(reports + "/id120.zvrpt"));
-    QString skipReason;
-    if (!SpecialFiles::make(kind, occupied, &skipReason)) {
-        QVERIFY2(!skipReason.isEmpty(), qPrintable(occupied));
-        QSKIP(qPrintable(skipReason));
-    }
+    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, occupied);
     if (kind == "folder")
         QVERIFY(TestFiles::writeFile(occupied + "/inside.txt", mine));
     const QString before = SpecialFiles::state(occupied);

@@ -338,11 +338,7 @@ void ExportCommandsTest::exportLeavesWhatIsNoWorkbook()
     QFETCH(QString, told);
     const QString folder = output.filePath(QTest::currentDataTag());
     const QString path = folder + "/export.xlsx";
-    QString skipReason;
-    if (!SpecialFiles::make(kind, path, &skipReason)) {
-        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
-        QSKIP(qPrintable(skipReason));
-    }
+    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
     const QString before = SpecialFiles::state(path);
     const QStringList entries = SpecialFiles::entries(folder);
     answerer->expectBox("Внимание!", filterWarning);

@@ -505,11 +505,7 @@ void TestMainWindowCommands::backupLeavesWhatIsNoFile()
     insertDocument("fio1", "'Иванов'");
     const QString folder = TestEnvironment::instance()->root() + "/backup onto " + QTest::currentDataTag();
     const QString path = folder + "/copy.db";
-    QString skipReason;
-    if (!SpecialFiles::make(kind, path, &skipReason)) {
-        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
-        QSKIP(qPrintable(skipReason));
-    }
+    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
     const QString before = SpecialFiles::state(path);
     const QStringList entries = SpecialFiles::entries(folder);
 

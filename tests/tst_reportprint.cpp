@@ -331,11 +331,7 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
     QFETCH(QString, told);
     const QString folder = dir.filePath(QStringLiteral("print onto %1").arg(QTest::currentDataTag()));
     const QString path = folder + "/sheet.pdf";
-    QString skipReason;
-    if (!SpecialFiles::make(kind, path, &skipReason)) {
-        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
-        QSKIP(qPrintable(skipReason));
-    }
+    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
     if (kind == "read-only" && !QFileInfo(path).isWritable())
         QSKIP("Qt's print dialog itself refuses a file its user cannot write; as root it does not");
     const PipeReader reader(kind == "fifo" ? path : QString());

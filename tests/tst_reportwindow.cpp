@@ -341,11 +341,7 @@ void ReportWindowTest::saveAsLeavesWhatIsNoTemplate()
     QFETCH(QString, told);
     const QString folder = files.filePath(QStringLiteral("save as onto %1").arg(QTest::currentDataTag()));
     const QString path = folder + "/mine.zvrpt";
-    QString skipReason;
-    if (!SpecialFiles::make(kind, path, &skipReason)) {
-        QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
-        QSKIP(qPrintable(skipReason));
-    }
+    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
     const QString before = SpecialFiles::state(path);
     const QStringList entries = SpecialFiles::entries(folder);
     openWindow();

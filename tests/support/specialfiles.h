@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 // What a user may name where a file is to be saved, made in a test's own folder: a named pipe, a
 // device behind a link, a socket, a folder, a file protected from writing.
@@ -30,5 +31,16 @@ int mode(const QString &path);
 QStringList entries(const QString &folder);
 
 }
+
+// In a test function: makes a target of that kind at path, or skips the test when the test's account
+// cannot make one (and fails it when anything else is the reason).
+#define ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path)                                                            \
+    do {                                                                                                   \
+        QString specialFileSkipReason;                                                                     \
+        if (!SpecialFiles::make(kind, path, &specialFileSkipReason)) {                                     \
+            QVERIFY2(!specialFileSkipReason.isEmpty(), qPrintable(path));                                  \
+            QSKIP(qPrintable(specialFileSkipReason));                                                      \
+        }                                                                                                  \
+    } while (false)
 
 #endif // SPECIALFILES_H
