@@ -5,6 +5,7 @@
 // Both commit, on a copy of the generated database. Cold: a fresh copy opened before each run,
 // so SQLite's page cache is empty (the system's file cache stays warm).
 #include "benchdatabase.h"
+#include "listshown.h"
 
 #include "modules/DocumentsTableAbstract/documentstable.h"
 
@@ -123,6 +124,7 @@ bool fillAsTheList(DocumentsTable &table, const QList<int> &ids)
 {
     const bool ok = table.autoFillFrdoRecords(ids) == DocumentsTableAbstract::AutoFillOutcome::Done;
     table.updateData();
+    waitUntilListShown(&table);
     return ok && table.model()->rowCount() == records;
 }
 

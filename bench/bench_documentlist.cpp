@@ -4,6 +4,7 @@
 // same values; filter keystrokes warm and right after a reload against searching the same names.
 #include "benchdatabase.h"
 #include "listfloor.h"
+#include "listshown.h"
 #include "withfloor.h"
 
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -74,17 +75,12 @@ std::vector<int> rowsNamed(const StoredRows &rows, const QString &text)
     return ListFloor::containing(ListFloor::foldedTexts(ListFloor::texts(rows, nameColumn, all)), ListFloor::folded(text));
 }
 
-void settle()
-{
-    QApplication::processEvents();
-}
-
 // Back to the record order, newest first, and no filter: as a benchmark found the list.
 void restoreList(DocumentsTable *table)
 {
     table->onFiltersChanged(nameFilter(QString()));
     table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
-    settle();
+    waitUntilListShown(table);
 }
 
 // A reload ("Обновить", or after an edit). Second argument: the column the list is sorted by,
@@ -96,10 +92,10 @@ void BM_ListModelLoad(benchmark::State &state)
         return;
     const int column = int(state.range(1));
     table->horizontalHeader()->setSortIndicator(column, column == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
-    settle();
+    waitUntilListShown(table);
     for (auto _ : state) {
         table->updateData();
-        settle();
+        waitUntilListShown(table);
     }
     state.counters["rows"] = table->model()->rowCount();
     restoreList(table);
@@ -152,10 +148,10 @@ void BM_ListModelLoadFiltered(benchmark::State &state)
     if (!table)
         return;
     table->onFiltersChanged(nameFilter(QStringLiteral("и")));
-    settle();
+    waitUntilListShown(table);
     for (auto _ : state) {
         table->updateData();
-        settle();
+        waitUntilListShown(table);
     }
     state.counters["shown"] = table->visibleIds().size();
     restoreList(table);
@@ -196,17 +192,17 @@ void headerSorts(benchmark::State &state, DocumentsTable *table)
     const bool fromAnotherColumn = state.range(2) != 0;
     QHeaderView *header = table->horizontalHeader();
     header->setSortIndicator(column, Qt::DescendingOrder);
-    settle();
+    waitUntilListShown(table);
     bool ascending = true;
     for (auto _ : state) {
         if (fromAnotherColumn) {
             state.PauseTiming();
             header->setSortIndicator(3, Qt::AscendingOrder);
-            settle();
+            waitUntilListShown(table);
             state.ResumeTiming();
         }
         header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        settle();
+        waitUntilListShown(table);
         ascending = fromAnotherColumn || !ascending;
     }
     state.counters["shown"] = table->visibleIds().size();
@@ -294,16 +290,16 @@ void BM_ListHeaderSortAfterLoad(benchmark::State &state)
         state.PauseTiming();
         header->setSortIndicator(0, Qt::DescendingOrder);
         table->updateData();
-        settle();
+        waitUntilListShown(table);
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < waitMs) {
-            settle();
+            QApplication::processEvents();
             QThread::msleep(1);
         }
         state.ResumeTiming();
         header->setSortIndicator(column, Qt::AscendingOrder);
-        settle();
+        waitUntilListShown(table);
     }
     state.counters["shown"] = table->visibleIds().size();
     restoreList(table);
@@ -335,10 +331,10 @@ void BM_ListHeaderBackToRecordOrder(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         header->setSortIndicator(column, Qt::DescendingOrder);
-        settle();
+        waitUntilListShown(table);
         state.ResumeTiming();
         header->setSortIndicator(0, Qt::AscendingOrder);
-        settle();
+        waitUntilListShown(table);
     }
     restoreList(table);
 }
@@ -368,10 +364,10 @@ void filterKeystroke(benchmark::State &state, const QString &before, const QStri
     for (auto _ : state) {
         state.PauseTiming();
         table->onFiltersChanged(nameFilter(before));
-        settle();
+        waitUntilListShown(table);
         state.ResumeTiming();
         table->onFiltersChanged(nameFilter(after));
-        settle();
+        waitUntilListShown(table);
     }
     state.counters["shown"] = table->visibleIds().size();
     restoreList(table);
@@ -403,10 +399,10 @@ void BM_FilterFirstKeystrokeAfterLoad(benchmark::State &state)
         state.PauseTiming();
         table->onFiltersChanged(nameFilter(QString()));
         table->updateData();
-        settle();
+        waitUntilListShown(table);
         state.ResumeTiming();
         table->onFiltersChanged(nameFilter(QStringLiteral("и")));
-        settle();
+        waitUntilListShown(table);
     }
     state.counters["shown"] = table->visibleIds().size();
     restoreList(table);

@@ -86,6 +86,11 @@ bool DocumentRowsModel::selectInSteps()
     return false;
 }
 
+bool DocumentRowsModel::isReadingInSteps() const
+{
+    return stepped != nullptr;
+}
+
 void DocumentRowsModel::readNextSteps()
 {
     if (!stepped)

@@ -29,6 +29,8 @@ public:
     // between the window's events, the rows read before staying shown until the model is reset
     // with the new ones and steppedReadFinished() is emitted. True when the read was done at once.
     bool selectInSteps();
+    // A read in steps is under way: the rows shown are still the last ones read.
+    bool isReadingInSteps() const;
     // The rows as the last select() read them; they stay as they are for whoever holds them.
     std::shared_ptr<const StoredRows> storedRows() const;
 
