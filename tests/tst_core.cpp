@@ -5,7 +5,7 @@
 #include "core/singleinstance.h"
 #include "database/database.h"
 #include "modalanswerer.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 
@@ -89,7 +89,7 @@ void TestCore::savedFileTargets()
     QString skipReason;
     if (kind == "file")
         QVERIFY(TestFiles::writeFile(path, "bytes"));
-    else if (!kind.isEmpty() && !SpecialFiles::make(kind, path, &skipReason)) {
+    else if (!kind.isEmpty() && !TargetKinds::make(kind, path, &skipReason)) {
         QVERIFY2(!skipReason.isEmpty(), qPrintable(path));
         QSKIP(qPrintable(skipReason));
     }

@@ -9,7 +9,7 @@
 #include "printfixture.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
@@ -256,11 +256,11 @@ void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate()
     const QString reports = data + "/reports";
     const QString occupied = reports + "/id121.zvrpt";
     QVERIFY(QFile::remove(occupied) && QFile::remove(reports + "/id120.zvrpt"));
-    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, occupied);
+    ZV_MAKE_TARGET_OR_SKIP(kind, occupied);
     if (kind == "folder")
         QVERIFY(TestFiles::writeFile(occupied + "/inside.txt", mine));
-    const QString before = SpecialFiles::state(occupied);
-    const QStringList entriesBefore = SpecialFiles::entries(reports);
+    const QString before = TargetKinds::state(occupied);
+    const QStringList entriesBefore = TargetKinds::entries(reports);
 
     QStringList refused;
     QCOMPARE(restoreDefaultTemplates(shippedTemplates, data, &refused), QStringList{"id121.zvrpt"});
@@ -268,16 +268,16 @@ void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate()
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused.first().contains("«" + occupied + "»") && refused.first().contains(told),
              qPrintable(refused.first()));
-    QCOMPARE(SpecialFiles::state(occupied), before);
+    QCOMPARE(TargetKinds::state(occupied), before);
     if (kind == "folder")
         QCOMPARE(TestFiles::readFile(occupied + "/inside.txt"), mine);
     QStringList entriesAfter = entriesBefore;
     entriesAfter << "id120.zvrpt";
     entriesAfter.sort();
-    QCOMPARE(SpecialFiles::entries(reports), entriesAfter);
+    QCOMPARE(TargetKinds::entries(reports), entriesAfter);
     for (const QString &name : QStringList{"id120.zvrpt", "id121double.zvrpt", "id124.zvrpt"})
         QVERIFY2(sameFile(reports + "/" + name, shippedTemplates + "/" + name), qPrintable(name));
-    QCOMPARE(SpecialFiles::mode(reports + "/id120.zvrpt"), 0600);
+    QCOMPARE(TargetKinds::mode(reports + "/id120.zvrpt"), 0600);
 }
 
 void DefaultTemplatesTest::freshStartPrints_data()

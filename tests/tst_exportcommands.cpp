@@ -7,7 +7,7 @@
 #include "modules/DocumentsTableAbstract/documentstable.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "registry/exportprogressdialog.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "testfiles.h"
@@ -338,9 +338,9 @@ void ExportCommandsTest::exportLeavesWhatIsNoWorkbook()
     QFETCH(QString, told);
     const QString folder = output.filePath(QTest::currentDataTag());
     const QString path = folder + "/export.xlsx";
-    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
-    const QString before = SpecialFiles::state(path);
-    const QStringList entries = SpecialFiles::entries(folder);
+    ZV_MAKE_TARGET_OR_SKIP(kind, path);
+    const QString before = TargetKinds::state(path);
+    const QStringList entries = TargetKinds::entries(folder);
     answerer->expectBox("Внимание!", filterWarning);
     answerer->expectFileDialog(path);
     answerer->expectBox("Экспорт в Excel", "export.xlsx", QDialogButtonBox::Yes);
@@ -351,8 +351,8 @@ void ExportCommandsTest::exportLeavesWhatIsNoWorkbook()
     QVERIFY(answerer->allAnswered());
     const QString message = answerer->seenTexts().value(3);
     QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
-    QCOMPARE(SpecialFiles::state(path), before);
-    QCOMPARE(SpecialFiles::entries(folder), entries);
+    QCOMPARE(TargetKinds::state(path), before);
+    QCOMPARE(TargetKinds::entries(folder), entries);
     QVERIFY(opened.isEmpty());
 }
 
@@ -364,7 +364,7 @@ void ExportCommandsTest::exportThroughALinkWritesTheLinkedWorkbook()
         QSKIP(qPrintable(why));
     const QString path = output.filePath("linked/register.xlsx");
     QString skipReason;
-    QVERIFY(SpecialFiles::make("file link", path, &skipReason));
+    QVERIFY(TargetKinds::make("file link", path, &skipReason));
     answerer->expectBox("Внимание!", filterWarning);
     answerer->expectFileDialog(path);
     answerer->expectBox("Экспорт в Excel", "register.xlsx", QDialogButtonBox::Yes);
@@ -376,7 +376,7 @@ void ExportCommandsTest::exportThroughALinkWritesTheLinkedWorkbook()
     const QFileInfo link(path);
     QVERIFY(link.isSymLink());
     QCOMPARE(link.symLinkTarget(), path + ".linked");
-    QCOMPARE(SpecialFiles::mode(path + ".linked"), 0640);
+    QCOMPARE(TargetKinds::mode(path + ".linked"), 0640);
     QVERIFY(readBack(path).rows.size() > 1);
 }
 

@@ -13,7 +13,7 @@
 #include "print/printdialog.h"
 #include "printjobrecorder.h"
 #include "printoutput.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
 #include "typing.h"
@@ -505,9 +505,9 @@ void TestMainWindowCommands::backupLeavesWhatIsNoFile()
     insertDocument("fio1", "'Иванов'");
     const QString folder = TestEnvironment::instance()->root() + "/backup onto " + QTest::currentDataTag();
     const QString path = folder + "/copy.db";
-    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
-    const QString before = SpecialFiles::state(path);
-    const QStringList entries = SpecialFiles::entries(folder);
+    ZV_MAKE_TARGET_OR_SKIP(kind, path);
+    const QString before = TargetKinds::state(path);
+    const QStringList entries = TargetKinds::entries(folder);
 
     ModalAnswerer answerer;
     answerer.expectFileDialog(path);
@@ -516,8 +516,8 @@ void TestMainWindowCommands::backupLeavesWhatIsNoFile()
     triggerAndAnswer(action("actionSaveDb"), answerer);
     const QString message = answerer.seen().last().text;
     QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
-    QCOMPARE(SpecialFiles::state(path), before);
-    QCOMPARE(SpecialFiles::entries(folder), entries);
+    QCOMPARE(TargetKinds::state(path), before);
+    QCOMPARE(TargetKinds::entries(folder), entries);
 }
 
 // The link stays; the older copy it leads to is replaced and keeps its mode.
@@ -526,7 +526,7 @@ void TestMainWindowCommands::backupThroughALinkWritesTheLinkedFile()
     insertDocument("fio1", "'Иванов'");
     const QString path = TestEnvironment::instance()->root() + "/backup through a link/copy.db";
     QString skipReason;
-    QVERIFY(SpecialFiles::make("file link", path, &skipReason));
+    QVERIFY(TargetKinds::make("file link", path, &skipReason));
 
     ModalAnswerer answerer;
     answerer.expectFileDialog(path);
@@ -535,9 +535,9 @@ void TestMainWindowCommands::backupThroughALinkWritesTheLinkedFile()
     triggerAndAnswer(action("actionSaveDb"), answerer);
     QVERIFY(QFileInfo(path).isSymLink());
     QCOMPARE(QFileInfo(path).symLinkTarget(), path + ".linked");
-    QCOMPARE(SpecialFiles::mode(path + ".linked"), 0640);
+    QCOMPARE(TargetKinds::mode(path + ".linked"), 0640);
     QCOMPARE(SqlHelpers::scalarInFile(path + ".linked", "SELECT fio1 FROM SpoDocuments"), QString("Иванов"));
-    QCOMPARE(SpecialFiles::entries(QFileInfo(path).absolutePath()), (QStringList{"copy.db", "copy.db.linked"}));
+    QCOMPARE(TargetKinds::entries(QFileInfo(path).absolutePath()), (QStringList{"copy.db", "copy.db.linked"}));
 }
 
 // Reading a pipe would wait for a writer: the restore says what the name leads to and reads nothing.
@@ -546,7 +546,7 @@ void TestMainWindowCommands::restoreFromAPipeNamesIt()
     insertDocument("fio1", "'Иванов'");
     const QString path = TestEnvironment::instance()->root() + "/restore from a pipe/copy.db";
     QString skipReason;
-    QVERIFY(SpecialFiles::make("fifo", path, &skipReason));
+    QVERIFY(TargetKinds::make("fifo", path, &skipReason));
 
     ModalAnswerer answerer;
     answerer.expectFileDialog(path);

@@ -5,7 +5,7 @@
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "testenvironment.h"
 
 #include <QAction>
@@ -331,12 +331,12 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
     QFETCH(QString, told);
     const QString folder = dir.filePath(QStringLiteral("print onto %1").arg(QTest::currentDataTag()));
     const QString path = folder + "/sheet.pdf";
-    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
+    ZV_MAKE_TARGET_OR_SKIP(kind, path);
     if (kind == "read-only" && !QFileInfo(path).isWritable())
         QSKIP("Qt's print dialog itself refuses a file its user cannot write; as root it does not");
     const PipeReader reader(kind == "fifo" ? path : QString());
-    const QString before = SpecialFiles::state(path);
-    const QStringList entries = SpecialFiles::entries(folder);
+    const QString before = TargetKinds::state(path);
+    const QStringList entries = TargetKinds::entries(folder);
     ReportPage page;
     addSheetLabels(page, 1);
     ModalAnswerer answerer;
@@ -351,8 +351,8 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
     const QString message = answerer.seen().last().text;
     QVERIFY2(message.contains("«" + path + "»") && message.contains(told), qPrintable(message));
     QVERIFY(page.isCancelled());
-    QCOMPARE(SpecialFiles::state(path), before);
-    QCOMPARE(SpecialFiles::entries(folder), entries);
+    QCOMPARE(TargetKinds::state(path), before);
+    QCOMPARE(TargetKinds::entries(folder), entries);
     if (reader.isOpen())
         QCOMPARE(reader.bytesWaiting(), 0);
     QTRY_VERIFY(!page.previewDialog());

@@ -15,7 +15,7 @@
 #include "printoutput.h"
 #include "reportfields.h"
 #include "reportsheets.h"
-#include "specialfiles.h"
+#include "targetkinds.h"
 #include "testenvironment.h"
 #include "testfiles.h"
 
@@ -341,9 +341,9 @@ void ReportWindowTest::saveAsLeavesWhatIsNoTemplate()
     QFETCH(QString, told);
     const QString folder = files.filePath(QStringLiteral("save as onto %1").arg(QTest::currentDataTag()));
     const QString path = folder + "/mine.zvrpt";
-    ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path);
-    const QString before = SpecialFiles::state(path);
-    const QStringList entries = SpecialFiles::entries(folder);
+    ZV_MAKE_TARGET_OR_SKIP(kind, path);
+    const QString before = TargetKinds::state(path);
+    const QStringList entries = TargetKinds::entries(folder);
     openWindow();
     window->on_actionAddTextField_triggered();
     answerer->expectFileDialog(path);
@@ -353,17 +353,17 @@ void ReportWindowTest::saveAsLeavesWhatIsNoTemplate()
 
     window->on_actionSaveAs_triggered();
 
-    QCOMPARE(SpecialFiles::entries(folder), entries);
+    QCOMPARE(TargetKinds::entries(folder), entries);
     if (told.isEmpty()) {
         QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(SpecialFiles::mode(path), 0640);
+        QCOMPARE(TargetKinds::mode(path), 0640);
         ReportPage saved;
         QVERIFY(saved.load(path));
         QCOMPARE(saved.fields().size(), 1);
         QVERIFY(!window->isEdited());
     } else {
         QVERIFY2(answerer->seen().last().text.contains("«" + path + "»"), qPrintable(answerer->seen().last().text));
-        QCOMPARE(SpecialFiles::state(path), before);
+        QCOMPARE(TargetKinds::state(path), before);
         QVERIFY(window->isEdited());
     }
     verifyAnswered();

@@ -1,4 +1,4 @@
-#include "specialfiles.h"
+#include "targetkinds.h"
 
 #include "testfiles.h"
 
@@ -61,7 +61,7 @@ bool makeFileLink(const QString &path)
 
 }
 
-bool SpecialFiles::make(const QString &kind, const QString &path, QString *skipReason)
+bool TargetKinds::make(const QString &kind, const QString &path, QString *skipReason)
 {
     skipReason->clear();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -80,7 +80,7 @@ bool SpecialFiles::make(const QString &kind, const QString &path, QString *skipR
     return false;
 }
 
-QString SpecialFiles::state(const QString &path)
+QString TargetKinds::state(const QString &path)
 {
     struct stat status;
     if (::lstat(encoded(path).constData(), &status) != 0)
@@ -99,13 +99,13 @@ QString SpecialFiles::state(const QString &path)
     return text;
 }
 
-int SpecialFiles::mode(const QString &path)
+int TargetKinds::mode(const QString &path)
 {
     struct stat status;
     return ::stat(encoded(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
-QStringList SpecialFiles::entries(const QString &folder)
+QStringList TargetKinds::entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

@@ -1,5 +1,5 @@
-#ifndef SPECIALFILES_H
-#define SPECIALFILES_H
+#ifndef TARGETKINDS_H
+#define TARGETKINDS_H
 
 #include <QString>
 #include <QStringList>
@@ -7,7 +7,7 @@
 
 // What a user may name where a file is to be saved, made in a test's own folder: a named pipe, a
 // device behind a link, a socket, a folder, a file protected from writing.
-namespace SpecialFiles {
+namespace TargetKinds {
 
 // Makes a target of that kind at path:
 //   "fifo"        a named pipe;
@@ -34,13 +34,13 @@ QStringList entries(const QString &folder);
 
 // In a test function: makes a target of that kind at path, or skips the test when the test's account
 // cannot make one (and fails it when anything else is the reason).
-#define ZV_MAKE_SPECIAL_FILE_OR_SKIP(kind, path)                                                            \
+#define ZV_MAKE_TARGET_OR_SKIP(kind, path)                                                            \
     do {                                                                                                   \
-        QString specialFileSkipReason;                                                                     \
-        if (!SpecialFiles::make(kind, path, &specialFileSkipReason)) {                                     \
-            QVERIFY2(!specialFileSkipReason.isEmpty(), qPrintable(path));                                  \
-            QSKIP(qPrintable(specialFileSkipReason));                                                      \
+        QString targetSkipReason;                                                                     \
+        if (!TargetKinds::make(kind, path, &targetSkipReason)) {                                     \
+            QVERIFY2(!targetSkipReason.isEmpty(), qPrintable(path));                                  \
+            QSKIP(qPrintable(targetSkipReason));                                                      \
         }                                                                                                  \
     } while (false)
 
-#endif // SPECIALFILES_H
+#endif // TARGETKINDS_H
