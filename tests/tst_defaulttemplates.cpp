@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
     void restoreOnAFullDiskKeepsEveryTemplate();
     void restoreLeavesWhatIsNoTemplate_data();
     void restoreLeavesWhatIsNoTemplate();
+    void restoreThroughALinkWritesTheLinkedTemplate();
     void freshStartPrints_data();
     void freshStartPrints();
 
@@ -278,6 +280,29 @@ void DefaultTemplatesTest::restoreLeavesWhatIsNoTemplate()
     for (const QString &name : QStringList{"id120.zvrpt", "id121double.zvrpt", "id124.zvrpt"})
         QVERIFY2(sameFile(reports + "/" + name, shippedTemplates + "/" + name), qPrintable(name));
     QCOMPARE(TargetKinds::mode(reports + "/id120.zvrpt"), 0600);
+}
+
+// A template kept elsewhere and linked into reports: the default goes into that file, which keeps its
+// mode, and the link stays a link; nothing else is left beside them.
+void DefaultTemplatesTest::restoreThroughALinkWritesTheLinkedTemplate()
+{
+    const QString data = dataFolderWithOwnTemplates(folder("restore through a link"));
+    const QString reports = data + "/reports";
+    const QString link = reports + "/id121.zvrpt";
+    QVERIFY(QFile::remove(link));
+    ZV_MAKE_TARGET_OR_SKIP("file link", link);
+    const QString linked = QFileInfo(link).symLinkTarget();
+    const QStringList entriesBefore = TargetKinds::entries(reports);
+
+    QCOMPARE(restoreDefaultTemplates(shippedTemplates, data), QStringList());
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), linked);
+    QVERIFY(sameFile(linked, shippedTemplates + "/id121.zvrpt"));
+    QCOMPARE(TargetKinds::mode(linked), 0640);
+    QCOMPARE(TargetKinds::entries(reports), entriesBefore);
+    for (const QString &name : templateFiles())
+        QVERIFY2(sameFile(reports + "/" + name, shippedTemplates + "/" + name), qPrintable(name));
 }
 
 void DefaultTemplatesTest::freshStartPrints_data()

@@ -104,3 +104,10 @@ QString writableTargetProblem(const QString &path)
             .arg(subject(path));
     return QString();
 }
+
+QString fileLinkLeadsTo(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return linked.isEmpty() ? path : linked;
+}

@@ -16,4 +16,8 @@ QString notAFileProblem(const QString &path);
 // replaced.
 QString writableTargetProblem(const QString &path);
 
+// The file a save under path writes: for a link to a file, that file, so the link stays and the file it
+// leads to takes what is saved; otherwise path itself.
+QString fileLinkLeadsTo(const QString &path);
+
 #endif // SAVETARGET_H

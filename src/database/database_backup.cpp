@@ -9,7 +9,6 @@
 #include "database_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,14 +19,6 @@ bool fail(QString *errorText, const QString &text)
     if (errorText)
         *errorText = text;
     return false;
-}
-
-// A link stays: the file it leads to takes the copy, as any other saved file would.
-QString fileLinkLeadsTo(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
-    return linked.isEmpty() ? path : linked;
 }
 
 bool writeBackup(const QString &chosenPath, QString *errorText)

@@ -33,12 +33,14 @@ QString reportsFolderOf(const QString &dataFolder)
     return reports;
 }
 
+// Through a link the template it leads to is replaced, and the link stays.
 bool replaceByDefault(const QString &source, const QString &target)
 {
-    const QString staged = temporarySibling(target);
+    const QString file = fileLinkLeadsTo(target);
+    const QString staged = temporarySibling(file);
     if (!copyWhole(source, staged))
         return false;
-    if (replaceFile(staged, target))
+    if (replaceFile(staged, file))
         return true;
     QFile::remove(staged);
     return false;

@@ -18,7 +18,7 @@ QStringList copyMissingDefaultTemplates(const QString &sourceFolder, const QStri
 // Puts the default in place of every catalogue template of <dataFolder>/reports. A template is replaced only
 // once its default has been copied whole beside it; otherwise it stays as it was. What lies in a template's
 // place and is no regular file, or is protected from writing, stays too, and refusedTargets gets why (naming
-// it). The file names not restored.
+// it). Through a link the template it leads to is replaced and the link stays. The file names not restored.
 QStringList restoreDefaultTemplates(const QString &sourceFolder, const QString &dataFolder,
                                     QStringList *refusedTargets = nullptr);
 
