@@ -52,7 +52,7 @@ private slots:
     void batchFreesEachRecordsPage();
     void logLinesNameTheirPlace();
     void negativeIdPrintsNothing();
-    void printerFailureStopsBatchOnce();
+    void unwritableFileStopsBatchOnce();
     void declinedOverflowDropsRecordFromLaterSheets();
     void batchAsksAboutBackgroundOnce_data();
     void batchAsksAboutBackgroundOnce();
@@ -499,10 +499,10 @@ void EngineTest::negativeIdPrintsNothing()
     QVERIFY(recorder->errors().isEmpty());
 }
 
-void EngineTest::printerFailureStopsBatchOnce()
+void EngineTest::unwritableFileStopsBatchOnce()
 {
     writeTemplate(ReportList::Supplement, 2);
-    recorder->answerer().expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
+    recorder->answerer().expectBox(QStringLiteral("Ошибка"), QStringLiteral("Печать в файл не выполнена."));
     Engine engine;
     int requests = 0;
     engine.setSheetOutputFile([this, &requests](int, int) {

@@ -1,4 +1,5 @@
 #include "ZvReport/reportpage.h"
+#include "core/safefilecopy.h"
 #include "ZvReport/tablefield.h"
 #include "ZvReport/textfield.h"
 #include "modalanswerer.h"
@@ -7,6 +8,8 @@
 #include "reportsheets.h"
 #include "targetkinds.h"
 #include "testenvironment.h"
+#include "testfiles.h"
+#include "tmpfsmount.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,13 +42,18 @@ private slots:
     void backgroundsAlternateBetweenSheets();
     void overflowAnsweredNoPrintsNothing();
     void overflowAnsweredYesPrintsTheCutTable();
-    void failingPrinterIsReported();
+    void unwritableOutputFileIsReported();
     void previewOpensForEverySheet();
     void overflowNoClosesThePreview();
     void printToFileLeavesWhatIsNoPdf_data();
     void printToFileLeavesWhatIsNoPdf();
+    void printOnAFullDiskKeepsTheEarlierPdf_data();
+    void printOnAFullDiskKeepsTheEarlierPdf();
+    void printOverAnEarlierPdfReplacesItWhole_data();
+    void printOverAnEarlierPdfReplacesItWhole();
 
 private:
+    void printIntoFile(ReportPage &page, const QString &road, const QString &path, ModalAnswerer &answerer);
     QTemporaryDir dir;
 };
 
@@ -280,20 +288,23 @@ void ReportPrintTest::overflowAnsweredYesPrintsTheCutTable()
     QVERIFY(!text.contains(QStringLiteral("R2")));
 }
 
-void ReportPrintTest::failingPrinterIsReported()
+void ReportPrintTest::unwritableOutputFileIsReported()
 {
     ReportPage page;
     addSheetLabels(page, 2);
-    page.setSheetOutputFile([this](int) { return dir.filePath(QStringLiteral("no-such-folder/sheet.pdf")); });
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/sheet.pdf"));
+    page.setSheetOutputFile([path](int) { return path; });
     ModalAnswerer answerer;
-    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"), QDialogButtonBox::Ok);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin failed")));
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Печать в файл не выполнена."), QDialogButtonBox::Ok);
     page.print(true, -1, false, -1);
     QVERIFY(answerer.allAnswered());
-    // The sequence stops: no prompt for the next sheet.
+    const QString message = answerer.seen().first().text;
+    QVERIFY2(message.contains("«" + path + "»") && message.contains(QStringLiteral("папки")), qPrintable(message));
+    // The sequence stops: no prompt for the next sheet, and a batch goes no further.
     QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(answerer.unexpected().isEmpty());
     QVERIFY(page.isCancelled());
+    QVERIFY(page.printerFailed());
 }
 
 void ReportPrintTest::previewOpensForEverySheet()
@@ -356,6 +367,108 @@ void ReportPrintTest::printToFileLeavesWhatIsNoPdf()
     if (reader.isOpen())
         QCOMPARE(reader.bytesWaiting(), 0);
     QTRY_VERIFY(!page.previewDialog());
+}
+
+// Prints the page's one sheet into path along the road named: "sheet file" lets the page write the
+// sheet's file itself, "print dialog" names the file in the print dialog of the preview.
+void ReportPrintTest::printIntoFile(ReportPage &page, const QString &road, const QString &path,
+                                    ModalAnswerer &answerer)
+{
+    if (road == "sheet file") {
+        page.setSheetOutputFile([path](int) { return path; });
+        page.print(true, -1, false, -1);
+        return;
+    }
+    answerer.tolerate("QPrintPreviewDialog");
+    answerer.tolerate("QPrintDialog");
+    printToFileFromThePreview(this, path);
+    page.print(true, -1, true, -1);
+    QTRY_VERIFY(!page.previewDialog());
+}
+
+void ReportPrintTest::printOnAFullDiskKeepsTheEarlierPdf_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("sheet file") << "sheet file";
+    QTest::newRow("print dialog") << "print dialog";
+}
+
+// A real disk with too little room for the sheet: the PDF printed there before stays byte for byte,
+// nothing is left beside it, and the clerk is told that the disk is full, naming the file.
+void ReportPrintTest::printOnAFullDiskKeepsTheEarlierPdf()
+{
+    QFETCH(QString, road);
+    TmpfsMount disk(dir.filePath(QStringLiteral("full disk %1").arg(QTest::currentDataTag())), 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString path = disk.path() + "/диплом.pdf";
+    {
+        ReportPage earlier;
+        addText(earlier, 20.0, 30.0, 80.0, 10.0, QStringLiteral("Прежний"));
+        ModalAnswerer quiet;
+        printIntoFile(earlier, "sheet file", path, quiet);
+    }
+    const QByteArray before = TestFiles::readFile(path);
+    QVERIFY(pdfText(path).contains(QStringLiteral("Прежний")));
+    QVERIFY(disk.fill(4096));
+    const QStringList entries = TargetKinds::entries(disk.path());
+
+    ReportPage page;
+    addText(page, 20.0, 30.0, 80.0, 10.0, QStringLiteral("Новый"));
+    ModalAnswerer answerer;
+    answerer.expectBox(QStringLiteral("Ошибка"), QStringLiteral("Печать в файл не выполнена."));
+    printIntoFile(page, road, path, answerer);
+
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.seenTexts().join(" | ") + answerer.unexpected().join(" | ")));
+    const QString message = answerer.seen().last().text;
+    const QString full = QStringLiteral("на диске не хватает места (свободно %1)").arg(SafeFileCopy::sizeText(disk.bytesFree()));
+    QVERIFY2(message.contains("«" + path + "»") && message.contains(full)
+                 && message.contains(QStringLiteral("Прежний файл с этим именем не изменён.")),
+             qPrintable(message));
+    QVERIFY(page.printerFailed());
+    QVERIFY(TestFiles::readFile(path) == before);
+    QCOMPARE(TargetKinds::entries(disk.path()), entries);
+}
+
+void ReportPrintTest::printOverAnEarlierPdfReplacesItWhole_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("sheet file over a file") << "sheet file" << "file";
+    QTest::newRow("sheet file through a link") << "sheet file" << "file link";
+    QTest::newRow("print dialog over a file") << "print dialog" << "file";
+    QTest::newRow("print dialog through a link") << "print dialog" << "file link";
+}
+
+// The new sheet takes the earlier file's place whole and keeps its mode; through a link the file it
+// leads to is written and the link stays. No file is left beside it.
+void ReportPrintTest::printOverAnEarlierPdfReplacesItWhole()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, target);
+    const QString folder = dir.filePath(QStringLiteral("print over %1").arg(QTest::currentDataTag()));
+    const QString path = folder + "/диплом.pdf";
+    if (target == "file")
+        QVERIFY(TestFiles::writeFile(path, "%PDF-1.4 earlier sheet")
+                && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    else
+        ZV_MAKE_TARGET_OR_SKIP(target, path);
+    const QString written = QFileInfo(path).canonicalFilePath();
+    const QStringList entries = TargetKinds::entries(folder);
+
+    ReportPage page;
+    addText(page, 20.0, 30.0, 80.0, 10.0, QStringLiteral("Новый"));
+    ModalAnswerer answerer;
+    printIntoFile(page, road, path, answerer);
+
+    QVERIFY2(answerer.allAnswered() && answerer.unexpected().isEmpty(),
+             qPrintable(answerer.seenTexts().join(" | ") + answerer.unexpected().join(" | ")));
+    QVERIFY(!page.printerFailed());
+    QCOMPARE(QFileInfo(path).isSymLink(), target == "file link");
+    QCOMPARE(QFileInfo(path).canonicalFilePath(), written);
+    QCOMPARE(pdfText(path).simplified(), QStringLiteral("Новый"));
+    QCOMPARE(TargetKinds::mode(path), 0640);
+    QCOMPARE(TargetKinds::entries(folder), entries);
 }
 
 void ReportPrintTest::overflowNoClosesThePreview()

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace PrintOutput;
 using namespace ReportFields;
 
@@ -29,6 +31,8 @@ private slots:
     void textLandsAtItsMillimetres();
     void sheetInAFileIsTheSheetOnThePrinter_data();
     void sheetInAFileIsTheSheetOnThePrinter();
+    void scanInAPrintedFileIsThePrintersOwn_data();
+    void scanInAPrintedFileIsThePrintersOwn();
     void lineFeedBreaksOnlyWithWordWrap_data();
     void lineFeedBreaksOnlyWithWordWrap();
     void lineHeightSetsTheLineDistance();
@@ -179,6 +183,51 @@ void ReportRenderTest::sheetInAFileIsTheSheetOnThePrinter()
     QVERIFY(!printed.isNull() && darkBounds(printed).isValid());
     QCOMPARE(written.size(), printed.size());
     QVERIFY(written == printed);
+}
+
+void ReportRenderTest::scanInAPrintedFileIsThePrintersOwn_data()
+{
+    QTest::addColumn<int>("colourMode");
+    QTest::newRow("colour") << int(QPrinter::Color);
+    QTest::newRow("grayscale") << int(QPrinter::GrayScale);
+}
+
+// A print to a PDF file is written apart from Qt's PDF printer, yet comes out as that printer would
+// have painted it, in the colour mode the print dialog set.
+void ReportRenderTest::scanInAPrintedFileIsThePrintersOwn()
+{
+    QFETCH(int, colourMode);
+    QImage scan(90, 60, QImage::Format_RGB32);
+    for (int x = 0; x < scan.width(); ++x)
+        for (int y = 0; y < scan.height(); ++y)
+            scan.setPixel(x, y, qRgb(x * 255 / scan.width(), y * 255 / scan.height(), 255 - (x + y) % 256));
+    const QString scanFile = dir.filePath(QStringLiteral("scan.png"));
+    QVERIFY(scan.save(scanFile));
+    ReportPage page;
+    QVERIFY(page.loadBackgroundImage(scanFile));
+    page.setPrintBackgroundImage(true);
+    const auto printerTo = [&](const QString &name) {
+        auto *printer = new QPrinter(QPrinter::ScreenResolution);
+        printer->setPageLayout(page.pageLayout());
+        printer->setFullPage(true);
+        printer->setColorMode(QPrinter::ColorMode(colourMode));
+        printer->setOutputFileName(dir.filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(colourMode)));
+        return printer;
+    };
+
+    const std::unique_ptr<QPrinter> own(printerTo(QStringLiteral("own")));
+    {
+        QPainter painter(own.get());
+        painter.drawPixmap(QRect(0, 0, own->width(), own->height()), page.backgroundImage());
+    }
+    const std::unique_ptr<QPrinter> printed(printerTo(QStringLiteral("printed")));
+    QVERIFY(page.render(printed.get()));
+
+    const QImage expected = rasterise(own->outputFileName(), 30, false);
+    const QImage written = rasterise(printed->outputFileName(), 30, false);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
 }
 
 void ReportRenderTest::lineFeedBreaksOnlyWithWordWrap_data()

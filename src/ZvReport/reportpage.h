@@ -102,7 +102,7 @@ public:
     bool dataMode() const;
     void setDataMode(bool on);
     bool isCancelled() const;
-    // The printer refused the job; a batch stops instead of failing again for every record.
+    // The printer or the output file refused the job; a batch stops instead of failing again for every record.
     bool printerFailed() const;
     int currentPage() const;
     QPrintPreviewDialog *previewDialog() const;
@@ -137,9 +137,12 @@ private:
     bool writeFile(const QString &path, const QByteArray &data, QString *errorText) const;
     // The run's printer, set to this page's paper; a non-empty path sends its jobs into that file.
     QPrinter *preparedPrinter(const QString &outputFile);
-    // Writes the sheet straight into the file, with no printer and no print server involved.
-    bool renderToFile(const QString &path);
-    bool renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName);
+    // Writes the sheet into the file, with no print server involved, as the printer given would have
+    // written it, or at this page's own settings; the file is replaced only by a whole PDF.
+    bool renderToFile(const QString &path, const QPrinter *printer = nullptr);
+    // grayBackground draws the scan in gray, as a printer set to grayscale would.
+    bool renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName,
+                  bool grayBackground = false);
     bool readTemplate(const QString &path, QString *reason);
     bool loadBackground(const QString &path, BackgroundPicture &target, QString *reason);
     // Backgrounds are stretched over the paper: decoded any larger, their pixels would only eat memory.
@@ -148,11 +151,13 @@ private:
     // Lays every field out at this resolution; false when a table does not fit its places.
     bool prepareAllFields(double dotsPerMm);
     bool askToCutTables();
-    void paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight);
+    void paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight, bool grayBackground);
     void closePreviewLater();
     void onPreviewFinished(bool dataModeOn, int startPage);
     bool finishPainting(QPainter &painter, const QString &deviceName);
     bool acceptsOutputFile(const QString &path);
+    // Tells the user why the sheet's file was not written, naming it, and stops the print run.
+    void refuseOutputFile(const QString &problem);
     void reportPrinterFailure(const QString &deviceName, bool atStart);
     QString sheetOutputPath() const;
     // The page settings and fields of a template's description without its pictures, and the pictures.

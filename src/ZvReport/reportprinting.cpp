@@ -6,9 +6,12 @@
 #include "tablefield.h"
 #include "units.h"
 #include "core/logging.h"
+#include "core/savefile.h"
 #include "core/savetarget.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPaintEngine>
@@ -21,6 +24,37 @@
 #include <QTimer>
 
 namespace {
+
+// A preview paints into a picture and touches no file; a print server's queue gets no file name.
+bool writesPdfFile(const QPrinter &printer)
+{
+    return printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Pdf
+           && !printer.outputFileName().isEmpty();
+}
+
+// The PDF the printer would have written: its paper, margins, resolution and document settings.
+void takePdfSettings(const QPrinter &printer, QPdfWriter &writer)
+{
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setPdfVersion(printer.pdfVersion());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+}
+
+// A PDF printer set to grayscale writes pictures gray and uncompressed; the PDF writer that stands in
+// for it knows no such setting, so the scan is handed to it that way.
+void drawBackground(QPainter &painter, const QRect &area, const QPixmap &background, bool gray)
+{
+    if (!gray) {
+        painter.drawPixmap(area, background);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.drawImage(area, background.toImage().convertToFormat(QImage::Format_Grayscale8));
+    painter.restore();
+}
 
 QString printerDescription(const QPrinter *printer)
 {
@@ -97,24 +131,43 @@ void ReportPage::closePreviewLater()
 bool ReportPage::render(QPrinter *printer)
 {
     printer->setFullPage(true);
-    // A preview paints into a picture and touches no file.
-    const bool toFile = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Pdf;
-    if (toFile && !acceptsOutputFile(printer->outputFileName()))
-        return false;
+    if (writesPdfFile(*printer))
+        return renderToFile(printer->outputFileName(), printer);
     return renderOn(*printer, printer->pageRect(QPrinter::DevicePixel).height(), printerDescription(printer));
 }
 
-bool ReportPage::renderToFile(const QString &path)
+// Qt's PDF printer writes its file in place as it goes and says nothing when a write fails (a full
+// disk): the sheet is written into memory instead, as that printer would write it, and the file is
+// replaced only by the whole PDF.
+bool ReportPage::renderToFile(const QString &path, const QPrinter *printer)
 {
     if (!acceptsOutputFile(path))
         return false;
-    QPdfWriter writer(path);
-    writer.setResolution(dotsPerInch);
-    writer.setPageLayout(layout);
-    return renderOn(writer, sheetRect().height(), path);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    double sheetHeight = sheetRect().height();
+    if (printer) {
+        takePdfSettings(*printer, writer);
+        sheetHeight = printer->pageRect(QPrinter::DevicePixel).height();
+    } else {
+        writer.setResolution(dotsPerInch);
+        writer.setPageLayout(layout);
+    }
+    const bool grayBackground = printer && printer->colorMode() == QPrinter::GrayScale;
+    if (!renderOn(writer, sheetHeight, path, grayBackground))
+        return false;
+    QString problem;
+    if (saveFileWhole(path, pdf.data(), &problem))
+        return true;
+    if (QFileInfo::exists(path))
+        problem += QStringLiteral("\nПрежний файл с этим именем не изменён.");
+    refuseOutputFile(problem);
+    return false;
 }
 
-bool ReportPage::renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName)
+bool ReportPage::renderOn(QPagedPaintDevice &device, double sheetHeight, const QString &deviceName,
+                          bool grayBackground)
 {
     if (sheet >= sheetCount)
         return false;
@@ -138,18 +191,19 @@ bool ReportPage::renderOn(QPagedPaintDevice &device, double sheetHeight, const Q
     const QRect area(0, 0, device.width(), device.height());
     painter.setWindow(area);
     painter.setViewport(area);
-    paintSheet(painter, area, s, sheetHeight);
+    paintSheet(painter, area, s, sheetHeight, grayBackground);
     painter.restore();
     return finishPainting(painter, deviceName);
 }
 
-void ReportPage::paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight)
+void ReportPage::paintSheet(QPainter &painter, const QRect &area, double dotsPerMm, double sheetHeight,
+                            bool grayBackground)
 {
     const double yOffset = sheetHeight * sheet;
     if (printBackground) {
         const QPixmap background = sheet % 2 == 0 ? backgroundImage() : backgroundImage2();
         if (!background.isNull())
-            painter.drawPixmap(area, background);
+            drawBackground(painter, area, background, grayBackground);
     }
     for (AbstractField *field : qAsConst(fieldList))
         field->paint(&painter, dotsPerMm, yOffset);
@@ -164,18 +218,25 @@ bool ReportPage::finishPainting(QPainter &painter, const QString &deviceName)
     return false;
 }
 
-// A PDF written to a file opens that file in place when the painter begins: on a pipe it would
-// wait for a reader for ever, a device would take the sheet, a protected file would be overwritten.
+// Asked before the sheet is laid out: a pipe, a device or a protected file named as the output is
+// refused at once, before any question about the sheet.
 bool ReportPage::acceptsOutputFile(const QString &path)
 {
-    const QString problem = path.isEmpty() ? QString() : writableTargetProblem(path);
+    const QString problem = writableTargetProblem(path);
     if (problem.isEmpty())
         return true;
+    refuseOutputFile(problem);
+    return false;
+}
+
+// The file of this sheet is not written: a batch stops here as it does for a printer that fails.
+void ReportPage::refuseOutputFile(const QString &problem)
+{
     cancelled = true;
-    zvWarning() << "Print to file refused: " << problem;
+    printerFailure = true;
+    zvWarning() << "Print to file failed: " << problem;
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
                           QStringLiteral("Печать в файл не выполнена.\n%1").arg(problem), QMessageBox::Ok);
-    return false;
 }
 
 void ReportPage::reportPrinterFailure(const QString &deviceName, bool atStart)

@@ -45,15 +45,8 @@ Result copy(const QString &source, const QString &target, const std::atomic_bool
         return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")
                             .arg(QDir::toNativeSeparators(source), input.errorString()),
                         errorText);
-    const QFileInfo targetInfo(target);
-    // Asked once the partial copy is gone: the space it took counts as free again.
     const auto cannotWrite = [&](const QString &systemText) {
-        const QString reason = targetInfo.exists() && !targetInfo.isWritable()
-                                   ? QStringLiteral("файл защищён от записи")
-                                   : writeFailureReason(targetInfo.absolutePath(), input.size(),
-                                                        QStringLiteral("система ответила: %1").arg(systemText));
-        return failWith(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), reason),
-                        errorText);
+        return failWith(writeFailureText(target, input.size(), systemText), errorText);
     };
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -87,6 +80,16 @@ Result copy(const QString &source, const QString &target, const std::atomic_bool
         return cannotWrite(systemText);
     }
     return Result::Copied;
+}
+
+QString writeFailureText(const QString &target, qint64 bytesNeeded, const QString &systemText)
+{
+    const QFileInfo file(fileLinkLeadsTo(target));
+    const QString reason = file.exists() && !file.isWritable()
+                               ? QStringLiteral("файл защищён от записи")
+                               : writeFailureReason(file.absolutePath(), bytesNeeded,
+                                                    QStringLiteral("система ответила: %1").arg(systemText));
+    return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), reason);
 }
 
 QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QString &otherwise)

@@ -18,6 +18,11 @@ enum class Result { Copied, Cancelled, Failed };
 Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled,
             QString *errorText);
 
+// "Не удалось записать файл «target»: <why>." for a file of bytesNeeded bytes that could not be saved
+// there (the reason as writeFailureReason gives it, in the folder of the file a link leads to). Ask it
+// once the partial file is gone, so the room it took counts as free again.
+QString writeFailureText(const QString &target, qint64 bytesNeeded, const QString &systemText);
+
 // Why writing bytesNeeded bytes into folder failed, in Russian, for the user: a missing or
 // protected folder, a read-only or full disk, else the text given.
 QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QString &otherwise);

@@ -1,14 +1,16 @@
 #include "core/savefile.h"
 
+#include "core/safefilecopy.h"
 #include "core/savetarget.h"
 
 #include <QSaveFile>
 
-bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorText)
+namespace {
+
+// False with the system's reason when not every byte took path's place; the partial file is gone by
+// the time it returns, so the room it took counts as free again.
+bool writeWhole(const QString &path, const QByteArray &data, QString *systemText)
 {
-    *errorText = writableTargetProblem(path);
-    if (!errorText->isEmpty())
-        return false;
     // Unbuffered, so a short write (a full disk) shows here instead of vanishing in the buffer.
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -19,7 +21,21 @@ bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorTe
     }
     if (written && file.commit())
         return true;
-    *errorText = file.errorString();
+    *systemText = file.errorString();
     file.cancelWriting();
+    return false;
+}
+
+}
+
+bool saveFileWhole(const QString &path, const QByteArray &data, QString *errorText)
+{
+    *errorText = writableTargetProblem(path);
+    if (!errorText->isEmpty())
+        return false;
+    QString systemText;
+    if (writeWhole(path, data, &systemText))
+        return true;
+    *errorText = SafeFileCopy::writeFailureText(path, data.size(), systemText);
     return false;
 }
