@@ -112,8 +112,8 @@ QString sizeText(qint64 bytes)
 {
     const QLocale russian(QLocale::Russian);
     if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 КБ").arg(russian.toString((bytes + 1023) / 1024));
-    return QStringLiteral("%1 МБ").arg(russian.toString(double(bytes) / (1024 * 1024), 'f', 1));
+        return QStringLiteral("%1\u00A0КБ").arg(russian.toString((bytes + 1023) / 1024));
+    return QStringLiteral("%1\u00A0МБ").arg(russian.toString(double(bytes) / (1024 * 1024), 'f', 1));
 }
 
 }

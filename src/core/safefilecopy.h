@@ -27,7 +27,7 @@ QString writeFailureText(const QString &target, qint64 bytesNeeded, const QStrin
 // protected folder, a read-only or full disk, else the text given.
 QString writeFailureReason(const QString &folder, qint64 bytesNeeded, const QString &otherwise);
 
-// "12 КБ", "3,4 МБ".
+// "12 КБ", "3,4 МБ", with a space that never breaks the line between number and unit.
 QString sizeText(qint64 bytes);
 
 }
