@@ -11,6 +11,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtTest>
 
@@ -38,6 +39,14 @@ bool writeTemplate(const QString &path)
 {
     ReportPage page;
     return page.save(path);
+}
+
+bool printSheet(const QString &path)
+{
+    ReportPage page;
+    page.setSheetOutputFile([path](int) { return path; });
+    page.print(true, -1, false, -1);
+    return !page.printerFailed() && QFileInfo::exists(path);
 }
 
 bool writeWorkbook(const QString &path)
@@ -128,8 +137,10 @@ void TestFileModes::copiesAreTheUsersAlone()
     QVERIFY(copyWhole(Database::databaseFilePath(), safetyCopy));
     QCOMPARE(octal(modeOf(safetyCopy)), octal(0600));
 
-    for (const QString &file : {dataPath + "/new.zvrpt", dataPath + "/new.xlsx"}) {
-        QVERIFY(file.endsWith(".xlsx") ? writeWorkbook(file) : writeTemplate(file));
+    for (const QString &file : {dataPath + "/new.zvrpt", dataPath + "/new.xlsx", dataPath + "/new.pdf"}) {
+        QVERIFY(file.endsWith(".xlsx") ? writeWorkbook(file)
+                : file.endsWith(".pdf") ? printSheet(file)
+                                        : writeTemplate(file));
         QCOMPARE(octal(modeOf(file)), octal(0600));
     }
 }
@@ -141,6 +152,7 @@ void TestFileModes::replacedFilesKeepTheirModes_data()
     QTest::newRow("restore") << "restore";
     QTest::newRow("template") << "template";
     QTest::newRow("export") << "export";
+    QTest::newRow("print to a file") << "print";
 }
 
 void TestFileModes::replacedFilesKeepTheirModes()
@@ -165,6 +177,8 @@ void TestFileModes::replacedFilesKeepTheirModes()
         done = Database::restore(root + "/replaced-restore");
     else if (kind == "template")
         done = writeTemplate(replaced);
+    else if (kind == "print")
+        done = printSheet(replaced);
     else
         done = writeWorkbook(replaced);
     QVERIFY(done);
