@@ -421,7 +421,8 @@ void ReportPrintTest::printOnAFullDiskKeepsTheEarlierPdf()
 
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.seenTexts().join(" | ") + answerer.unexpected().join(" | ")));
     const QString message = answerer.seen().last().text;
-    const QString full = QStringLiteral("на диске не хватает места (свободно %1)").arg(SafeFileCopy::sizeText(disk.bytesFree()));
+    const QString full =
+        QStringLiteral("на диске не хватает места (свободно %1)").arg(SafeFileCopy::sizeText(disk.bytesFree()));
     QVERIFY2(message.contains("«" + path + "»") && message.contains(full)
                  && message.contains(QStringLiteral("Прежний файл с этим именем не изменён.")),
              qPrintable(message));
