@@ -5,7 +5,7 @@
 // run that did not close, and on the tenth start or a week after the last check (the periodic
 // turn), the start reads the file whole (PRAGMA quick_check) first, and its floor runs the same
 // quick_check. The database phase is measured warm (the file in the system's cache) and cold (its
-// cached pages dropped first).
+// cached pages dropped first); the program's start warm.
 #include "benchdatabase.h"
 #include "programrun.h"
 #include "withfloor.h"
@@ -63,6 +63,26 @@ void dropCachedPages(const QString &path)
     ::close(fd);
 }
 
+// The file's pages read into the system's cache, as for a file opened every day. A warm start
+// then begins alike whatever the case before it left cached: a case that reads the file whole
+// must not be timed from a cold disk while its floor runs warm right after it.
+void warmCachedPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.read(1 << 20).isEmpty()) {
+    }
+}
+
+void settleCache(const QString &path, bool cold)
+{
+    if (cold)
+        dropCachedPages(path);
+    else
+        warmCachedPages(path);
+}
+
 // Another modification time than the one stamped at the last clean close: the next start does not
 // trust the stamp and checks the file whole, as when another program touched the file.
 bool touch(const QString &path, int run)
@@ -112,8 +132,7 @@ void BM_StartupDatabasePhase(benchmark::State &state)
             state.SkipWithError("cannot prepare the file");
             return;
         }
-        if (cold)
-            dropCachedPages(path);
+        settleCache(path, cold);
         state.ResumeTiming();
         if (!BenchDatabase::open(records)) {
             state.SkipWithError("open failed");
@@ -152,8 +171,7 @@ void BM_StartupDatabasePhaseFloor(benchmark::State &state)
     const QByteArray path = QFile::encodeName(databaseFile(records));
     for (auto _ : state) {
         state.PauseTiming();
-        if (cold)
-            dropCachedPages(databaseFile(records));
+        settleCache(databaseFile(records), cold);
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
@@ -223,6 +241,7 @@ void BM_ProgramStartup(benchmark::State &state)
             return;
         }
         ProgramRun::removeLog(root);
+        warmCachedPages(databaseFile(records));
         const StartTimes times = timeStart(QStringLiteral(ZV_PROGRAM_PATH), QStringList(), environment, readLog,
                                            "Main window shown with", "SpellChecker::init():  true");
         if (times.readyMs < 0) {
@@ -258,6 +277,7 @@ void BM_ProgramStartupFloor(benchmark::State &state)
     if (wholeCheck)
         arguments << QStringLiteral("--quick-check");
     for (auto _ : state) {
+        warmCachedPages(databaseFile(records));
         const StartTimes times
             = timeStart(QStringLiteral(ZV_BARE_LIST_PATH), arguments, environment, nullptr, "shown", "shown");
         if (times.windowMs < 0) {

@@ -6,6 +6,7 @@
 #include "core/systemdictionary.h"
 #include "database/database.h"
 #include "database/database_damagewatch.h"
+#include "database/database_wholecheck.h"
 #include "dialogs/datafoldertransfer.h"
 #include "modules/ZvMainWindow/mainwindow.h"
 #include "print/defaulttemplates.h"
@@ -53,6 +54,18 @@ QString versionLine()
            + QStringLiteral(" build ") + QString::number(ProductTypeInfo::logBuild) + QStringLiteral(" ")
            + QSysInfo::buildCpuArchitecture() + QStringLiteral(" running on ")
            + QSysInfo::currentCpuArchitecture();
+}
+
+void showSplashMessage(QSplashScreen &splash, const QString &text)
+{
+    splash.showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::black);
+}
+
+// The seconds show that the start is alive while the file is read whole.
+QString wholeCheckLine(int secondsPassed)
+{
+    const QString line = QStringLiteral("Проверка базы данных на повреждения...");
+    return secondsPassed < 1 ? line : line + QStringLiteral(" %1 с").arg(secondsPassed);
 }
 
 }
@@ -103,9 +116,12 @@ int main(int argc, char *argv[])
     QSplashScreen splash(QPixmap(QStringLiteral(":/icons/banner2.png")));
     splash.show();
     app.processEvents();
-    splash.showMessage(QStringLiteral("Загрузка..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::black);
+    showSplashMessage(splash, QStringLiteral("Загрузка..."));
 
+    setWholeCheckProgress([&splash](int secondsPassed) { showSplashMessage(splash, wholeCheckLine(secondsPassed)); });
     Database::init();
+    setWholeCheckProgress(nullptr);
+    showSplashMessage(splash, QStringLiteral("Загрузка..."));
     // A new data folder can print and check spelling at once; nothing the user has is replaced.
     copyMissingDefaultTemplates(installedDefaultReportsFolder(), Database::dataPath());
     copySystemDictionaryWhenMissing(systemDictionaryFolder(), Database::dataPath());

@@ -2,6 +2,7 @@
 #include "database/database.h"
 #include "database/database_closestamp.h"
 #include "database/database_damagewatch.h"
+#include "database/database_wholecheck.h"
 #include "modalanswerer.h"
 #include "sqlhelpers.h"
 #include "testenvironment.h"
@@ -62,6 +63,8 @@ private slots:
     void weekOldCheckIsRepeated();
     void damageMetWhileRunningIsReportedAndNeverStamped();
     void damagedRestoreSourceIsNoDamageOfTheDatabase();
+    void wholeCheckLeavesTheMainThreadFree_data();
+    void wholeCheckLeavesTheMainThreadFree();
 
 private:
     QString fileWithCourseworks();
@@ -84,6 +87,7 @@ void TestDatabaseTrust::init()
 
 void TestDatabaseTrust::cleanup()
 {
+    setWholeCheckProgress(nullptr);
     Database::release();
     QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpected().join("\n")));
     answerer.reset();
@@ -211,6 +215,52 @@ void TestDatabaseTrust::damagedRestoreSourceIsNoDamageOfTheDatabase()
     QVERIFY(answerer->seen().isEmpty());
     Database::release();
     QVERIFY(Database::dataSettings()->contains(stampKey));
+}
+
+void TestDatabaseTrust::wholeCheckLeavesTheMainThreadFree_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound file, no stamp") << false << false;
+    QTest::newRow("damaged file") << false << true;
+    QTest::newRow("stamped file: no whole check") << true << false;
+}
+
+// While the file is read whole, the main thread is told how long it has waited and handles the
+// events already due (the splash's painting among them); the check still finds damage.
+void TestDatabaseTrust::wholeCheckLeavesTheMainThreadFree()
+{
+    QFETCH(bool, stamped);
+    QFETCH(bool, damaged);
+    const QString path = fileWithCourseworks();
+    QVERIFY(!path.isEmpty());
+    if (stamped)
+        startAndClose();
+    if (damaged) {
+        QVERIFY(!TestFiles::damageMiddlePage(path).isEmpty());
+        answerer->expectBox("Внимание!", "База данных повреждена:\n" + path + "\nОшибка: PRAGMA quick_check: ");
+    }
+    QList<int> told;
+    bool toldOnMainThread = true;
+    setWholeCheckProgress([&told, &toldOnMainThread](int secondsPassed) {
+        told << secondsPassed;
+        toldOnMainThread = toldOnMainThread && QThread::currentThread() == qApp->thread();
+    });
+    bool firedDuringCheck = false;
+    QTimer::singleShot(0, this, [&firedDuringCheck] {
+        firedDuringCheck = Database::instance() && !QApplication::activeModalWidget();
+    });
+
+    capturedLog.clear();
+    Database::init();
+    setWholeCheckProgress(nullptr);
+    QCOMPARE(startTrustedTheStamp(), stamped);
+    QCOMPARE(firedDuringCheck, !stamped);
+    QCOMPARE(told.isEmpty(), stamped);
+    if (!stamped)
+        QCOMPARE(told.first(), 0);
+    QVERIFY(toldOnMainThread);
+    QCOMPARE(answerer->seen().size(), damaged ? 1 : 0);
 }
 
 int main(int argc, char **argv)

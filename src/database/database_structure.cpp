@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "database_connection.h"
 #include "database_copy.h"
+#include "database_wholecheck.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -19,8 +20,8 @@ namespace {
 const QString repairSavepoint = QStringLiteral("change_column_type");
 
 // What SQLite answered to the last failure described below; it tells what kind of trouble
-// ended the check. The check runs on the main thread only.
-SqliteFailure lastFailure;
+// ended the check. The whole check reads on a thread of its own, with its own answer.
+thread_local SqliteFailure lastFailure;
 
 QString describeFailure(const QSqlError &error, const QSqlDriver *driver)
 {
@@ -91,10 +92,17 @@ QString probeReading(QSqlDatabase &connection, DatabaseTrouble *trouble)
     return checkFailure(probe, trouble);
 }
 
-// A damaged page that the structure queries never touch still shows here.
-QString checkIntegrity(QSqlDatabase &connection, DatabaseTrouble *trouble)
+// A damaged page that the structure queries never touch still shows here. Run on the whole
+// check's thread, on a connection of that thread.
+QString checkIntegrity(const QString &databasePath, DatabaseTrouble *trouble)
 {
-    QSqlQuery query(connection);
+    NamedConnection reader(databasePath + QStringLiteral("_whole_check"), databasePath);
+    if (!reader.open()) {
+        const QString error = QStringLiteral("Database::checkDbStructure: ") + trimmedError(reader.db());
+        *trouble = readingTroubleOf(lastFailure);
+        return error;
+    }
+    QSqlQuery query(reader.db());
     if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
         const QString error = checkFailure(query, trouble);
         if (*trouble == DatabaseTrouble::Malformed)
@@ -362,7 +370,7 @@ QString Database::checkDbStructure(const QString &databasePath, DatabaseTrouble 
     }
     QString error = probeReading(check.db(), trouble);
     if (error.isEmpty() && !knownSound)
-        error = checkIntegrity(check.db(), trouble);
+        error = runWholeCheck([&databasePath, trouble] { return checkIntegrity(databasePath, trouble); });
     QList<TableRepair> repairs;
     if (error.isEmpty())
         error = inspectTables(check.db(), &repairs, trouble);
