@@ -3,10 +3,14 @@
 #include "datestep.h"
 #include "fieldnote.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QVector>
 #include <QWheelEvent>
@@ -107,6 +111,8 @@ public:
             return onKeyPress(static_cast<QKeyEvent *>(event));
         case QEvent::Wheel:
             return onWheel(static_cast<QWheelEvent *>(event));
+        case QEvent::ContextMenu:
+            return onContextMenu(static_cast<QContextMenuEvent *>(event));
         case QEvent::FocusOut:
         case QEvent::MouseButtonPress:
             finishTyping();
@@ -199,6 +205,39 @@ private:
         // Taken here, the wheel must not go on to scroll what holds the field.
         event->accept();
         return true;
+    }
+
+    // The toolkit's menu of the field, whose step items would cut a day as its keys did: the same
+    // items, stepping as the keys now do.
+    bool onContextMenu(const QContextMenuEvent *event)
+    {
+        finishTyping();
+        if (showsBlank())
+            return false;
+        QPointer<QMenu> menu = text->createStandardContextMenu();
+        menu->addSeparator();
+        QAction *up = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
+        QAction *down = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
+        up->setEnabled(stepMoves(1));
+        down->setEnabled(stepMoves(-1));
+        const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                      : edit->mapToGlobal(edit->rect().center());
+        const QPointer<QDateEdit> field = edit;
+        const QAction *chosen = menu->exec(at);
+        const int steps = chosen == up ? 1 : chosen == down ? -1 : 0;
+        delete menu;
+        if (field && steps)
+            stepSection(steps);
+        return true;
+    }
+
+    // Whether a step leads anywhere: to another date, or to a day that does not exist, which the note names.
+    bool stepMoves(int steps) const
+    {
+        const QDate from = edit->date();
+        return !edit->isReadOnly()
+               && stepDateSection(from, edit->currentSection(), steps, edit->minimumDate(), edit->maximumDate()).date()
+                      != from;
     }
 
     // Notches as the toolkit counts them, a turn short of one kept for the next.

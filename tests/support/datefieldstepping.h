@@ -9,7 +9,8 @@ class QDateEdit;
 // The cases of a section of a date field stepped, as data rows: "shown" (the date the field
 // shows), "clickAt" (the character of its text clicked first, which selects the section),
 // "action" (keys as "Up", "PageDown", "Ctrl+Down"; or "wheel" and the turns of one wheel event
-// each in eighths of a degree, a notch being 120, "Ctrl+wheel" with Ctrl held), "expected" (the date
+// each in eighths of a degree, a notch being 120, "Ctrl+wheel" with Ctrl held; "menu up" and
+// "menu down" for the step items of the field's context menu), "expected" (the date
 // the field holds after) and "missing" (the date the step would land on that does not exist, so the
 // field keeps its date and names that one; empty when the step lands on a real date). The dates
 // lie within 2017 to 2030, where every date field takes them.
