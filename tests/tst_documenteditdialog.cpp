@@ -1,7 +1,9 @@
 // The document edit dialog: its fields and their columns, new documents, templates, the
 // uniqueness checks, the full name pasted into the surname field, and a kill with unsaved edits.
 #include "core/spellchecker.h"
+#include "core/emptydate.h"
 #include "database/database.h"
+#include "datefieldstepping.h"
 #include "datefieldtyping.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
@@ -155,6 +157,10 @@ private slots:
     void missingDatesStayMissing();
     void issueDateTakesOnlyWhatWasTyped_data();
     void issueDateTakesOnlyWhatWasTyped();
+    void issueDateStepsOnlyToDatesThatExist_data();
+    void issueDateStepsOnlyToDatesThatExist();
+    void blankDateIsLeftWithOneTab_data();
+    void blankDateIsLeftWithOneTab();
     void untouchedValuesAreWrittenBackAsStored();
     void pastedForbiddenCharactersAreKeptOut();
     void killWithUnsavedEditsKeepsTheLastSavedState();
@@ -555,6 +561,77 @@ void TestDocumentEditDialog::issueDateTakesOnlyWhatWasTyped()
     QCOMPARE(dialog->hasUnsavedChanges(), expected != shown);
     QVERIFY(dialog->save());
     QCOMPARE(column(id, "issueDate"), expected.toString(Qt::ISODate));
+}
+
+void TestDocumentEditDialog::issueDateStepsOnlyToDatesThatExist_data()
+{
+    addDateSteppingColumns();
+    addDateSteppingRows();
+}
+
+// A clerk clicks into a section of the issue date and steps it with the keys or the wheel: the
+// record stores the date stepped to, or, where the step would land on a day its month does not
+// have, the date shown, and the field says why.
+void TestDocumentEditDialog::issueDateStepsOnlyToDatesThatExist()
+{
+    QFETCH(QDate, shown);
+    QFETCH(int, clickAt);
+    QFETCH(QString, action);
+    QFETCH(QDate, expected);
+    QFETCH(QString, missing);
+    const int id = insertDocument("isTemplate, fio1, issueDate", "0, 'Сидоров', '" + shown.toString(Qt::ISODate) + "'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *issue = field<QDateEdit>(dialog, "dateEditIssue");
+    stepDateField(issue, clickAt, action);
+    QCOMPARE(issue->text(), expected.toString("dd.MM.yyyy"));
+    auto *note = dialog->findChild<QLabel *>("dateEditIssueNote");
+    QCOMPARE(note && note->isVisible() ? note->text() : QString(), refusedStepNote(missing, shown));
+    QCOMPARE(dialog->hasUnsavedChanges(), expected != shown);
+    QVERIFY(dialog->save());
+    QCOMPARE(column(id, "issueDate"), expected.toString(Qt::ISODate));
+}
+
+void TestDocumentEditDialog::blankDateIsLeftWithOneTab_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("forward");
+    for (const bool forward : {true, false}) {
+        const char *key = forward ? "Tab" : "Shift+Tab";
+        QTest::addRow("%s, nothing typed", key) << "" << forward;
+        QTest::addRow("%s after a date refused", key) << "31062026" << forward;
+        QTest::addRow("%s after a day and month refused", key) << "3106" << forward;
+    }
+}
+
+// A blank date field shows no sections to move between: one Tab or Shift+Tab leaves it for the
+// field that a field holding a date is left for from its last or first section.
+void TestDocumentEditDialog::blankDateIsLeftWithOneTab()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, forward);
+    const int id = insertDocument("isTemplate, fio1", "0, 'Сидоров'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *birth = field<QDateEdit>(dialog, "dateEditBirth");
+    const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+    const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
+    clickIntoDateField(birth, 0);
+    QTest::keyClicks(birth, typed);
+    QTest::keyClick(birth, key, modifiers);
+    const QString left = QApplication::focusWidget()->objectName();
+    QCOMPARE(left, QString(forward ? "comboBoxType" : "comboBoxQual"));
+    QVERIFY(dialog->save());
+    QCOMPARE(column(id, "COALESCE(birthDate, 'NULL')"), QString("NULL"));
+
+    birth->setDate(QDate(2003, 4, 5));
+    birth->setFocus();
+    birth->setSelectedSection(forward ? QDateTimeEdit::YearSection : QDateTimeEdit::DaySection);
+    QTest::keyClick(birth, key, modifiers);
+    QVERIFY(QApplication::focusWidget() != birth);
+    QCOMPARE(left, QApplication::focusWidget()->objectName());
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

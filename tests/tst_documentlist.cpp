@@ -1,4 +1,5 @@
 #include "database/database.h"
+#include "datefieldstepping.h"
 #include "datefieldtyping.h"
 #include "modalanswerer.h"
 #include "modules/DocumentsTableAbstract/documentstable.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 class DocumentListTest : public QObject
@@ -52,6 +54,10 @@ private slots:
     void filterPanelClearKeepsDates();
     void filterPanelFiltersOnlyByTypedOrShownDates_data();
     void filterPanelFiltersOnlyByTypedOrShownDates();
+    void filterPanelStepsOnlyToDatesThatExist_data();
+    void filterPanelStepsOnlyToDatesThatExist();
+    void filterPanelStepsWithinItsDates_data();
+    void filterPanelStepsWithinItsDates();
     void filterPanelClearingKeepsOneTypingPerField();
     void deleteTakesRecordWithAllDetails();
     void deleteSkipsRowsTheFilterHides();
@@ -107,6 +113,48 @@ FilterListType criteria(const QString &fio, const QString &prof, const QDate &fr
         list << qMakePair(QStringLiteral("dateFrom"), QVariant(from)) << qMakePair(QStringLiteral("dateTo"), QVariant(to));
     list << qMakePair(QStringLiteral("fio"), QVariant(fio)) << qMakePair(QStringLiteral("prof"), QVariant(prof));
     return list;
+}
+
+// The panel filters from "shown" to "latest" and the clerk changes the first date: the list is
+// filtered once by the date the field then holds, and not at all while it holds the date shown.
+// The note at the field comes back as its text, empty when none is shown.
+void changeFirstDate(const QDate &shown, const QDate &latest, const std::function<void(QDateEdit *)> &change,
+                     const QDate &expected, QString *note)
+{
+    FilterDockWidget panel;
+    PanelFields form(panel);
+    form.checkBox->setChecked(true);
+    // Each date bounds the other: the second is moved out of the way of the first.
+    form.dateEditTo->setDate(form.dateEditTo->maximumDate());
+    form.dateEditFrom->setDate(shown);
+    form.dateEditTo->setDate(latest);
+    QCOMPARE(form.dateEditFrom->maximumDate(), latest);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QSignalSpy changed(&panel, &FilterDockWidgetAbstract::filtersChanged);
+    change(form.dateEditFrom);
+    QCOMPARE(form.dateEditFrom->date(), expected);
+    QList<FilterListType> emitted;
+    for (const QList<QVariant> &signal : qAsConst(changed))
+        emitted << signal.at(0).value<FilterListType>();
+    QList<FilterListType> sound;
+    if (expected != shown)
+        sound << criteria("", "", expected, latest);
+    QCOMPARE(emitted, sound);
+    const auto *label = panel.findChild<QLabel *>("dateEditFromNote");
+    *note = label && label->isVisible() ? label->text() : QString();
+}
+
+// A clerk steps the section clicked in the panel's first date.
+void checkPanelStep(const QDate &shown, const QDate &latest, int clickAt, const QString &action, const QDate &expected,
+                    const QString &missing)
+{
+    QString note;
+    changeFirstDate(
+        shown, latest, [&](QDateEdit *from) { stepDateField(from, clickAt, action); }, expected, &note);
+    if (!QTest::currentTestFailed())
+        QCOMPARE(note, refusedStepNote(missing, shown));
 }
 
 // Counts of the detail rows that belong to record 4 (two modules with three subjects).
@@ -648,28 +696,73 @@ void DocumentListTest::filterPanelFiltersOnlyByTypedOrShownDates()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     QFETCH(bool, refused);
-    FilterDockWidget panel;
-    PanelFields fields(panel);
-    PanelFields *form = &fields;
-    form->checkBox->setChecked(true);
-    const QDate to(2030, 12, 31);
-    form->dateEditTo->setDate(to);
-    form->dateEditFrom->setDate(shown);
-    panel.show();
-    QApplication::setActiveWindow(&panel);
-    QVERIFY(QTest::qWaitForWindowActive(&panel));
-    QSignalSpy changed(&panel, &FilterDockWidgetAbstract::filtersChanged);
-    typeIntoDateField(form->dateEditFrom, clickAt, typed);
-    QCOMPARE(form->dateEditFrom->date(), expected);
-    QList<FilterListType> emitted;
-    for (const QList<QVariant> &signal : qAsConst(changed))
-        emitted << signal.at(0).value<FilterListType>();
-    QList<FilterListType> sound;
-    if (expected != shown)
-        sound << criteria("", "", expected, to);
-    QCOMPARE(emitted, sound);
-    auto *note = panel.findChild<QLabel *>("dateEditFromNote");
-    QCOMPARE(note && note->isVisible(), refused);
+    QString note;
+    changeFirstDate(
+        shown, QDate(2030, 12, 31), [&](QDateEdit *from) { typeIntoDateField(from, clickAt, typed); }, expected,
+        &note);
+    if (!QTest::currentTestFailed())
+        QCOMPARE(!note.isEmpty(), refused);
+}
+
+void DocumentListTest::filterPanelStepsOnlyToDatesThatExist_data()
+{
+    addDateSteppingColumns();
+    addDateSteppingRows();
+}
+
+void DocumentListTest::filterPanelStepsOnlyToDatesThatExist()
+{
+    QFETCH(QDate, shown);
+    QFETCH(int, clickAt);
+    QFETCH(QString, action);
+    QFETCH(QDate, expected);
+    QFETCH(QString, missing);
+    checkPanelStep(shown, QDate(2030, 12, 31), clickAt, action, expected, missing);
+}
+
+void DocumentListTest::filterPanelStepsWithinItsDates_data()
+{
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QDate>("latest");
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("missing");
+    const int day = 0;
+    const int month = 4;
+    const int year = 8;
+    const QDate feb15(2027, 2, 15);
+    // Past the second date the section takes that date's value, or the first date stays.
+    QTest::newRow("year PageUp takes the second date's year") << QDate(2026, 1, 20) << feb15 << year << "PageUp"
+                                                              << QDate(2027, 1, 20) << "";
+    QTest::newRow("year up past the second date") << QDate(2026, 6, 20) << feb15 << year << "Up" << QDate(2026, 6, 20)
+                                                  << "";
+    QTest::newRow("month up past the second date") << QDate(2027, 1, 20) << feb15 << month << "Up"
+                                                   << QDate(2027, 1, 20) << "";
+    QTest::newRow("month up to the second date's month") << QDate(2027, 1, 10) << feb15 << month << "Up"
+                                                         << QDate(2027, 2, 10) << "";
+    QTest::newRow("day PageUp takes the second date's day") << QDate(2027, 2, 20) << QDate(2027, 2, 25) << day
+                                                            << "PageUp" << QDate(2027, 2, 25) << "";
+    QTest::newRow("31 March to the second date's April") << QDate(2026, 3, 31) << QDate(2026, 4, 30) << month
+                                                         << "PageUp" << QDate(2026, 3, 31) << "31.04.2026";
+    QTest::newRow("31 January to a February past the second date") << QDate(2026, 1, 31) << QDate(2026, 2, 15)
+                                                                   << month << "Up" << QDate(2026, 1, 31) << "31.02.2026";
+    // The first date's own earliest is 2017-01-01.
+    QTest::newRow("year down past the earliest date") << QDate(2017, 6, 15) << feb15 << year << "Down"
+                                                      << QDate(2017, 6, 15) << "";
+    QTest::newRow("month PageDown stops at January") << QDate(2017, 5, 10) << feb15 << month << "PageDown"
+                                                     << QDate(2017, 1, 10) << "";
+}
+
+void DocumentListTest::filterPanelStepsWithinItsDates()
+{
+    QFETCH(QDate, shown);
+    QFETCH(QDate, latest);
+    QFETCH(int, clickAt);
+    QFETCH(QString, action);
+    QFETCH(QDate, expected);
+    QFETCH(QString, missing);
+    checkPanelStep(shown, latest, clickAt, action, expected, missing);
 }
 
 // Clearing the panel again and again leaves each date field its one way of typing.

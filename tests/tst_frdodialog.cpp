@@ -4,6 +4,7 @@
 #include "core/emptydate.h"
 #include "core/producttypeinfo.h"
 #include "database/database.h"
+#include "datefieldstepping.h"
 #include "datefieldtyping.h"
 #include "dialogs/documenteditdialog.h"
 #include "dialogs/edittransaction.h"
@@ -149,6 +150,7 @@ private slots:
     void listChoices();
     void emptyDatesStoreNull();
     void typedDatesKeepWhatWasNotTyped();
+    void steppedDatesKeepTheirDay();
     void textsLongerThanTheFieldHoldsAreKept();
     void duplicateBlockFollowsTheButton();
 
@@ -605,6 +607,29 @@ void FrdoDialogTest::typedDatesKeepWhatWasNotTyped()
     QVERIFY(!note->isVisible());
     QVERIFY(dialog->save());
     QCOMPARE(frdo(1, "BirthDateFrdo"), QString("2003-07-05"));
+}
+
+// The registry's dates step as every other date field: the year of 29.02.2004 stepped up is
+// refused with a word at the field, four years down are taken.
+void FrdoDialogTest::steppedDatesKeepTheirDay()
+{
+    runSql("UPDATE SpoFrdo SET BirthDateFrdo = '2004-02-29' WHERE spoId = 1");
+    openDialog(1);
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *birth = dateEdit(dialog, "dateEditBirth");
+    const QDate leapDay(2004, 2, 29);
+    stepDateField(birth, 8, "Up");
+    QCOMPARE(birth->date(), leapDay);
+    auto *note = dialog->findChild<QLabel *>("dateEditBirthNote");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), refusedStepNote("29.02.2005", leapDay));
+    QVERIFY(!dialog->hasUnsavedChanges());
+    stepDateField(birth, 8, "wheel -480");
+    QCOMPARE(birth->date(), QDate(2000, 2, 29));
+    QVERIFY(!note->isVisible());
+    QVERIFY(dialog->save());
+    QCOMPARE(frdo(1, "BirthDateFrdo"), QString("2000-02-29"));
 }
 
 void FrdoDialogTest::emptyDatesStoreNull()

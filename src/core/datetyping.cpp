@@ -1,12 +1,19 @@
 #include "datetyping.h"
 
+#include "datestep.h"
 #include "fieldnote.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
 #include <QVector>
+#include <QWheelEvent>
 
 namespace {
 
@@ -48,6 +55,34 @@ QChar typedCharacter(const QKeyEvent *event)
     return event->text().at(0);
 }
 
+// Tab or Shift+Tab as the toolkit moves the focus with them.
+bool isTabAway(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// The steps a key takes in a date field, as the toolkit counts them; none for other keys.
+int keySteps(const QKeyEvent *event, Qt::KeyboardModifiers tenfold)
+{
+    const int step = event->modifiers() & tenfold ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        return step;
+    case Qt::Key_Down:
+        return -step;
+    case Qt::Key_PageUp:
+        return 10;
+    case Qt::Key_PageDown:
+        return -10;
+    default:
+        return 0;
+    }
+}
+
+// One notch of a mouse wheel.
+const int wheelNotch = 120;
+
 // The date edit itself would take a typed day by the month it shows: in February a 3 could not
 // begin a day, a 31 in a month of 30 became the 30th, and a day typed alone moved to a month of
 // 31 days. So the digits are kept here, shown in the field's text without the edit reading them,
@@ -74,9 +109,12 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress:
             return onKeyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::Wheel:
+            return onWheel(static_cast<QWheelEvent *>(event));
+        case QEvent::ContextMenu:
+            return onContextMenu(static_cast<QContextMenuEvent *>(event));
         case QEvent::FocusOut:
         case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
             finishTyping();
             return false;
         default:
@@ -97,8 +135,10 @@ private:
         }
     }
 
-    bool onKeyPress(const QKeyEvent *event)
+    bool onKeyPress(QKeyEvent *event)
     {
+        if (isTabAway(event))
+            return onTabAway(event);
         if (edit->isReadOnly())
             return false;
         const QChar character = typedCharacter(event);
@@ -114,18 +154,130 @@ private:
             eraseDigit();
             return true;
         }
-        if (typing && event->key() == Qt::Key_Escape) {
+        if (const int steps = keySteps(event, tenfoldStep()))
+            return onStep(steps);
+        if (typing && event->key() == Qt::Key_Escape)
             dropTyping();
-        } else if (typing && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
-            // Tab ends the typing and leaves the field: the edit moves on between its sections
-            // before it leaves from the last one.
+        else
             finishTyping();
+        return false;
+    }
+
+    // Tab ends the typing and leaves the field: the edit moves on between its sections before it
+    // leaves from the last one. A blank field shows no sections to move between, so it is left at once.
+    bool onTabAway(QKeyEvent *event)
+    {
+        const bool wasTyping = typing;
+        finishTyping();
+        if (showsBlank()) {
+            // Ignored, the key goes on to the field's parent, which moves the focus on.
+            event->ignore();
+            return true;
+        }
+        if (wasTyping) {
             const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
             edit->setSelectedSection(forward ? sections.last() : sections.first());
-        } else {
-            finishTyping();
         }
         return false;
+    }
+
+    // A step ends the typing; after a date refused it does no more, so that the note stays. The
+    // toolkit steps a blank field as before, from the date that stands for it to days every month has.
+    bool onStep(int steps)
+    {
+        const bool taken = finishTyping();
+        if (taken && showsBlank())
+            return false;
+        if (taken)
+            stepSection(steps);
+        return true;
+    }
+
+    bool onWheel(QWheelEvent *event)
+    {
+        if (edit->isReadOnly())
+            return false;
+        const bool taken = finishTyping();
+        if (taken && showsBlank())
+            return false;
+        if (taken)
+            stepSection(wheelSteps(event));
+        // Taken here, the wheel must not go on to scroll what holds the field.
+        event->accept();
+        return true;
+    }
+
+    // The toolkit's menu of the field, whose step items would cut a day as its keys did: the same
+    // items, stepping as the keys now do.
+    bool onContextMenu(const QContextMenuEvent *event)
+    {
+        finishTyping();
+        if (showsBlank())
+            return false;
+        QPointer<QMenu> menu = text->createStandardContextMenu();
+        menu->addSeparator();
+        QAction *up = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
+        QAction *down = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
+        up->setEnabled(stepMoves(1));
+        down->setEnabled(stepMoves(-1));
+        const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                      : edit->mapToGlobal(edit->rect().center());
+        const QPointer<QDateEdit> field = edit;
+        const QAction *chosen = menu->exec(at);
+        const int steps = chosen == up ? 1 : chosen == down ? -1 : 0;
+        delete menu;
+        if (field && steps)
+            stepSection(steps);
+        return true;
+    }
+
+    // Whether a step leads anywhere: to another date, or to a day that does not exist, which the note names.
+    bool stepMoves(int steps) const
+    {
+        const QDate from = edit->date();
+        return !edit->isReadOnly()
+               && stepDateSection(from, edit->currentSection(), steps, edit->minimumDate(), edit->maximumDate()).date()
+                      != from;
+    }
+
+    // Notches as the toolkit counts them, a turn short of one kept for the next.
+    int wheelSteps(const QWheelEvent *event)
+    {
+        wheelTurned += event->angleDelta().y();
+        const int notches = wheelTurned / wheelNotch;
+        wheelTurned -= notches * wheelNotch;
+        return event->modifiers() & tenfoldStep() ? 10 * notches : notches;
+    }
+
+    Qt::KeyboardModifiers tenfoldStep() const
+    {
+        return Qt::KeyboardModifiers(edit->style()->styleHint(QStyle::SH_SpinBox_StepModifier, nullptr, edit));
+    }
+
+    // The toolkit would cut a day its new month lacks to that month's last day; the field keeps its date instead.
+    void stepSection(int steps)
+    {
+        const QDateTimeEdit::Section section = edit->currentSection();
+        const QDate from = edit->date();
+        const DayOfMonth to = stepDateSection(from, section, steps, edit->minimumDate(), edit->maximumDate());
+        if (to.date().isValid())
+            edit->setDate(to.date());
+        else
+            note->show(QStringLiteral("Такой даты нет: %1. ").arg(missingDateText(to)) + keptText(from));
+        edit->setSelectedSection(section);
+    }
+
+    // The field's text for a day that its month does not have.
+    QString missingDateText(const DayOfMonth &missing) const
+    {
+        QString text = QDate(missing.year, missing.month, 1).toString(edit->displayFormat());
+        const QVector<Run> runs = digitRuns(text);
+        for (int i = 0; i < edit->sectionCount() && i < runs.size(); ++i) {
+            if (edit->sectionAt(i) == QDateTimeEdit::DaySection)
+                return text.replace(runs.at(i).start, runs.at(i).length,
+                                    QString::number(missing.day).rightJustified(runs.at(i).length, QLatin1Char('0')));
+        }
+        return text;
     }
 
     // The minimum of a field that can be blank stands for "no date".
@@ -271,11 +423,16 @@ private:
                      typedPart(QDateTimeEdit::DaySection, standIn.day()));
     }
 
+    QString keptText(const QDate &kept) const
+    {
+        return isBlank(kept) ? QStringLiteral("Поле оставлено пустым.")
+                             : QStringLiteral("Оставлена прежняя дата %1.").arg(kept.toString(edit->displayFormat()));
+    }
+
     QString refusal(const QDate &date) const
     {
         const QString format = edit->displayFormat();
-        const QString kept = isBlank(shown) ? QStringLiteral("Поле оставлено пустым.")
-                                   : QStringLiteral("Оставлена прежняя дата %1.").arg(shown.toString(format));
+        const QString kept = keptText(shown);
         const int year = sections.indexOf(QDateTimeEdit::YearSection);
         if (year >= 0 && !typed.at(year).isEmpty() && typed.at(year).size() < 4)
             return QStringLiteral("Год набирается четырьмя цифрами: %1. ").arg(composedText()) + kept;
@@ -298,10 +455,11 @@ private:
         return false;
     }
 
-    void finishTyping()
+    // False when the typed date was refused.
+    bool finishTyping()
     {
         if (!typing)
-            return;
+            return true;
         const QDate date = typedDate();
         const QString problem = anythingTyped() ? refusal(date) : QString();
         if (!problem.isEmpty())
@@ -309,14 +467,16 @@ private:
         endTyping(anythingTyped() && problem.isEmpty() ? date : shown);
         // Typing again goes on in the section reached, or starts over from the day after a date
         // refused; either way Tab leaves a date typed to its end.
+        const bool taken = problem.isEmpty();
         if (!edit->hasFocus())
-            return;
-        if (problem.isEmpty()) {
+            return taken;
+        if (taken) {
             edit->setSelectedSection(sections.at(current));
         } else {
             edit->setSelectedSection(sections.last());
             text->selectAll();
         }
+        return taken;
     }
 
     void dropTyping()
@@ -344,6 +504,8 @@ private:
     int first = 0;
     int current = 0;
     bool endedByItself = false;
+    // What the wheel turned short of a notch.
+    int wheelTurned = 0;
 };
 
 }

@@ -10,7 +10,10 @@ class QDateEdit;
 // The field takes the typed date when the year is complete or the user leaves the field or the
 // typing (Tab then leaves the field); a date that does not exist or lies outside the field's range
 // is not taken: the field shows its date again and a note at the field says why. Escape drops
-// what was typed. Call once per field.
+// what was typed. Up, Down, PageUp, PageDown, the wheel and the step items of the field's menu
+// step the selected section with the day kept: a step that would land on a day its month does not
+// have leaves the date and says so in the same note (stepDateSection). Tab and Shift+Tab leave a
+// blank field at once. Call once per field.
 void typeDatesBySection(QDateEdit *edit);
 
 #endif // DATETYPING_H

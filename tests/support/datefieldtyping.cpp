@@ -45,18 +45,29 @@ void addDateTypingRows()
     QTest::newRow("a year of two digits") << feb15 << year << "24" << feb15 << true;
 }
 
-void typeIntoDateField(QDateEdit *edit, int clickAt, const QString &typed)
+QPoint dateFieldCharacterAt(QDateEdit *edit, int character)
+{
+    const QLineEdit *text = edit->findChild<QLineEdit *>();
+    // The middle of that character: the frame, QLineEdit's own margin of 2, the text before it.
+    const QFontMetrics metrics = text->fontMetrics();
+    const QString shown = text->text().size() > character ? text->text() : QStringLiteral("00.00.0000");
+    const QPoint at(text->contentsRect().left() + 2 + metrics.horizontalAdvance(shown.left(character))
+                        + metrics.horizontalAdvance(shown.mid(character, 1)) / 2,
+                    text->height() / 2);
+    return text->mapTo(edit, at);
+}
+
+void clickIntoDateField(QDateEdit *edit, int clickAt)
 {
     auto *text = edit->findChild<QLineEdit *>();
     QVERIFY(text);
-    // The middle of that character: the frame, QLineEdit's own margin of 2, the text before it.
-    const QFontMetrics metrics = text->fontMetrics();
-    const QString shown = text->text().size() > clickAt ? text->text() : QStringLiteral("00.00.0000");
-    const QPoint at(text->contentsRect().left() + 2 + metrics.horizontalAdvance(shown.left(clickAt))
-                        + metrics.horizontalAdvance(shown.mid(clickAt, 1)) / 2,
-                    text->height() / 2);
-    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->mapFrom(edit, dateFieldCharacterAt(edit, clickAt)));
     QVERIFY(edit->hasFocus());
+}
+
+void typeIntoDateField(QDateEdit *edit, int clickAt, const QString &typed)
+{
+    clickIntoDateField(edit, clickAt);
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Tab);
 }

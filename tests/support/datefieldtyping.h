@@ -1,6 +1,7 @@
 #ifndef DATEFIELDTYPING_H
 #define DATEFIELDTYPING_H
 
+#include <QPoint>
 #include <QString>
 
 class QDateEdit;
@@ -12,6 +13,10 @@ class QDateEdit;
 void addDateTypingColumns();
 void addDateTypingRows();
 
+// The middle of that character of the field's text (of "00.00.0000" in a blank field), in the field.
+QPoint dateFieldCharacterAt(QDateEdit *edit, int character);
+// A click there, as a clerk selects the section to type into or to step.
+void clickIntoDateField(QDateEdit *edit, int clickAt);
 // A clerk's way: a click on that character of the field's text, the keys, then Tab.
 void typeIntoDateField(QDateEdit *edit, int clickAt, const QString &typed);
 
