@@ -237,25 +237,18 @@ QList<QLabel *> TestBanner::shownLabels(Banner *banner)
     return shown;
 }
 
+// Without an expected count, the strip is settled once every download of it is over (each
+// downloader goes when its file has come or failed) and it shows something.
 QList<QLabel *> TestBanner::settledLabels(Banner *banner, int expectedCount)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QElapsedTimer still;
-    still.start();
-    int last = -1;
-    while (clock.elapsed() < 8000) {
-        QTest::qWait(50);
-        const int count = shownLabels(banner).size();
-        if (expectedCount >= 0 && count == expectedCount && banner->height() > 0)
-            break;
-        if (count != last) {
-            last = count;
-            still.restart();
-        } else if (expectedCount < 0 && count > 0 && still.elapsed() > 700) {
-            break;
-        }
-    }
+    QTest::qWaitFor(
+        [&] {
+            const int count = shownLabels(banner).size();
+            if (expectedCount >= 0)
+                return count == expectedCount && banner->height() > 0;
+            return count > 0 && banner->findChildren<FileDownloader *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+        },
+        30000);
     return shownLabels(banner);
 }
 
@@ -761,7 +754,7 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
 }
 
 // The strip fills in later; the window is there at once, though the servers would keep it
-// waiting 15 seconds.
+// waiting 15 seconds: both requests are still held open by the servers after the window is up.
 void TestBanner::windowDoesNotWaitForASilentServer()
 {
     ReportList::init();
@@ -770,14 +763,12 @@ void TestBanner::windowDoesNotWaitForASilentServer()
     server.serve("/docs/banners/banner.xml", QByteArray(), LocalHttpServer::Silent);
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, server.base());
     server.serve("/po/last_version.xml", QByteArray(), LocalHttpServer::Silent);
-    QElapsedTimer clock;
-    clock.start();
     {
         MainWindow window;
-        const qint64 constructed = clock.elapsed();
         QVERIFY(window.isVisible());
-        QVERIFY2(constructed < 5000, qPrintable(QString::number(constructed)));
-        QTRY_COMPARE(server.requests().size(), 2);
+        // A window that waited for the servers would have given both requests up by now.
+        QTRY_COMPARE(server.openConnections(), 2);
+        QCOMPARE(server.requests().size(), 2);
         QVERIFY(shownLabels(window.findChild<Banner *>()).isEmpty());
     }
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, "http://127.0.0.1:9");

@@ -14,10 +14,10 @@
 #include "reportsheets.h"
 #include "testenvironment.h"
 #include "testfiles.h"
+#include "worktime.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,9 +74,11 @@ private:
 };
 
 namespace {
-// Bounded work prints in milliseconds; the faults these tests keep out took from 36 s to forever,
-// and the limit leaves room for a machine busy with other work.
-constexpr int printLimitMs = 10000;
+// Bounded work prints in about the time of a plain sheet, measured in the same run; the faults
+// these tests keep out took from 36 s to forever, thousands of times a plain sheet. The ratio
+// leaves room for the bounded markup's own layout and for a machine busy with other work.
+constexpr int plainSheetRatio = 50;
+constexpr int runs = 5;
 enum Place { ValueInTextField, ValueInTableCell, TemplateText, TemplateColumn };
 
 QString nestedTables(int levels, const QString &text)
@@ -208,18 +210,24 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
         << false << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
 }
 
-// 22 levels took 36 s to print; a plain surname takes milliseconds.
+// 22 levels took 36 s to print; a plain surname in the same place takes milliseconds.
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
 {
     QFETCH(bool, inTemplate);
     QFETCH(QString, markup);
+    const auto pageWith = [inTemplate](ReportPage &page, const QString &value) {
+        addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? value : QStringLiteral("$V{Last_Name}"));
+        page.setVariable(QStringLiteral("Last_Name"), value);
+    };
+    ReportPage plainPage;
+    pageWith(plainPage, QStringLiteral("Иванов"));
+    const qint64 floor = WorkTime::least([&] { paintSheet(plainPage); }, runs);
     ReportPage page;
-    addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? markup : QStringLiteral("$V{Last_Name}"));
-    page.setVariable(QStringLiteral("Last_Name"), markup);
-    QElapsedTimer timer;
-    timer.start();
-    const QImage image = paintSheet(page);
-    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    pageWith(page, markup);
+    QImage image;
+    qint64 seen = 0;
+    const bool bounded = WorkTime::withinFloor([&] { image = paintSheet(page); }, floor, plainSheetRatio, runs, &seen);
+    QVERIFY2(bounded, qPrintable(QString("%1 us, a plain surname %2 us").arg(seen / 1000).arg(floor / 1000)));
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
 }
 
@@ -306,10 +314,14 @@ void HostileInputTest::countsAreBoundedOnLoad()
     QCOMPARE(int(field->previewRowCount), 255);
 
     page.addModel(QStringLiteral("rows"), makeModel({"a"}, numberedRows(3)), true);
-    QElapsedTimer timer;
-    timer.start();
-    paintSheet(page);
-    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    // The floor: the same rows in a plain table of one column.
+    ReportPage plainPage;
+    plainPage.addModel(QStringLiteral("rows"), makeModel({"a"}, numberedRows(3)), true);
+    addTable(plainPage, QStringLiteral("rows"), {QStringLiteral("$D{rows.a}")}, {150.0});
+    const qint64 floor = WorkTime::least([&] { paintSheet(plainPage); }, runs);
+    qint64 seen = 0;
+    const bool bounded = WorkTime::withinFloor([&] { paintSheet(page); }, floor, plainSheetRatio, runs, &seen);
+    QVERIFY2(bounded, qPrintable(QString("%1 us, a plain table %2 us").arg(seen / 1000).arg(floor / 1000)));
 
     QVERIFY(page.save(path));
     const QJsonObject saved = QJsonDocument::fromJson(TestFiles::readFile(path)).object();
