@@ -753,24 +753,35 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
     QVERIFY(banner->isVisible());
 }
 
-// The strip fills in later; the window is there at once, though the servers would keep it
-// waiting 15 seconds: both requests are still held open by the servers after the window is up.
+// The strip fills in later; the window is there at once, though the servers hold both requests
+// unanswered. A window that waited for them would be set free only by the test's own rescue, a
+// minute on, which stops the server.
 void TestBanner::windowDoesNotWaitForASilentServer()
 {
     ReportList::init();
     QVERIFY(Database::init());
-    BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
+    BoundedTransfer::setTimeout(10 * 60 * 1000);
     server.serve("/docs/banners/banner.xml", QByteArray(), LocalHttpServer::Silent);
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, server.base());
     server.serve("/po/last_version.xml", QByteArray(), LocalHttpServer::Silent);
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [&] {
+        rescued = true;
+        server.stop();
+    });
+    rescue.start(60000);
     {
         MainWindow window;
         QVERIFY(window.isVisible());
-        // A window that waited for the servers would have given both requests up by now.
-        QTRY_COMPARE(server.openConnections(), 2);
-        QCOMPARE(server.requests().size(), 2);
+        QVERIFY2(!rescued, "the window waited for the servers");
+        QTRY_COMPARE(server.requests().size(), 2);
+        QCOMPARE(server.openConnections(), 2);
         QVERIFY(shownLabels(window.findChild<Banner *>()).isEmpty());
     }
+    rescue.stop();
+    QVERIFY(server.start());
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, "http://127.0.0.1:9");
 }
 
