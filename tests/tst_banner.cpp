@@ -391,8 +391,9 @@ void TestBanner::noVisibleBannersTakesNoRoom()
     server.serve("/img/a.png", wideImage);
     serveList({{"/img/a.png", "https://127.0.0.1:9/a", "0"}}, "<visibleBannersCount>0</visibleBannersCount>");
     Banner *banner = newBanner();
-    QTRY_VERIFY(!banner->findChildren<QLabel *>().isEmpty());
-    QTest::qWait(200);
+    // Every download over, the picture has been laid out or left out for good.
+    QTRY_VERIFY(!banner->findChildren<QLabel *>().isEmpty()
+                && banner->findChildren<FileDownloader *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     QCOMPARE(banner->height(), 0);
     QCOMPARE(banner->minimumHeight(), 0);
     QCOMPARE(banner->maximumHeight(), 0);
