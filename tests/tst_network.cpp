@@ -21,7 +21,6 @@ namespace {
 // How long a download may take before the test gives up on it: a wait, not a limit of the program's.
 constexpr int fetchPatienceMs = 60000;
 
-
 // The process's resident memory, and its peak since resetPeakMemory(), in bytes.
 qint64 memoryField(const char *field)
 {
