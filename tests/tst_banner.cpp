@@ -237,25 +237,18 @@ QList<QLabel *> TestBanner::shownLabels(Banner *banner)
     return shown;
 }
 
+// Without an expected count, the strip is settled once every download of it is over (each
+// downloader goes when its file has come or failed) and it shows something.
 QList<QLabel *> TestBanner::settledLabels(Banner *banner, int expectedCount)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QElapsedTimer still;
-    still.start();
-    int last = -1;
-    while (clock.elapsed() < 8000) {
-        QTest::qWait(50);
-        const int count = shownLabels(banner).size();
-        if (expectedCount >= 0 && count == expectedCount && banner->height() > 0)
-            break;
-        if (count != last) {
-            last = count;
-            still.restart();
-        } else if (expectedCount < 0 && count > 0 && still.elapsed() > 700) {
-            break;
-        }
-    }
+    QTest::qWaitFor(
+        [&] {
+            const int count = shownLabels(banner).size();
+            if (expectedCount >= 0)
+                return count == expectedCount && banner->height() > 0;
+            return count > 0 && banner->findChildren<FileDownloader *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+        },
+        30000);
     return shownLabels(banner);
 }
 
@@ -398,8 +391,9 @@ void TestBanner::noVisibleBannersTakesNoRoom()
     server.serve("/img/a.png", wideImage);
     serveList({{"/img/a.png", "https://127.0.0.1:9/a", "0"}}, "<visibleBannersCount>0</visibleBannersCount>");
     Banner *banner = newBanner();
-    QTRY_VERIFY(!banner->findChildren<QLabel *>().isEmpty());
-    QTest::qWait(200);
+    // Every download over, the picture has been laid out or left out for good.
+    QTRY_VERIFY(!banner->findChildren<QLabel *>().isEmpty()
+                && banner->findChildren<FileDownloader *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     QCOMPARE(banner->height(), 0);
     QCOMPARE(banner->minimumHeight(), 0);
     QCOMPARE(banner->maximumHeight(), 0);
@@ -760,26 +754,35 @@ void TestBanner::stripStandsOverTheListAndFollowsItsSwitch()
     QVERIFY(banner->isVisible());
 }
 
-// The strip fills in later; the window is there at once, though the servers would keep it
-// waiting 15 seconds.
+// The strip fills in later; the window is there at once, though the servers hold both requests
+// unanswered. A window that waited for them would be set free only by the test's own rescue, a
+// minute on, which stops the server.
 void TestBanner::windowDoesNotWaitForASilentServer()
 {
     ReportList::init();
     QVERIFY(Database::init());
-    BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
+    BoundedTransfer::setTimeout(10 * 60 * 1000);
     server.serve("/docs/banners/banner.xml", QByteArray(), LocalHttpServer::Silent);
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, server.base());
     server.serve("/po/last_version.xml", QByteArray(), LocalHttpServer::Silent);
-    QElapsedTimer clock;
-    clock.start();
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [&] {
+        rescued = true;
+        server.stop();
+    });
+    rescue.start(60000);
     {
         MainWindow window;
-        const qint64 constructed = clock.elapsed();
         QVERIFY(window.isVisible());
-        QVERIFY2(constructed < 5000, qPrintable(QString::number(constructed)));
+        QVERIFY2(!rescued, "the window waited for the servers");
         QTRY_COMPARE(server.requests().size(), 2);
+        QCOMPARE(server.openConnections(), 2);
         QVERIFY(shownLabels(window.findChild<Banner *>()).isEmpty());
     }
+    rescue.stop();
+    QVERIFY(server.start());
     Database::dataSettings()->setValue(ServerAddresses::updateServerKey, "http://127.0.0.1:9");
 }
 

@@ -14,10 +14,10 @@
 #include "reportsheets.h"
 #include "testenvironment.h"
 #include "testfiles.h"
+#include "worktime.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,9 +74,13 @@ private:
 };
 
 namespace {
-// Bounded work prints in milliseconds; the faults these tests keep out took from 36 s to forever,
-// and the limit leaves room for a machine busy with other work.
-constexpr int printLimitMs = 10000;
+// Bounded work prints in about the time of a plain sheet, measured in the same run; the faults
+// these tests keep out took from 36 s to forever, a hundred thousand plain sheets. The ratio
+// leaves room for the bounded markup's own layout and for a machine busy with other work.
+constexpr int plainSheetRatio = 100;
+constexpr int floorRuns = 5;
+// Tried again only while over the bound: a fault costs its full time on each try.
+constexpr int tries = 3;
 enum Place { ValueInTextField, ValueInTableCell, TemplateText, TemplateColumn };
 
 QString nestedTables(int levels, const QString &text)
@@ -208,18 +212,24 @@ void HostileInputTest::nestedTablesPrintInTimeOfPlainText_data()
         << false << QString::fromUtf8(found.readAll()).replace(QStringLiteral("$V{value}"), QStringLiteral("$V{Last_Name}"));
 }
 
-// 22 levels took 36 s to print; a plain surname takes milliseconds.
+// 22 levels took 36 s to print; a plain surname in the same place takes milliseconds. Each run
+// prints a page of its own: a page keeps the layouts it made.
 void HostileInputTest::nestedTablesPrintInTimeOfPlainText()
 {
     QFETCH(bool, inTemplate);
     QFETCH(QString, markup);
-    ReportPage page;
-    addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? markup : QStringLiteral("$V{Last_Name}"));
-    page.setVariable(QStringLiteral("Last_Name"), markup);
-    QElapsedTimer timer;
-    timer.start();
-    const QImage image = paintSheet(page);
-    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    const auto printWith = [this, inTemplate](const QString &value) {
+        ReportPage page;
+        addText(page, 10.0, 10.0, 250.0, 150.0, inTemplate ? value : QStringLiteral("$V{Last_Name}"));
+        page.setVariable(QStringLiteral("Last_Name"), value);
+        return paintSheet(page);
+    };
+    const qint64 floor = WorkTime::least([&] { printWith(QStringLiteral("Иванов")); }, floorRuns);
+    QImage image;
+    qint64 seen = 0;
+    const bool bounded =
+        WorkTime::withinFloor([&] { image = printWith(markup); }, floor, plainSheetRatio, tries, &seen);
+    QVERIFY2(bounded, qPrintable(QString("%1 us, a plain surname %2 us").arg(seen / 1000).arg(floor / 1000)));
     QVERIFY2(darkBounds(image).isValid(), "the text inside is still printed");
 }
 
@@ -306,10 +316,23 @@ void HostileInputTest::countsAreBoundedOnLoad()
     QCOMPARE(int(field->previewRowCount), 255);
 
     page.addModel(QStringLiteral("rows"), makeModel({"a"}, numberedRows(3)), true);
-    QElapsedTimer timer;
-    timer.start();
-    paintSheet(page);
-    QVERIFY2(timer.elapsed() < printLimitMs * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    // Each run loads and prints a page of its own; the floor is the same rows in a plain table.
+    const auto printLoaded = [this, &path] {
+        ReportPage loaded;
+        loaded.load(path);
+        loaded.addModel(QStringLiteral("rows"), makeModel({"a"}, numberedRows(3)), true);
+        paintSheet(loaded);
+    };
+    const auto printPlain = [this] {
+        ReportPage plainPage;
+        plainPage.addModel(QStringLiteral("rows"), makeModel({"a"}, numberedRows(3)), true);
+        addTable(plainPage, QStringLiteral("rows"), {QStringLiteral("$D{rows.a}")}, {150.0});
+        paintSheet(plainPage);
+    };
+    const qint64 floor = WorkTime::least(printPlain, floorRuns);
+    qint64 seen = 0;
+    const bool bounded = WorkTime::withinFloor(printLoaded, floor, plainSheetRatio, tries, &seen);
+    QVERIFY2(bounded, qPrintable(QString("%1 us, a plain table %2 us").arg(seen / 1000).arg(floor / 1000)));
 
     QVERIFY(page.save(path));
     const QJsonObject saved = QJsonDocument::fromJson(TestFiles::readFile(path)).object();

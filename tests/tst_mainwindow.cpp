@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 class MainWindowTest : public QObject
@@ -374,7 +375,9 @@ void MainWindowTest::printsOneAndSeveralRecordsFromTheList()
 }
 
 // 50,000 records, half of them hidden by the filter, all selected and sorted by name: the window
-// and the database close well within a clerk's patience, and what the next start needs is stored.
+// and the database close in less time than the window took to open over the same records, which
+// reads each of them once, and what the next start needs is stored. Both times are the least of a
+// few days, so that a pause of a busy machine is left out.
 void MainWindowTest::closingAfterADayAtScaleIsQuick()
 {
     const QString added = "spoId > 1000";
@@ -384,26 +387,34 @@ void MainWindowTest::closingAfterADayAtScaleIsQuick()
                              "SELECT i, CASE i % 2 WHEN 0 THEN 'Иванова' ELSE 'Петров' END, 'Анна', "
                              "'2024-06-30', printf('%07d', i) FROM n"),
              QString());
-    window = openWindow();
-    DocumentsTable *table = window->documentsTable();
-    QVERIFY(table->model()->rowCount() > 50000);
-    table->onFiltersChanged({{"fio", "ова"}, {"prof", QString()}});
-    table->onSelectAllAction();
-    table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
-    QApplication::processEvents();
-    const int shown = table->visibleIds().size();
-    QVERIFY2(shown >= 25000 && shown < 25010, qPrintable(QString::number(shown)));
-    table->setColumnWidth(1, 321);
+    qint64 opening = std::numeric_limits<qint64>::max();
+    qint64 closing = std::numeric_limits<qint64>::max();
+    for (int day = 0; day < 3; ++day) {
+        QElapsedTimer clock;
+        clock.start();
+        window = openWindow();
+        opening = qMin(opening, clock.nsecsElapsed());
+        DocumentsTable *table = window->documentsTable();
+        QVERIFY(table->model()->rowCount() > 50000);
+        table->onFiltersChanged({{"fio", "ова"}, {"prof", QString()}});
+        table->onSelectAllAction();
+        table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+        QApplication::processEvents();
+        const int shown = table->visibleIds().size();
+        QVERIFY2(shown >= 25000 && shown < 25010, qPrintable(QString::number(shown)));
+        const int width = 321 + day;
+        table->setColumnWidth(1, width);
 
-    QElapsedTimer clock;
-    clock.start();
-    window.reset();
-    const qint64 closing = clock.elapsed();
-    QVERIFY2(closing < 1500, qPrintable(QString("closing took %1 ms").arg(closing)));
-    QVERIFY(!Database::instance());
-    QCOMPARE(settings()->value("Zvedoc/Table_geometry_Spo_column_1_width").toInt(), 321);
-    QSettings data(Database::dataPath() + "/settings.ini", QSettings::IniFormat);
-    QVERIFY(!data.value("Database/closedStamp").toString().isEmpty());
+        clock.start();
+        window.reset();
+        closing = qMin(closing, clock.nsecsElapsed());
+        QVERIFY(!Database::instance());
+        QCOMPARE(settings()->value("Zvedoc/Table_geometry_Spo_column_1_width").toInt(), width);
+        QSettings data(Database::dataPath() + "/settings.ini", QSettings::IniFormat);
+        QVERIFY(!data.value("Database/closedStamp").toString().isEmpty());
+    }
+    QVERIFY2(closing <= opening,
+             qPrintable(QString("closing took %1 ms, opening %2 ms").arg(closing / 1000000).arg(opening / 1000000)));
 
     QVERIFY(Database::init());
     QCOMPARE(SqlHelpers::run("DELETE FROM SpoDocuments WHERE " + added), QString());

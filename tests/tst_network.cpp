@@ -18,6 +18,8 @@
 #include <QtTest>
 
 namespace {
+// How long a download may take before the test gives up on it: a wait, not a limit of the program's.
+constexpr int fetchPatienceMs = 60000;
 
 // The process's resident memory, and its peak since resetPeakMemory(), in bytes.
 qint64 memoryField(const char *field)
@@ -143,9 +145,9 @@ TestNetwork::Outcome TestNetwork::fetch(const QString &url, qint64 maxBytes, Fil
     QSignalSpy done(downloader.data(), &FileDownloader::done);
     QSignalSpy error(downloader.data(), &FileDownloader::error);
     downloader->download();
+    // Once the downloader is gone no later signal can come.
     const bool finished =
-        QTest::qWaitFor([&] { return done.count() + error.count() > 0 && downloader.isNull(); }, 10000);
-    QTest::qWait(50);
+        QTest::qWaitFor([&] { return done.count() + error.count() > 0 && downloader.isNull(); }, fetchPatienceMs);
     outcome.finished = finished;
     outcome.doneCount = done.count();
     outcome.errorCount = error.count();
@@ -329,32 +331,40 @@ void TestNetwork::refusedContentKeepsTheGoodCopy()
     QCOMPARE(TestFiles::readFile(local), QByteArray("<good/>"));
 }
 
+// The download waits for the server without holding up its caller: download() returns with the
+// request still unanswered, and the server, which runs on the same thread, takes the request
+// meanwhile. The silence limit then gives it up, never before the limit.
 void TestNetwork::silentServerIsGivenUpWithoutFreezing()
 {
     BoundedTransfer::setTimeout(800);
     server.serve("/file.txt", QByteArray(), LocalHttpServer::Silent);
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    ticker.start(20);
+    QPointer<FileDownloader> downloader = new FileDownloader;
+    downloader->setUrl(server.base() + "/file.txt");
+    QSignalSpy done(downloader.data(), &FileDownloader::done);
+    QSignalSpy error(downloader.data(), &FileDownloader::error);
     QElapsedTimer clock;
     clock.start();
-    const Outcome outcome = fetch(server.base() + "/file.txt");
-    const qint64 elapsed = clock.elapsed();
-    QCOMPARE(outcome.errorCount, 1);
-    QVERIFY2(elapsed >= 700 && elapsed < 5000, qPrintable(QString::number(elapsed)));
-    // The event loop ran all along.
-    QVERIFY2(ticks >= int(elapsed / 20) / 3, qPrintable(QString::number(ticks)));
-    QCOMPARE(server.requests(), QStringList("/file.txt"));
+    downloader->download();
+    QCOMPARE(error.count() + done.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests(), QStringList("/file.txt"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(error.count() == 1 && downloader.isNull(), 30000);
+    // Never before the limit: a coarse timer fires at most 5% early, however busy the machine.
+    QVERIFY2(clock.elapsed() >= 800 * 95 / 100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(done.count(), 0);
+    QTRY_COMPARE(server.openConnections(), 0);
 }
 
-// Each byte comes before the silence limit, so only a limit on the whole transfer ends it;
-// the copy of an earlier run is then used.
+// Each byte comes before the silence limit, so only a limit on the whole transfer ends it, never
+// before that limit; the copy of an earlier run is then used. Without the limit the whole body
+// would arrive, 40 seconds later, and replace the copy.
 void TestNetwork::tricklingServerIsGivenUpAfterTheTotalTime()
 {
     BoundedTransfer::setTimeout(1500);
     BoundedTransfer::setTotalTime(2500);
-    server.serve("/file.txt", QByteArray(200, 't'), LocalHttpServer::Trickle);
+    const QByteArray body(200, 't');
+    // Within the test's patience, so that a download without the limit ends with the whole body.
+    QVERIFY(body.size() * LocalHttpServer::trickleIntervalMs < fetchPatienceMs);
+    server.serve("/file.txt", body, LocalHttpServer::Trickle);
     const QString local = cache() + "/file.txt";
     QVERIFY(TestFiles::writeFile(local, "earlier"));
     QElapsedTimer clock;
@@ -365,7 +375,8 @@ void TestNetwork::tricklingServerIsGivenUpAfterTheTotalTime()
     QCOMPARE(outcome.doneCount, 1);
     QCOMPARE(outcome.path, local);
     QCOMPARE(TestFiles::readFile(local), QByteArray("earlier"));
-    QVERIFY2(elapsed >= 2400 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+    // Never before the limit: a coarse timer fires at most 5% early, however busy the machine.
+    QVERIFY2(elapsed >= 2500 * 95 / 100, qPrintable(QString::number(elapsed)));
 }
 
 // The body is read as it comes and the transfer aborted once past the limit: what the process

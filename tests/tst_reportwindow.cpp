@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -125,21 +124,24 @@ QAction *action(ReportWindow *w, const char *name)
 
 const QString unsaved = QStringLiteral("Редактор отчёта - Несохранённый документ");
 
-// Opens a pipe for writing after ten seconds, so a reader stuck on it gets the end of the file.
+// Watches a pipe for a reader: the writing end of a pipe opens without blocking only while someone
+// holds the reading end. A writer then comes at once and goes, so a reader stuck on the pipe gets
+// the end of the file, and the test learns of it instead of hanging.
 class PipeRescue
 {
 public:
     explicit PipeRescue(const QString &path)
         : rescuer([this, name = QFile::encodeName(path)] {
-            QElapsedTimer waited;
-            waited.start();
+            struct stat info{};
+            if (::stat(name.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+                return;
             while (!done) {
-                if (waited.elapsed() > 10000 * sanitizerSlowdown) {
-                    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0)
-                        ::close(fd);
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    came = true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         })
     {
@@ -149,9 +151,15 @@ public:
         done = true;
         rescuer.join();
     }
+    // Whether someone opened the pipe for reading.
+    bool rescued() const
+    {
+        return came;
+    }
 
 private:
     std::atomic<bool> done{false};
+    std::atomic<bool> came{false};
     std::thread rescuer;
 };
 
@@ -621,18 +629,14 @@ void ReportWindowTest::refusedBackgroundIsExplained()
 {
     QFETCH(QString, path);
     QFETCH(QString, reason);
-    // Should the load wait on the pipe, a writer comes after a few seconds and the test fails instead of hanging.
     PipeRescue rescue(path);
     const QString templatePath = writeTemplate(QStringLiteral("background-%1.zvrpt").arg(QTest::currentDataTag()));
     const QByteArray before = TestFiles::readFile(templatePath);
     openWindow(templatePath);
     answerer->expectFileDialog(path);
     answerer->expectBox(QStringLiteral("Ошибка"), QString(), QDialogButtonBox::Ok);
-    QElapsedTimer timer;
-    timer.start();
     action(window, "actionLoadBackgroundImage")->trigger();
-    // Well under the rescue's ten seconds, with room for a machine busy with other work.
-    QVERIFY2(timer.elapsed() < 6000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(!rescue.rescued(), "the pipe was opened to be read");
     QCOMPARE(answerer->seenTexts().value(1), QStringLiteral("Фон не загружен из файла %1\n%2").arg(path, reason));
     QVERIFY(window->reportPage()->backgroundImage().isNull());
     QVERIFY(!window->isEdited());

@@ -242,12 +242,13 @@ void TestSingleInstance::childForkedByAKilledCopyDoesNotHoldTheLock()
     kill(killed);
     QVERIFY(::kill(pid_t(child), 0) == 0);
 
-    QElapsedTimer clock;
-    clock.start();
     Start &next = start("root");
+    // The child still lives (it sleeps a minute, longer than a start is waited for): the lock was
+    // taken beside it, not after it.
+    const bool childLived = ::kill(pid_t(child), 0) == 0;
     ::kill(pid_t(child), SIGKILL);
     QVERIFY2(next.locked(), next.output.constData());
-    QVERIFY(clock.elapsed() < 2000 * sanitizerSlowdown);
+    QVERIFY(childLived);
     end(next);
 }
 

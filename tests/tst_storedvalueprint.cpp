@@ -64,13 +64,15 @@ private:
 };
 
 namespace {
-// Printing any stored value costs at most this much processor time (not the clock's time, which a
-// machine busy with other work stretches; the least of a few prints) and memory within a few
-// megabytes of a plain value's; a sanitizer build, whose allocations carry guards and are held
-// back a while after they are freed, is allowed sanitizerSlowdown times both. A plain value takes
-// 10-20 ms. Unbounded markup took 44 s and 580 MB from 8,000 letters, and past two minutes from
-// 40,000; 32,767 zero-width spaces took 0.3-1.9 s.
-constexpr qint64 cpuMillisecondsAllowed = 200;
+// Printing any stored value costs at most plainRatio times the processor time (not the clock's
+// time, which a machine busy with other work stretches; the least of a few prints) of a plain value
+// of words of the same length at the same place, printed in the same run, and memory within a few
+// megabytes of the fixture's own value; a sanitizer build, whose allocations carry guards and are
+// held back a while after they are freed, is allowed sanitizerSlowdown times the memory. Bounded
+// values take one to five times the plain one. Unbounded markup took 44 s and 580 MB from 8,000
+// letters, and past two minutes from 40,000; 32,767 zero-width spaces took 0.3-1.9 s, ten to a
+// hundred times the plain value.
+constexpr qint64 plainRatio = 5;
 constexpr long extraKilobytesAllowed = 10 * 1024;
 constexpr int repetitions = 3;
 constexpr int childTimeoutMs = 60000;
@@ -78,6 +80,13 @@ constexpr int childTimeoutMs = 60000;
 QString nestedTables(int levels, const QString &text)
 {
     return QStringLiteral("<table><tr><td>").repeated(levels) + text + QStringLiteral("</td></tr></table>").repeated(levels);
+}
+
+// Words and spaces, as a clerk types them, of the given length.
+QString plainWords(int length)
+{
+    const QString words = QStringLiteral("Иванов Пётр Сергеевич ");
+    return words.repeated(length / words.size() + 1).left(length);
 }
 
 QString corpusFile(const QString &name)
@@ -302,12 +311,14 @@ void StoredValuePrintTest::hostileValuePrintsLikeAPlainOne()
     QFETCH(Place, place);
     QFETCH(QString, value);
     QFETCH(QString, shown);
+    const Cost floor = printWithValue(place, plainWords(value.size()));
+    QVERIFY(floor.printed);
     const Cost cost = printWithValue(place, value);
     QVERIFY2(cost.printed, "no sheet within a minute");
-    qInfo("%s: %lld ms of processor time, %ld MB more at the peak", QTest::currentDataTag(), cost.cpuMilliseconds,
-          cost.grownKilobytes / 1024);
-    QVERIFY2(cost.cpuMilliseconds < cpuMillisecondsAllowed * sanitizerSlowdown,
-             qPrintable(QString::number(cost.cpuMilliseconds)));
+    qInfo("%s: %lld ms of processor time (plain words %lld ms), %ld MB more at the peak", QTest::currentDataTag(),
+          cost.cpuMilliseconds, floor.cpuMilliseconds, cost.grownKilobytes / 1024);
+    QVERIFY2(cost.cpuMilliseconds <= qMax<qint64>(floor.cpuMilliseconds, 1) * plainRatio,
+             qPrintable(QString("%1 ms, plain words %2 ms").arg(cost.cpuMilliseconds).arg(floor.cpuMilliseconds)));
     QVERIFY2(cost.grownKilobytes < plain.value(place).grownKilobytes + extraKilobytesAllowed * sanitizerSlowdown,
              qPrintable(QString::number(cost.grownKilobytes)));
     const QString text = simplifiedPdfText(cost.pdf);

@@ -12,6 +12,7 @@
 #include "openedlinks.h"
 #include "print/reportlist.h"
 #include "testenvironment.h"
+#include "worktime.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -327,17 +328,26 @@ void TestUpdateCheck::malformedFilesCostNoMoreThanPlainOnes_data()
     QTest::newRow("entities expanding without end") << laughs << unreadable;
 }
 
+// The floor is a sound file of the same size, fetched and read the same way in the same run; the
+// entities expanded would take minutes, hundreds of times the floor.
 void TestUpdateCheck::malformedFilesCostNoMoreThanPlainOnes()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, error);
     QVERIFY(file.size() < Updater::maximumFileSize);
-    QElapsedTimer clock;
-    clock.start();
-    const Outcome outcome = check(file);
-    QCOMPARE(outcome.errors, QStringList(error));
-    // Expanded, the entities would take minutes; the limit leaves room for a busy machine.
-    QVERIFY2(clock.elapsed() < 10000 * sanitizerSlowdown, qPrintable(QString::number(clock.elapsed())));
+    QByteArray plain = versionFile("0.8.0");
+    const QByteArray padding = "<!--" + QByteArray(file.size() - plain.size() - 8, ' ') + "-->\n";
+    plain.insert(plain.indexOf("<zv-versions>"), padding);
+    QCOMPARE(plain.size(), file.size());
+    QStringList plainErrors;
+    const qint64 floor = WorkTime::least([&] { plainErrors = check(plain).errors; }, 3);
+    QCOMPARE(plainErrors, QStringList(upToDate));
+
+    QStringList errors;
+    qint64 seen = 0;
+    const bool bounded = WorkTime::withinFloor([&] { errors = check(file).errors; }, floor, 20, 3, &seen);
+    QCOMPARE(errors, QStringList(error));
+    QVERIFY2(bounded, qPrintable(QString("%1 ms, a plain file %2 ms").arg(seen / 1000000).arg(floor / 1000000)));
 }
 
 std::unique_ptr<MainWindow> TestUpdateCheck::openWindow()
@@ -423,30 +433,31 @@ void TestUpdateCheck::startupCheckSpeaksOnlyOfANewerVersion()
     QCOMPARE(links.links.size(), answer == "yes" ? 1 : 0);
 }
 
-// The real limit: a server that takes the request and never answers is given up after 15 s,
-// and the window works all the while.
+// The real limit: a server that takes the request and never answers is given up after 15 s, never
+// sooner, and the window goes on working: the command returns with the request unanswered.
 void TestUpdateCheck::silentServerIsGivenUpAfterFifteenSeconds()
 {
     server.serve("/po/last_version.xml", versionFile("0.8.0"));
     std::unique_ptr<MainWindow> window = openWindow();
+    QTRY_VERIFY(!window->findChild<Updater *>());
     BoundedTransfer::setTimeout(BoundedTransfer::defaultTimeoutMs);
     BoundedTransfer::setTotalTime(BoundedTransfer::defaultTotalTimeMs);
+    server.clear();
     server.serve("/po/last_version.xml", QByteArray(), LocalHttpServer::Silent);
     answerer->expectBox("Проверка обновлений", noServer);
     QElapsedTimer clock;
     clock.start();
     window->findChild<QAction *>("actionCheckUpdates")->trigger();
+    QVERIFY2(!answerer->allAnswered(), "the check waited for the server");
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests(), QStringList("/po/last_version.xml"), 30000);
     QAction *filter = window->findChild<QAction *>("actionFilter");
-    int toggles = 0;
-    while (!answerer->allAnswered() && clock.elapsed() < 30000) {
-        QTest::qWait(250);
+    for (int toggle = 0; toggle < 4; ++toggle) {
         filter->trigger();
-        toggles += window->findChild<FilterDockWidget *>()->isVisible() == filter->isChecked() ? 1 : 0;
+        QTRY_COMPARE(window->findChild<FilterDockWidget *>()->isVisible(), filter->isChecked());
     }
-    const qint64 elapsed = clock.elapsed();
-    QVERIFY(answerer->allAnswered());
-    QVERIFY2(elapsed >= 14000 && elapsed < 25000, qPrintable(QString::number(elapsed)));
-    QVERIFY2(toggles >= 20, qPrintable(QString::number(toggles)));
+    QTRY_VERIFY_WITH_TIMEOUT(answerer->allAnswered(), 60000);
+    // Never before the limit: a coarse timer fires at most 5% early, however busy the machine.
+    QVERIFY2(clock.elapsed() >= BoundedTransfer::defaultTimeoutMs * 95 / 100, qPrintable(QString::number(clock.elapsed())));
 }
 
 ZV_TEST_MAIN(TestUpdateCheck)

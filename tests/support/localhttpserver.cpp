@@ -85,6 +85,14 @@ QStringList LocalHttpServer::requests() const
     return seen;
 }
 
+int LocalHttpServer::openConnections() const
+{
+    int open = 0;
+    for (const QTcpSocket *socket : server.findChildren<QTcpSocket *>())
+        open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return open;
+}
+
 bool LocalHttpServer::clientAbortedEndless() const
 {
     return endlessAborted;

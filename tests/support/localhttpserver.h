@@ -51,6 +51,9 @@ public:
     void clear();
 
     QStringList requests() const;
+    // Connections the server still holds open: a silent or trickling reply stays open until the
+    // client gives it up.
+    int openConnections() const;
     // Endless bodies: true once the client closed the connection before the body ran out.
     bool clientAbortedEndless() const;
     qint64 endlessBytesSent() const;
