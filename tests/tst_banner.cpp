@@ -241,7 +241,7 @@ QList<QLabel *> TestBanner::shownLabels(Banner *banner)
 // downloader goes when its file has come or failed) and it shows something.
 QList<QLabel *> TestBanner::settledLabels(Banner *banner, int expectedCount)
 {
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] {
             const int count = shownLabels(banner).size();
             if (expectedCount >= 0)
@@ -249,6 +249,8 @@ QList<QLabel *> TestBanner::settledLabels(Banner *banner, int expectedCount)
             return count > 0 && banner->findChildren<FileDownloader *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
         },
         30000);
+    if (!settled)
+        qWarning("the strip did not settle within 30 s");
     return shownLabels(banner);
 }
 
