@@ -1,6 +1,7 @@
 // The two export commands of the main window: warning, list of shown records, file dialog,
 // the written workbook and the hand-over to the system's spreadsheet program.
 #include "core/producttypeinfo.h"
+#include "core/safefilecopy.h"
 #include "database/database.h"
 #include "mainwindowstart.h"
 #include "modalanswerer.h"
@@ -410,7 +411,8 @@ void ExportCommandsTest::fullDiskIsReportedAndTheOlderFileKept()
     for (char &byte : older)
         byte = char(QRandomGenerator::global()->bounded(256));
     QVERIFY(TestFiles::writeFile(path, older));
-    QVERIFY(disk.fill(0));
+    // Less than the workbook needs, so that a partial copy takes some of it.
+    QVERIFY(disk.fill(4096));
     answerer->expectBox("Внимание!", filterWarning);
     answerer->expectFileDialog(path);
     answerer->expectBox("Экспорт в Excel", "register.xlsx", QDialogButtonBox::Yes);
@@ -420,7 +422,10 @@ void ExportCommandsTest::fullDiskIsReportedAndTheOlderFileKept()
 
     QVERIFY(answerer->allAnswered());
     const QString told = answerer->seenTexts().value(3);
-    QVERIFY2(told.contains("не хватает места") && told.contains(path), qPrintable(told));
+    // The space named is what the clerk has once the partial copy is gone.
+    const QString full =
+        QStringLiteral("на диске не хватает места (свободно %1)").arg(SafeFileCopy::sizeText(disk.bytesFree()));
+    QVERIFY2(told.contains(full) && told.contains(path), qPrintable(told + " / " + full));
     QVERIFY(opened.isEmpty());
     QCOMPARE(TestFiles::readFile(path), older);
 }

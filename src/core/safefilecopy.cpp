@@ -33,6 +33,45 @@ Result failWith(const QString &text, QString *errorText)
     return Result::Failed;
 }
 
+enum class Written { Whole, Cancelled, ReadFailed, WriteFailed };
+
+// The unfinished copy beside the target goes with the save file when this returns, before any
+// failure is described: the free space named is the space the clerk really has.
+Written writeWhole(QFile &input, const QString &target, const std::atomic_bool *cancelled, QString *systemText)
+{
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *systemText = output.errorString();
+        return Written::WriteFailed;
+    }
+    for (qint64 left = input.size(); left > 0;) {
+        if (cancelled && *cancelled)
+            return Written::Cancelled;
+        const QByteArray piece = input.read(qMin(left, pieceSize));
+        if (piece.isEmpty()) {
+            *systemText = input.errorString();
+            return Written::ReadFailed;
+        }
+        if (!writeAll(output, piece)) {
+            *systemText = output.errorString();
+            return Written::WriteFailed;
+        }
+        left -= piece.size();
+    }
+    if (cancelled && *cancelled)
+        return Written::Cancelled;
+    if (!output.flush() || output.size() != input.size() || !output.commit()) {
+        *systemText = output.errorString();
+        return Written::WriteFailed;
+    }
+    return Written::Whole;
+}
+
+QString readFailureText(const QString &source, const QString &systemText)
+{
+    return QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(QDir::toNativeSeparators(source), systemText);
+}
+
 }
 
 Result copy(const QString &source, const QString &target, const std::atomic_bool *cancelled, QString *errorText)
@@ -42,44 +81,19 @@ Result copy(const QString &source, const QString &target, const std::atomic_bool
         return failWith(targetProblem, errorText);
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                            .arg(QDir::toNativeSeparators(source), input.errorString()),
-                        errorText);
-    const auto cannotWrite = [&](const QString &systemText) {
-        return failWith(writeFailureText(target, input.size(), systemText), errorText);
-    };
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return cannotWrite(output.errorString());
-    for (qint64 left = input.size(); left > 0;) {
-        if (cancelled && *cancelled) {
-            output.cancelWriting();
-            return Result::Cancelled;
-        }
-        const QByteArray piece = input.read(qMin(left, pieceSize));
-        if (piece.isEmpty()) {
-            output.cancelWriting();
-            return failWith(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                                .arg(QDir::toNativeSeparators(source), input.errorString()),
-                            errorText);
-        }
-        if (!writeAll(output, piece)) {
-            const QString systemText = output.errorString();
-            output.cancelWriting();
-            return cannotWrite(systemText);
-        }
-        left -= piece.size();
-    }
-    if (cancelled && *cancelled) {
-        output.cancelWriting();
+        return failWith(readFailureText(source, input.errorString()), errorText);
+    QString systemText;
+    switch (writeWhole(input, target, cancelled, &systemText)) {
+    case Written::Whole:
+        return Result::Copied;
+    case Written::Cancelled:
         return Result::Cancelled;
+    case Written::ReadFailed:
+        return failWith(readFailureText(source, systemText), errorText);
+    case Written::WriteFailed:
+        break;
     }
-    if (!output.flush() || output.size() != input.size() || !output.commit()) {
-        const QString systemText = output.errorString();
-        output.cancelWriting();
-        return cannotWrite(systemText);
-    }
-    return Result::Copied;
+    return failWith(writeFailureText(target, input.size(), systemText), errorText);
 }
 
 QString writeFailureText(const QString &target, qint64 bytesNeeded, const QString &systemText)
