@@ -23,12 +23,11 @@ public:
         ++count;
     }
 
+    // Told under the lock: the waiter at exit may end this object as soon as it sees none left.
     void remove()
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            --count;
-        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        --count;
         none.notify_all();
     }
 
