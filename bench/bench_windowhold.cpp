@@ -152,8 +152,22 @@ void settle(MainWindow *window)
     QTest::qWait(1500);
 }
 
-void reportHolds(benchmark::State &state, const std::vector<double> &holds)
+// Each run starts from a settled window and notes the longest hold while `actions` run, over
+// `totalMs`; `endsRight`, when given, tells whether the list was left as the last action leaves it.
+void measureHolds(benchmark::State &state, MainWindow *window, const std::vector<Action> &actions, int totalMs,
+                  const std::function<bool(const MyFilterModel *)> &endsRight = nullptr, const char *wrongEnd = "")
 {
+    std::vector<double> holds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle(window);
+        state.ResumeTiming();
+        holds.push_back(holdDuring(actions, totalMs));
+        if (endsRight && !endsRight(window->documentsTable()->proxy())) {
+            state.SkipWithError(wrongEnd);
+            return;
+        }
+    }
     double largest = 0;
     double smallest = holds.empty() ? 0 : holds.front();
     for (double hold : holds) {
@@ -172,18 +186,10 @@ void BM_WindowHoldReload(benchmark::State &state)
     if (!window)
         return;
     DocumentsTable *list = window->documentsTable();
-    const bool reload = state.range(1) != 0;
-    std::vector<double> holds;
-    for (auto _ : state) {
-        state.PauseTiming();
-        settle(window);
-        state.ResumeTiming();
-        std::vector<Action> actions;
-        if (reload)
-            actions.push_back({20, [list] { list->updateData(); }});
-        holds.push_back(holdDuring(actions, 1500));
-    }
-    reportHolds(state, holds);
+    std::vector<Action> actions;
+    if (state.range(1) != 0)
+        actions.push_back({20, [list] { list->updateData(); }});
+    measureHolds(state, window, actions, 1500);
 }
 
 // «ФИО» clicked 50 ms after a reload; the list must end sorted by the names.
@@ -193,20 +199,10 @@ void BM_WindowHoldClickAfterReload(benchmark::State &state)
     if (!window)
         return;
     DocumentsTable *list = window->documentsTable();
-    std::vector<double> holds;
-    for (auto _ : state) {
-        state.PauseTiming();
-        settle(window);
-        state.ResumeTiming();
-        holds.push_back(holdDuring({{20, [list] { list->updateData(); }},
-                                    {70, [list] { clickHeader(list, nameColumn); }}},
-                                   2500));
-        if (list->proxy()->sortColumn() != nameColumn) {
-            state.SkipWithError("the list was not sorted by the names");
-            return;
-        }
-    }
-    reportHolds(state, holds);
+    measureHolds(
+        state, window, {{20, [list] { list->updateData(); }}, {70, [list] { clickHeader(list, nameColumn); }}}, 2500,
+        [](const MyFilterModel *sorter) { return sorter->sortColumn() == nameColumn; },
+        "the list was not sorted by the names");
 }
 
 // Within a second of a reload: letters typed into the name filter and clicks on headers, ten
@@ -229,29 +225,23 @@ void BM_WindowHoldQuickActions(benchmark::State &state)
         };
     };
     const auto click = [list](int column) { return [list, column] { clickHeader(list, column); }; };
-    std::vector<double> holds;
-    for (auto _ : state) {
-        state.PauseTiming();
-        settle(window);
-        state.ResumeTiming();
-        holds.push_back(holdDuring({{20, [list] { list->updateData(); }},
-                                    {100, type(QStringLiteral("б"))},
-                                    {200, click(nameColumn)},
-                                    {300, type(QStringLiteral("бе"))},
-                                    {400, click(professionColumn)},
-                                    {500, click(issueDateColumn)},
-                                    {600, type(QStringLiteral("бел"))},
-                                    {700, click(numberColumn)},
-                                    {800, type(QStringLiteral("бе"))},
-                                    {900, click(nameColumn)},
-                                    {1000, click(nameColumn)}},
-                                   3000));
-        if (list->proxy()->sortColumn() != nameColumn || list->proxy()->sortOrder() != Qt::DescendingOrder) {
-            state.SkipWithError("the list was not sorted by the names, descending");
-            return;
-        }
-    }
-    reportHolds(state, holds);
+    measureHolds(state, window,
+                 {{20, [list] { list->updateData(); }},
+                  {100, type(QStringLiteral("б"))},
+                  {200, click(nameColumn)},
+                  {300, type(QStringLiteral("бе"))},
+                  {400, click(professionColumn)},
+                  {500, click(issueDateColumn)},
+                  {600, type(QStringLiteral("бел"))},
+                  {700, click(numberColumn)},
+                  {800, type(QStringLiteral("бе"))},
+                  {900, click(nameColumn)},
+                  {1000, click(nameColumn)}},
+                 3000,
+                 [](const MyFilterModel *sorter) {
+                     return sorter->sortColumn() == nameColumn && sorter->sortOrder() == Qt::DescendingOrder;
+                 },
+                 "the list was not sorted by the names, descending");
 }
 
 }
