@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 // A table that held fewer rows is read at once, in about 30 ms here; a larger one in steps.
@@ -44,7 +46,11 @@ bool DocumentRowsModel::select()
     Database::init();
     beginResetModel();
     // Rows still read by someone else (a search being folded) stay theirs; otherwise their room is reused.
-    const std::shared_ptr<StoredRows> reading = stored.use_count() == 1 ? stored : std::make_shared<StoredRows>();
+    const bool unheld = stored.use_count() == 1;
+    // The count is read without ordering: a worker's last reads of the rows must be over before
+    // they are filled again.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::shared_ptr<StoredRows> reading = unheld ? stored : std::make_shared<StoredRows>();
     sqlite3 *db = sqliteHandle(QSqlDatabase::database());
     sqlite3_stmt *statement = nullptr;
     // Newest record first, the list's order at start: its first sort then moves nothing.
