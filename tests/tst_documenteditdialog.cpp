@@ -161,6 +161,7 @@ private slots:
     void issueDateStepsOnlyToDatesThatExist();
     void blankDateIsLeftWithOneTab_data();
     void blankDateIsLeftWithOneTab();
+    void dateBeingTypedIsAskedAboutOnClose();
     void untouchedValuesAreWrittenBackAsStored();
     void pastedForbiddenCharactersAreKeptOut();
     void killWithUnsavedEditsKeepsTheLastSavedState();
@@ -632,6 +633,29 @@ void TestDocumentEditDialog::blankDateIsLeftWithOneTab()
     QTest::keyClick(birth, key, modifiers);
     QVERIFY(QApplication::focusWidget() != birth);
     QCOMPARE(left, QApplication::focusWidget()->objectName());
+}
+
+// The clerk types a day and a month over 10.04.2026, sees 31.03.2026 and closes the window from
+// its title bar, which takes the focus from no field: the question about the changes comes, and
+// the date seen is saved.
+void TestDocumentEditDialog::dateBeingTypedIsAskedAboutOnClose()
+{
+    const int id = insertDocument("isTemplate, fio1, issueDate", "0, 'Сидоров', '2026-04-10'");
+    openDialog([&](DocumentEditDialog *opened) { opened->setDocId(id); });
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *issue = field<QDateEdit>(dialog, "dateEditIssue");
+    clickIntoDateField(issue, 0);
+    QTest::keyClicks(issue, "3103");
+    QCOMPARE(issue->text(), QString("31.03.2026"));
+    QVERIFY(issue->hasFocus());
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), "Данные изменен.", QDialogButtonBox::Save);
+    static_cast<QWidget *>(dialog)->close();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(column(id, "issueDate"), QString("2026-03-31"));
 }
 
 // A second process edits a document, saves twice, then holds unsaved edits (form, the record

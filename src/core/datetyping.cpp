@@ -106,6 +106,13 @@ public:
             onTextMouseEvent(event);
             return false;
         }
+        if (watched != edit) {
+            // Closed from its title bar, the window takes the focus from no field: the typing ends first,
+            // so that the window knows of the date the field shows.
+            if (event->type() == QEvent::Close)
+                finishTyping();
+            return false;
+        }
         switch (event->type()) {
         case QEvent::KeyPress:
             return onKeyPress(static_cast<QKeyEvent *>(event));
@@ -307,6 +314,10 @@ private:
         current = first;
         endedByItself = false;
         typing = true;
+        // A field that is a window of its own has no other window to watch.
+        closingWindow = edit->isWindow() ? nullptr : edit->window();
+        if (closingWindow)
+            closingWindow->installEventFilter(this);
     }
 
     void typeDigit(QChar digit)
@@ -489,6 +500,8 @@ private:
     void endTyping(const QDate &date)
     {
         typing = false;
+        if (closingWindow)
+            closingWindow->removeEventFilter(this);
         edit->setDate(date);
     }
 
@@ -506,6 +519,8 @@ private:
     bool endedByItself = false;
     // What the wheel turned short of a notch.
     int wheelTurned = 0;
+    // The window watched while typing, for its closing.
+    QPointer<QWidget> closingWindow;
 };
 
 }
