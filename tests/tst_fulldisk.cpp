@@ -459,14 +459,7 @@ void TestFullDisk::heldRowsDiscarded()
     }
     QVERIFY(supplement->isHoldingRows());
     freeTheDisk();
-    {
-        ModalAnswerer answerer;
-        answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
-        supplement->close();
-        QVERIFY(answerer.allAnswered());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(supplement.isNull());
+    QVERIFY(closeDiscarding(supplement));
     QCOMPARE(subjectsStored(), subjectNames(5, 100));
 
     openSupplement();
@@ -539,12 +532,7 @@ void TestFullDisk::discardAfterAFailedSaveCommitsNothing()
 
     freeTheDisk();
     addSubjects(1, 21);
-    ModalAnswerer answerer;
-    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
-    supplement->close();
-    QVERIFY(answerer.allAnswered());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(supplement.isNull());
+    QVERIFY(closeDiscarding(supplement));
     QCOMPARE(subjectsInTheFile(), 0);
 }
 
