@@ -94,6 +94,14 @@ void setText(QObject *dialog, const char *name, const QString &text)
     edit->setText(text);
 }
 
+// Rows for a test whose record is either saved or discarded once the requisites are stored.
+void recordSavedOrDiscarded()
+{
+    QTest::addColumn<bool>("recordSaved");
+    QTest::newRow("record saved") << true;
+    QTest::newRow("record discarded") << false;
+}
+
 QStringList chairsInChooser(OptionsDialog *options)
 {
     QStringList items;
@@ -303,9 +311,7 @@ void RequisitesTest::noSaveInsideAnotherTransaction()
 
 void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows_data()
 {
-    QTest::addColumn<bool>("recordSaved");
-    QTest::newRow("record saved") << true;
-    QTest::newRow("record discarded") << false;
+    recordSavedOrDiscarded();
 }
 
 // The requisites are stored on their own; the record's rows written before them stay pending in the
@@ -630,9 +636,7 @@ void RequisitesTest::printWarningOpensTheRequisites()
 
 void RequisitesTest::requisitesFromAnEditorsPrintOutliveTheRecord_data()
 {
-    QTest::addColumn<bool>("recordSaved");
-    QTest::newRow("record saved") << true;
-    QTest::newRow("record discarded") << false;
+    recordSavedOrDiscarded();
 }
 
 // From the editor's print through the warning, "Настройки" and the directory of chairs: the new chair,
