@@ -107,7 +107,6 @@ private:
     AdditionalEditDialog *openDialog(int id);
     TableStruct *tableFor(const QString &tableName) const;
     void chooseModule(const QString &name);
-    void discardAndClose();
 
     QPointer<AdditionalEditDialog> dialog;
 };
@@ -166,16 +165,6 @@ void TestAdditionalEditDialog::chooseModule(const QString &name)
     const QModelIndex module = rowWith(modules, 2, name);
     QVERIFY2(module.isValid(), qPrintable(name));
     modules->setCurrentIndex(module);
-}
-
-void TestAdditionalEditDialog::discardAndClose()
-{
-    ModalAnswerer answerer;
-    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
-    dialog->close();
-    QVERIFY(answerer.allAnswered());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(dialog.isNull());
 }
 
 void TestAdditionalEditDialog::opensWithoutAModuleChosen()
@@ -258,7 +247,7 @@ void TestAdditionalEditDialog::chosenModuleThenDiscardCommitsNothing()
     chooseModule(QStringLiteral("ПМ.01 Разработка модулей"));
     chooseModule(QStringLiteral("ПМ.02 Интеграция модулей"));
     QVERIFY(EditTransaction::isOpen());
-    discardAndClose();
+    QVERIFY(closeDiscarding(dialog));
     QCOMPARE(scalar("SELECT disciplineName FROM DisciplineDetails WHERE discId = 1"), QStringLiteral("Русский язык"));
     QCOMPARE(scalar("SELECT moduleExamCount FROM ModuleDetails WHERE moduleId = 2"), QStringLiteral("13,5"));
 }
@@ -282,7 +271,7 @@ void TestAdditionalEditDialog::examHoursRecountTheModuleInsideTheTransaction()
     exam->setValue(21);
     QCOMPARE(scalar("SELECT moduleExamCount FROM ModuleDetails WHERE moduleId = 1"), QStringLiteral("21"));
 
-    discardAndClose();
+    QVERIFY(closeDiscarding(dialog));
     QCOMPARE(scalar("SELECT moduleExamCount || '/' || moduleCount FROM ModuleDetails WHERE moduleId = 1"),
              QStringLiteral("10/0"));
 }
@@ -433,7 +422,7 @@ void TestAdditionalEditDialog::addGivesTheRowItsOwners()
     QCOMPARE(dm->currentIndex(), dm->model()->index(2, 3));
     QVERIFY(dialog->hasUnsavedChanges());
 
-    discardAndClose();
+    QVERIFY(closeDiscarding(dialog));
     QCOMPARE(scalar("SELECT COUNT(*) FROM DisciplineDetails WHERE spoId = 1"), QStringLiteral("2"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM DMDetails"), QStringLiteral("4"));
 }
@@ -675,7 +664,7 @@ void TestAdditionalEditDialog::examPreviewFollowsTheWidgets()
     child<QComboBox>(dialog, "comboBoxExam_1")->setCurrentIndex(0);
     QCOMPARE(preview->text(), "\n" + main + "\n");
     // What is stored comes back on a discard.
-    discardAndClose();
+    QVERIFY(closeDiscarding(dialog));
     openDialog(ivanov);
     QVERIFY(child<QLabel>(dialog, "labelQr")->text().contains(QStringLiteral("КОД 1.1")));
 }

@@ -42,10 +42,7 @@ const char *const documentTables[] = {"SpoDocuments", "DisciplineDetails", "Modu
                                       "AttestationDetails", "CourseworkDetails", "Variables"};
 
 // Rows big enough that the file must grow to take them.
-QString subjectName(int n)
-{
-    return QStringLiteral("Предмет %1 ").arg(n) + QString(1500, QChar(0x0436));
-}
+constexpr int longSubject = 1510;
 
 QString subjectName(int n, int length)
 {
@@ -184,29 +181,17 @@ AdditionalEditDialog *TestFullDisk::openSupplement()
     return supplement;
 }
 
-// As the user does it: Add, then the subject's name typed into its cell.
 void TestFullDisk::addSubjects(int count, int first)
 {
-    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
-    auto *model = qobject_cast<QSqlTableModel *>(view->model());
-    for (int n = first; n < first + count; ++n) {
-        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
-        const int row = model->rowCount() - 1;
-        QVERIFY(model->setData(model->index(row, 2), subjectName(n)));
-        view->closePersistentEditor(model->index(row, 2));
-    }
+    typeSubjects(count, first, longSubject);
 }
 
 void TestFullDisk::typeSubjects(int count, int first, int length)
 {
-    QTableView *view = child<QTableView>(supplement, "tableViewDisciplines");
-    auto *model = qobject_cast<QSqlTableModel *>(view->model());
-    for (int n = first; n < first + count; ++n) {
-        child<QPushButton>(supplement, "pushButtonAddDiscipline")->click();
-        const int row = model->rowCount() - 1;
-        QVERIFY(model->setData(model->index(row, 2), subjectName(n, length)));
-        view->closePersistentEditor(model->index(row, 2));
-    }
+    QStringList names;
+    for (int n = first; n < first + count; ++n)
+        names.append(subjectName(n, length));
+    typeRows("tableViewDisciplines", "pushButtonAddDiscipline", names);
 }
 
 // Add, then the name typed into the new row's name cell (a module's subject keeps its module first).
@@ -474,14 +459,7 @@ void TestFullDisk::heldRowsDiscarded()
     }
     QVERIFY(supplement->isHoldingRows());
     freeTheDisk();
-    {
-        ModalAnswerer answerer;
-        answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
-        supplement->close();
-        QVERIFY(answerer.allAnswered());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(supplement.isNull());
+    QVERIFY(closeDiscarding(supplement));
     QCOMPARE(subjectsStored(), subjectNames(5, 100));
 
     openSupplement();
@@ -554,12 +532,7 @@ void TestFullDisk::discardAfterAFailedSaveCommitsNothing()
 
     freeTheDisk();
     addSubjects(1, 21);
-    ModalAnswerer answerer;
-    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
-    supplement->close();
-    QVERIFY(answerer.allAnswered());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(supplement.isNull());
+    QVERIFY(closeDiscarding(supplement));
     QCOMPARE(subjectsInTheFile(), 0);
 }
 

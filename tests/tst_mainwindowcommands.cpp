@@ -525,8 +525,7 @@ void TestMainWindowCommands::backupThroughALinkWritesTheLinkedFile()
 {
     insertDocument("fio1", "'Иванов'");
     const QString path = TestEnvironment::instance()->root() + "/backup through a link/copy.db";
-    QString skipReason;
-    QVERIFY(TargetKinds::make("file link", path, &skipReason));
+    ZV_MAKE_TARGET_OR_SKIP("file link", path);
 
     ModalAnswerer answerer;
     answerer.expectFileDialog(path);
@@ -545,8 +544,7 @@ void TestMainWindowCommands::restoreFromAPipeNamesIt()
 {
     insertDocument("fio1", "'Иванов'");
     const QString path = TestEnvironment::instance()->root() + "/restore from a pipe/copy.db";
-    QString skipReason;
-    QVERIFY(TargetKinds::make("fifo", path, &skipReason));
+    ZV_MAKE_TARGET_OR_SKIP("fifo", path);
 
     ModalAnswerer answerer;
     answerer.expectFileDialog(path);

@@ -68,6 +68,7 @@ private:
     static QString variable(const QString &name);
     static QPointer<OptionsDialog> openOptions();
     static QPointer<BossGuideDialog> openDirectory(OptionsDialog *options);
+    static void saveCity(const QString &city);
     static void askForADiploma(MainWindow &window, QWidget *printFrom);
 };
 
@@ -92,6 +93,14 @@ void setText(QObject *dialog, const char *name, const QString &text)
 {
     QLineEdit *edit = child<QLineEdit>(dialog, name);
     edit->setText(text);
+}
+
+// Rows for a test whose record is either saved or discarded once the requisites are stored.
+void recordSavedOrDiscarded()
+{
+    QTest::addColumn<bool>("recordSaved");
+    QTest::newRow("record saved") << true;
+    QTest::newRow("record discarded") << false;
 }
 
 QStringList chairsInChooser(OptionsDialog *options)
@@ -173,6 +182,17 @@ QPointer<OptionsDialog> RequisitesTest::openOptions()
     QPointer<OptionsDialog> options = new OptionsDialog;
     options->show();
     return options;
+}
+
+// The city typed into the requisites and saved: no box speaks, and the dialog goes.
+void RequisitesTest::saveCity(const QString &city)
+{
+    QPointer<OptionsDialog> options = openOptions();
+    setText(options, "lineEditCity", city);
+    ModalAnswerer answerer;
+    child<QPushButton>(options, "pushButtonSave")->click();
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
+    QTRY_VERIFY(options.isNull());
 }
 
 QPointer<BossGuideDialog> RequisitesTest::openDirectory(OptionsDialog *options)
@@ -303,9 +323,7 @@ void RequisitesTest::noSaveInsideAnotherTransaction()
 
 void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows_data()
 {
-    QTest::addColumn<bool>("recordSaved");
-    QTest::newRow("record saved") << true;
-    QTest::newRow("record discarded") << false;
+    recordSavedOrDiscarded();
 }
 
 // The requisites are stored on their own; the record's rows written before them stay pending in the
@@ -321,12 +339,7 @@ void RequisitesTest::saveBesideAnEditorKeepsItsPendingRows()
         QCOMPARE(SqlHelpers::run("UPDATE SpoDocuments SET fio1 = 'Петренко' WHERE spoId = 1"), QString());
         QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
                  QString());
-        QPointer<OptionsDialog> options = openOptions();
-        setText(options, "lineEditCity", QStringLiteral("г. Вельск"));
-        ModalAnswerer answerer;
-        child<QPushButton>(options, "pushButtonSave")->click();
-        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
-        QTRY_VERIFY(options.isNull());
+        saveCity(QStringLiteral("г. Вельск"));
         QVERIFY(EditTransaction::isOpen());
         QVERIFY(!EditTransaction::wasLost());
         QCOMPARE(SqlHelpers::scalar("SELECT fio1 FROM SpoDocuments WHERE spoId = 1"), QStringLiteral("Петренко"));
@@ -363,12 +376,7 @@ void RequisitesTest::pendingRowsThatCannotGoBackAreReportedLost()
         QSignalSpy lost(EditTransaction::Watch::instance(), &EditTransaction::Watch::lost);
         QCOMPARE(SqlHelpers::run("INSERT INTO DisciplineDetails (spoId, disciplineName) VALUES (1, 'Черчение')"),
                  QString());
-        QPointer<OptionsDialog> options = openOptions();
-        setText(options, "lineEditCity", QStringLiteral("г. Кириллов"));
-        ModalAnswerer answerer;
-        child<QPushButton>(options, "pushButtonSave")->click();
-        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpected().join('\n')));
-        QTRY_VERIFY(options.isNull());
+        saveCity(QStringLiteral("г. Кириллов"));
         QVERIFY(EditTransaction::wasLost());
         QTRY_COMPARE(lost.count(), 1);
         QVERIFY(!EditTransaction::isOpen());
@@ -630,9 +638,7 @@ void RequisitesTest::printWarningOpensTheRequisites()
 
 void RequisitesTest::requisitesFromAnEditorsPrintOutliveTheRecord_data()
 {
-    QTest::addColumn<bool>("recordSaved");
-    QTest::newRow("record saved") << true;
-    QTest::newRow("record discarded") << false;
+    recordSavedOrDiscarded();
 }
 
 // From the editor's print through the warning, "Настройки" and the directory of chairs: the new chair,

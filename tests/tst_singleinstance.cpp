@@ -31,6 +31,18 @@ bool runTool(const QString &program, const QStringList &arguments, QByteArray *o
     return ran;
 }
 
+// Still running: a process that ended answers kill(pid, 0) as long as it waits, a zombie, for a
+// parent to reap it.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(") ") + 2;
+    return state > 1 && state < line.size() && line.at(state) != 'Z';
+}
+
 // One start of the lock holder; "root" runs it as the test's own account.
 struct Start
 {
@@ -240,12 +252,12 @@ void TestSingleInstance::childForkedByAKilledCopyDoesNotHoldTheLock()
     const qint64 child = killed.forked;
     killed.forked = 0;
     kill(killed);
-    QVERIFY(::kill(pid_t(child), 0) == 0);
+    QVERIFY(running(child));
 
     Start &next = start("root");
     // The child still lives (it sleeps a minute, longer than a start is waited for): the lock was
     // taken beside it, not after it.
-    const bool childLived = ::kill(pid_t(child), 0) == 0;
+    const bool childLived = running(child);
     ::kill(pid_t(child), SIGKILL);
     QVERIFY2(next.locked(), next.output.constData());
     QVERIFY(childLived);

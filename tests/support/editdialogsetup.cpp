@@ -1,8 +1,11 @@
 #include "editdialogsetup.h"
 
+#include "modalanswerer.h"
 #include "modules/TableStruct/tablestruct.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QTest>
@@ -55,4 +58,21 @@ bool waitForGradeEditors(QWidget *dialog)
         return true;
     };
     return waitFor(opened, "the detail tables' grade editors did not open");
+}
+
+bool closeDiscarding(QWidget *dialog)
+{
+    const QPointer<QWidget> closing = dialog;
+    ModalAnswerer answerer;
+    answerer.expectBox(QString(), QString(), QDialogButtonBox::Discard);
+    dialog->close();
+    if (!answerer.allAnswered()) {
+        qWarning("the dialog closed without asking about its changes");
+        return false;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (closing.isNull())
+        return true;
+    qWarning("the dialog stayed after its changes were discarded");
+    return false;
 }

@@ -11,4 +11,8 @@ bool waitForEditDialogSetUp(QWidget *dialog);
 // every table with a grade column has its editor.
 bool waitForGradeEditors(QWidget *dialog);
 
+// Closes an edited dialog as the user does who throws the changes away: it asks, is told
+// «Discard», and is gone. True when all of that happened.
+bool closeDiscarding(QWidget *dialog);
+
 #endif // EDITDIALOGSETUP_H
