@@ -321,7 +321,8 @@ bool DataFolderTransfer::putInPlace(const QString &name, const QString &staged, 
         }
     }
     if (!QFile::rename(staged, destination)) {
-        moveWithCompanions(entry.replaced, destination, database);
+        if (!entry.replaced.isEmpty())
+            moveWithCompanions(entry.replaced, destination, database);
         return failWith(QStringLiteral("копию не удалось поставить на место файла %1").arg(destination), reason);
     }
     placed << entry;
