@@ -25,7 +25,7 @@ bool writeInOwnTransaction(const std::function<bool()> &writes, QString *errorTe
         return false;
     }
     if (!db.transaction()) {
-        *errorText = db.lastError().text();
+        *errorText = writeFailureText(db, db.lastError());
         return false;
     }
     if (!writes()) {

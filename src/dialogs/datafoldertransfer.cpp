@@ -74,6 +74,12 @@ QSqlDatabase liveConnection()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
+// The database the program works on, open now.
+bool isLiveDatabase(const QString &source)
+{
+    return samePath(source, Database::databaseFilePath()) && liveConnection().isOpen();
+}
+
 // The data settings object may hold changes the file does not have yet.
 bool writePendingDataSettings(const QString &source)
 {
@@ -291,7 +297,7 @@ bool DataFolderTransfer::stage(const QString &name, const QString &staged, QStri
     const QString source = from + QLatin1Char('/') + name;
     if (name == settingsFileName && !writePendingDataSettings(source))
         return failWith(QStringLiteral("настройки не удалось записать в файл %1").arg(source), reason);
-    const bool live = isDatabase(name) && samePath(source, Database::databaseFilePath()) && liveConnection().isOpen();
+    const bool live = isDatabase(name) && isLiveDatabase(source);
     // The file in use is copied by SQLite itself, which reads it back before the copy counts.
     QString error = live ? copyDatabase(liveConnection(), staged) : QString();
     if (!live && !copyWhole(source, staged))
@@ -321,7 +327,8 @@ bool DataFolderTransfer::putInPlace(const QString &name, const QString &staged, 
         }
     }
     if (!QFile::rename(staged, destination)) {
-        moveWithCompanions(entry.replaced, destination, database);
+        if (!entry.replaced.isEmpty())
+            moveWithCompanions(entry.replaced, destination, database);
         return failWith(QStringLiteral("копию не удалось поставить на место файла %1").arg(destination), reason);
     }
     placed << entry;
@@ -333,7 +340,7 @@ bool DataFolderTransfer::placedDatabaseIsWhole(const QString &name) const
 {
     const QString destination = to + QLatin1Char('/') + name;
     const DamageWatchPause otherFile;
-    if (samePath(from + QLatin1Char('/') + name, Database::databaseFilePath()) && liveConnection().isOpen())
+    if (isLiveDatabase(from + QLatin1Char('/') + name))
         return sameDatabaseContents(liveConnection(), destination);
     NamedConnection check(destination + QStringLiteral("_placed_check"), destination);
     return check.open() && passesQuickCheck(check.db());

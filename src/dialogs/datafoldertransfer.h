@@ -75,7 +75,6 @@ private:
 
     QString from;
     QString to;
-    QStringList copied;
     QList<Placed> placed;
     QStringList madeFolders;
     WorkLock destinationLock;

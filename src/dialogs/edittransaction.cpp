@@ -91,20 +91,11 @@ bool readHeldRecords(QList<RecordSnapshot> *held)
     return true;
 }
 
+// The hooks that guard the dialogs' transaction let this commit and this rollback pass.
 bool storeOnItsOwn(const std::function<bool()> &writes, QString *errorText)
 {
-    QSqlDatabase db = connection();
     outside = true;
-    bool stored = db.transaction();
-    if (stored) {
-        stored = writes() && db.commit();
-        if (!stored && errorText->isEmpty())
-            *errorText = writeFailureText(db, db.lastError());
-        if (!stored && transactionIsOpen(db))
-            db.rollback();
-    } else {
-        *errorText = writeFailureText(db, db.lastError());
-    }
+    const bool stored = writeInOwnTransaction(writes, errorText);
     outside = false;
     return stored;
 }
